@@ -1,0 +1,29 @@
+#pragma once
+// Geographic to UTM grid conversion on a table of reference ellipsoids.
+
+#include "state/Variables_graph.h"
+
+#include <cstdint>
+
+namespace navorel {
+
+struct TEllipsoid {
+    const char *Name;
+    Extended EquatorialRadius; // a, metres
+    Extended PolarRadius;      // b, metres
+};
+
+inline constexpr int EllipsoidCount = 23;
+inline constexpr std::uint8_t WGS84 = 22;
+
+// Indexed from 0.
+extern const TEllipsoid EllipsoidTable[EllipsoidCount];
+
+// Latitude (positive north) and longitude (positive east) in decimal degrees to UTM
+// northing and easting in metres, zone number and band letter.
+void LatLonToUTM(std::uint8_t ellipsoid, Extended latitude, Extended longitude, Extended &northing,
+                 Extended &easting, std::uint8_t &zone, char &letter);
+
+char UTMBandLetter(Extended latitude);
+
+} // namespace navorel

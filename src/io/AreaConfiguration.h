@@ -1,0 +1,32 @@
+#pragma once
+// The area configuration "viewer_Rirar10.cfg" in BaseDir and its chart feature point
+// files: plot window, measurement axes, chart features.
+
+#include <string>
+
+namespace navorel {
+
+inline constexpr const char *AreaConfigurationName = "viewer_Rirar10.cfg";
+
+// Counts as read from the configuration, before they are cut to their stored widths or
+// to the capacities, for the input checks of the run. The reader never stores more than a
+// table holds.
+struct AreaConfigurationCounts {
+    long long Axes = 0;     // the axis count as read
+    long AxesLine = 0;      // its line in the configuration
+    long long Features = 0; // the feature count as read
+    long FeaturesLine = 0;
+    long long FeaturePoints = 0; // points of all features read
+    long long EdgePoints = 0;    // of them in type-2 features
+};
+
+// Reads the configuration and every feature point file into the run state (ViewWindow,
+// AxisCount, AxisTable but Bearing, FeatureCount, FeatureTable, FeaturePoints, EdgePoints,
+// EdgeCount). clientWidth and clientHeight are the plotter's client size in pixels, which
+// places the plot centre. Reports nothing and never stops.
+void ReadAreaConfiguration(double clientWidth, double clientHeight);
+
+// The counts of the last ReadAreaConfiguration.
+const AreaConfigurationCounts &LastAreaConfigurationCounts();
+
+} // namespace navorel

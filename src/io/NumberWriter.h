@@ -1,0 +1,39 @@
+#pragma once
+// Writing numbers into result files and display fields.
+//
+// Fixed-point notation with a given number of decimals (no decimal point for 0 decimals),
+// no leading blanks, a minus sign for a negative value (also when every digit shown is
+// zero: -0.001 with 2 decimals is "-0.00"; negative zero is written as "0.00").
+// The value is rounded once, from its exact binary value, at its last shown decimal or at
+// its 18th significant digit, whichever comes first, a tie going away from zero; digits
+// after the 18th significant digit are written as 0. So 2.675 (binary value just below
+// the tie) with 2 decimals is "2.67", 0.125 is "0.13", and 1/3 with 20 decimals is
+// "0.33333333333333331500".
+// A width right-justifies the text in that many characters, blanks on the left; a longer
+// text is not cut.
+
+#include "state/Variables_graph.h"
+
+#include <cstddef>
+#include <string>
+
+namespace navorel {
+
+// Room that AppendFixed needs at most for any value and decimals 0..20.
+inline constexpr std::size_t MaxFixedChars = 4960;
+
+// Writes the text at out (no terminator) and returns its length. A double converts
+// exactly to Extended, so one routine serves both.
+std::size_t WriteFixed(char *out, Extended value, int decimals);
+
+void AppendFixed(std::string &out, Extended value, int decimals);
+std::string FormatFixed(Extended value, int decimals, int width = 0);
+
+// An integer in plain decimal, optionally right-justified in a width.
+void AppendInteger(std::string &out, long long value);
+std::string FormatInteger(long long value, int width = 0);
+
+// The line end of every text file the system writes.
+inline constexpr const char *LineEnd = "\r\n";
+
+} // namespace navorel

@@ -1,0 +1,63 @@
+#include "io/ResultFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace navorel {
+
+WriteFailureLog WriteFailures;
+
+void WriteFailureLog::Record(const std::string &path) {
+    if (Count == 0)
+        FirstFile = path;
+    ++Count;
+}
+
+void WriteFailureLog::Clear() {
+    Count = 0;
+    FirstFile.clear();
+}
+
+namespace {
+
+bool WriteAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t n = ::write(fd, content.data(), content.size());
+        if (n < 0)
+            return false;
+        content.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool WriteFile(const std::string &path, int flags, std::string_view content) {
+    const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
+    bool ok = fd >= 0 && WriteAll(fd, content);
+    if (fd >= 0 && ::close(fd) != 0)
+        ok = false;
+    if (!ok)
+        WriteFailures.Record(path);
+    return ok;
+}
+
+} // namespace
+
+bool CreateResultFile(const std::string &path, std::string_view content) {
+    return WriteFile(path, O_CREAT | O_TRUNC, content);
+}
+
+bool AppendResultFile(const std::string &path, std::string_view content) {
+    return WriteFile(path, O_APPEND, content);
+}
+
+std::string NamePart(const std::string &path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderPart(const std::string &path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+} // namespace navorel

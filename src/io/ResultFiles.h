@@ -1,0 +1,30 @@
+#pragma once
+// Creating and appending to the result files. A failure to create or write a file does
+// not stop the run; it is recorded in WriteFailures and reported when the run ends.
+
+#include <string>
+#include <string_view>
+
+namespace navorel {
+
+struct WriteFailureLog {
+    int Count = 0;
+    std::string FirstFile; // full path of the first file that failed
+    void Record(const std::string &path);
+    void Clear();
+};
+
+// Failures of the run in progress.
+extern WriteFailureLog WriteFailures;
+
+// Creates the file anew (emptied if it exists) holding content. Returns success.
+bool CreateResultFile(const std::string &path, std::string_view content = {});
+
+// Appends content to an existing file; appending to a missing file fails.
+bool AppendResultFile(const std::string &path, std::string_view content);
+
+// The name part of a path (after its last "/") and the folder part (up to and without it).
+std::string NamePart(const std::string &path);
+std::string FolderPart(const std::string &path);
+
+} // namespace navorel

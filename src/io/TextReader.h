@@ -1,0 +1,75 @@
+#pragma once
+// Reading the system's text input files (configuration, feature points, ship contour,
+// trials, boundary file), token by token.
+//
+//  - A number skips every character of code 32 or less (blanks, tabs, line ends), then
+//    takes the run of characters above code 32, at most 64 for a real and 32 for an
+//    integer, as its token; the character after the token stays unread.
+//  - A real token is an optional sign, digits with an optional decimal point (at least one
+//    digit before or after it) and an optional exponent (E or e, optional sign, at least
+//    one digit). An integer token is an optional sign and digits within the 32-bit signed
+//    range. Decimal text becomes the correctly rounded binary value, whatever the locale.
+//  - A token that is not a valid number yields 0 and records a read error.
+//  - At the end of the file a number reads as 0 and records no error. The file ends at its
+//    first character of code 26 for every kind of read.
+//  - Skipping a line discards everything up to and including the next LF (a lone CR does
+//    not end a line).
+//  - A file that cannot be opened records a read error, and so does every read from it.
+//  - Each reader keeps its own pending read error; asking for it clears it.
+// A reader never throws and never reads past its data.
+
+#include "state/Variables_graph.h"
+
+#include <cstdint>
+#include <string>
+
+namespace navorel {
+
+class TextReader {
+  public:
+    // Code returned by ReadChar at the end of the file.
+    static constexpr int EndOfFile = 26;
+
+    TextReader() = default;
+    explicit TextReader(const std::string &path) { Open(path); }
+
+    // Opens a file for reading (the whole file is read at once). On failure the reader is
+    // empty and a read error is pending. Returns whether the file was opened.
+    bool Open(const std::string &path);
+    void Close();
+    bool IsOpen() const { return open_; }
+
+    double ReadDouble();
+    Extended ReadExtended();
+    std::int32_t ReadInteger();
+
+    // Whether the last number read came from a token; false when it met the end of the
+    // file (or the file could not be opened).
+    bool LastNumberFromToken() const { return lastFromToken_; }
+
+    // The next character unchanged, line ends included; EndOfFile at the end.
+    int ReadChar();
+    void SkipLine();
+
+    // True when no character is left before the end of the file.
+    bool AtEnd() const { return pos_ >= data_.size(); }
+
+    // The pending read error, cleared by asking.
+    bool TakeReadError() {
+        const bool e = readError_;
+        readError_ = false;
+        return e;
+    }
+
+    // Number of the line (from 1) holding the next unread character, for messages.
+    long Line() const;
+
+  private:
+    std::string data_; // the file's characters up to its end mark
+    std::size_t pos_ = 0;
+    bool open_ = false;
+    bool readError_ = false;
+    bool lastFromToken_ = false;
+};
+
+} // namespace navorel

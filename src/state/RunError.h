@@ -1,0 +1,20 @@
+#pragma once
+// The one error type that ends a run. It carries the message shown to the user, as the
+// run has it; each front end catches it once and shows it (a message box, or standard
+// error and exit status 1).
+
+#include <stdexcept>
+#include <string>
+
+namespace navorel {
+
+class RunError : public std::runtime_error {
+  public:
+    explicit RunError(const std::string &message) : std::runtime_error(message) {}
+};
+
+// The text of the error box: the message with a period added when its last character
+// sorts after ".".
+std::string ErrorBoxText(const std::string &message);
+
+} // namespace navorel

@@ -1,0 +1,179 @@
+#pragma once
+// The run state: every scalar and fixed-capacity table of a run, in one process-wide
+// object `State`. Every subsystem reads and writes its members directly.
+//
+// Rules that hold for every member:
+//  - tables are indexed from 1 (see Table.h); a count says how many entries are in use and
+//    entries above it hold whatever an earlier run left there;
+//  - counters have the stated widths (uint8_t, uint16_t, int32_t) and wrap as those types do;
+//  - the whole state is zero when the process starts and nothing clears it between runs;
+//  - the object has static storage, so the large tables (PositionHistory alone is 640 MB)
+//    are zero pages that cost resident memory only when a run writes them.
+//
+// Coordinates are metres in the UTM grid (x = easting, y = northing); angles are degrees
+// unless a member says radians.
+
+#include "state/Table.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace navorel {
+
+// Extended precision: the 80-bit x87 format, 64 mantissa bits.
+using Extended = long double;
+static_assert(std::numeric_limits<Extended>::digits == 64, "Extended must be the 80-bit format");
+
+// Capacities of the tables.
+inline constexpr std::size_t MaxAxes = 10;
+inline constexpr std::size_t MaxAxisLines = 255;
+inline constexpr std::size_t MaxFeatures = 255;
+inline constexpr std::size_t MaxFeaturePoints = 5000;
+inline constexpr std::size_t MaxEdgePoints = 5000;
+inline constexpr std::size_t MaxHullPoints = 360;
+inline constexpr std::size_t MaxDensePoints = 500;
+inline constexpr std::size_t MaxTrialNames = 255;
+inline constexpr std::size_t MaxPassages = 20;
+inline constexpr std::size_t MaxRecords = 4000;
+inline constexpr std::size_t MaxStations = 4000;
+inline constexpr std::size_t MaxBoundaryRows = 40000; // 10 axes of 4000 stations
+inline constexpr std::size_t MaxDenseEdgePoints = 4999;
+
+struct TRunOptions {
+    bool SaveExtraFiles;           // write the passage contour files and the station files
+    bool HeadingFromCompass;       // heading column in the trial file (else two antennas)
+    bool LatLonInput;              // trial positions are latitude and longitude (else UTM)
+    bool CollisionProbability;     // fairway-edge distances and collision probability
+    std::int16_t NorthOrientation; // whole degrees added to every heading
+};
+
+struct TViewWindow {
+    double XMin, XMax, YMin; // configured plot window
+    double CentreX, CentreY; // view centre, moved by panning
+};
+
+// Stored column-wise; the configuration file lists the values in another order.
+struct TAxisTable {
+    Table<double, MaxAxes> StartX, StopX, Discretization, StartY, StopY;
+    Table<double, MaxAxes> Bearing; // radians in [0, 2*pi), clockwise from grid north
+};
+
+struct TPoint {
+    double x, y;
+};
+
+struct TAxisLine {
+    TPoint AxisStart, AxisStop;
+};
+
+struct TFeature {
+    std::string FileName;
+    std::uint16_t PointCount;
+    std::uint8_t TypeCode; // 1..5; 2 is a fairway edge
+};
+
+// A contour point in the ship frame (x ahead, y to port, metres) with its polar pair:
+// x = radius * cos(angle), y = radius * sin(angle), radius signed like x, angle in degrees
+// within [-90, 90].
+struct TContourPoint {
+    double x, y, radius, angle;
+};
+
+// One time step of a passage: the ship's reference point and heading.
+struct TTrackRecord {
+    double Time;      // seconds
+    Extended Heading; // degrees clockwise from north
+    Extended Easting; // metres
+    Extended Northing;
+};
+
+struct TCurrentTrack : TTrackRecord {
+    double PortTime;
+    Extended PortEasting, PortNorthing;
+    // Geographic input: degrees and minutes of the starboard and the port positions; a
+    // single file with decimal degrees keeps them in the degree cells.
+    double StarboardLatDeg, StarboardLatMin, StarboardLonDeg, StarboardLonMin;
+    double PortLatDeg, PortLatMin, PortLonDeg, PortLonMin;
+};
+
+// One station row for all ten axes: [column group][axis].
+struct TStationRow {
+    Table<double, MaxAxes> StationNumber;
+    Table<double, MaxAxes> MaxOffset;
+    Table<double, MaxAxes> MinOffset;
+};
+
+// The largest and smallest lateral offsets of one passage at one station; each value has
+// passed through single precision. (0, 0) marks a station the passage did not reach.
+struct TExtentPair {
+    double max, min;
+};
+
+// Statistics of the station last computed across the passages.
+struct TStationStatistics {
+    std::int32_t PassageCount;
+    Extended MaxOfMax, MinOfMin;
+    Extended MeanMax, MeanMin;
+    Extended SdMax, SdMin;
+    Extended UpperBound, LowerBound;
+};
+
+struct RunState {
+    TRunOptions RunOptions;
+    std::string BaseDir;  // working directory captured at START
+    std::string ShipFile; // full path of the ship's parameter file
+    TViewWindow ViewWindow;
+
+    std::uint8_t AxisCount;
+    TAxisTable AxisTable;
+    Table<TAxisLine, MaxAxisLines> AxisLines;
+
+    std::uint8_t FeatureCount;
+    Table<TFeature, MaxFeatures> FeatureTable;
+    Table<TPoint, MaxFeaturePoints> FeaturePoints;
+    std::uint16_t EdgeCount;
+    Table<TPoint, MaxEdgePoints> EdgePoints;
+
+    std::uint16_t HullCount;
+    Table<TContourPoint, MaxHullPoints> HullContour;
+    std::uint16_t DenseCount;
+    Table<TContourPoint, MaxDensePoints> DenseContour;
+    Table<TPoint, MaxDensePoints> PlacedContour;
+
+    std::uint8_t TrialCount;
+    Table<std::string, MaxTrialNames> TrialList;
+    Table<std::uint16_t, MaxTrialNames> RecordCount;
+
+    // [hull contour point][time step][passage] of (easting, northing).
+    Table<Table<Table<TPoint, MaxPassages>, MaxRecords>, MaxDensePoints> PositionHistory;
+
+    TCurrentTrack CurrentTrack;
+
+    // Course (radians) and distance (minutes of arc) of the last heading computation.
+    double Course;
+    double Distance;
+
+    // [station][column group][axis].
+    Table<TStationRow, MaxStations> StationTable;
+    Table<std::int32_t, MaxAxes> StationCount;
+    Table<std::uint16_t, MaxAxes> OutputStationCount;
+    // [station][passage][axis] of (max, min).
+    Table<Table<Table<TExtentPair, MaxAxes>, MaxPassages>, MaxStations> PassageExtents;
+    Table<double, MaxStations> EdgeDistance;
+    TStationStatistics StationStatistics;
+
+    // The two outermost boundary points of every row of the boundary file, read back for
+    // the plotter; one count for both lists.
+    std::uint16_t BoundaryRowCount;
+    Table<TPoint, MaxBoundaryRows> BoundaryLine1;
+    Table<TPoint, MaxBoundaryRows> BoundaryLine2;
+};
+
+// The one run state of the process.
+extern RunState State;
+
+// BaseDir + "/Results/": the folder of every result file.
+std::string ResultsDir();
+
+} // namespace navorel
