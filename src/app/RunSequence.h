@@ -3,6 +3,10 @@
 // plotter, driven through the window operations of a RunHost.
 
 #include "app/RunHost.h"
+#include "state/RunError.h"
+
+#include <cstdint>
+#include <string>
 
 namespace navorel {
 
@@ -11,10 +15,23 @@ namespace navorel {
 inline constexpr int PlotterClientWidth = 904;
 inline constexpr int PlotterClientHeight = 602;
 
-// Runs steps 1 to 20 of a run. A run-ending error (an input refused before anything is
-// written, a north orientation that is not an integer, a floating-point fault) is thrown
-// as RunError; everything written before it stays. Result files that could not be
-// written are reported at the end as a RunError too, after the plotter was shown.
+// The error that ends a completed run whose result files could not all be written: the
+// plotter has been shown, and the message names the first file that failed.
+class ResultsWriteError : public RunError {
+  public:
+    using RunError::RunError;
+};
+
+// Runs one whole run, from capturing the working directory to showing the plotter. A run-ending
+// error (an input refused before anything is written, a north orientation that is not an integer, a
+// floating-point fault) is thrown as RunError; everything written before it stays. Result files
+// that could not be written are reported at the end as ResultsWriteError, after the plotter was
+// shown.
 void StartClick(RunHost &host);
+
+// The north orientation text read as a whole integer (optional sign and digits within the
+// 32-bit range); its low 16 bits as a signed value, so 70000 gives 4464. Throws RunError
+// "'<text>' is not a valid integer value" for any other text.
+std::int16_t NorthOrientationFromText(const std::string &text);
 
 } // namespace navorel

@@ -1,0 +1,101 @@
+#include "app/InputChecks.h"
+
+#include "area/Collision.h"
+#include "area/HullContour.h"
+#include "area/Stations.h"
+#include "io/AreaConfiguration.h"
+#include "io/ResultFiles.h"
+#include "io/ShipContour.h"
+#include "io/TrialFiles.h"
+#include "state/RunError.h"
+#include "state/Variables_graph.h"
+
+#include <string>
+
+namespace navorel {
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string &message) { throw RunError(message); }
+
+std::string Count(long long n, const char *one, const char *many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void CheckCount(const std::string &where, long long n, long long limit, const char *one,
+                const char *many) {
+    if (n < 0 || n > limit)
+        Refuse(where + ": " + Count(n, one, many) + ", at most " + std::to_string(limit));
+}
+
+void CheckAreaConfiguration() {
+    const AreaConfigurationCounts &c = LastAreaConfigurationCounts();
+    const std::string file = AreaConfigurationName;
+    CheckCount(file, c.Axes, MaxAxes, "axis", "axes");
+    CheckCount(file, c.Features, MaxFeatures, "chart feature", "chart features");
+    CheckCount(file, c.FeaturePoints, MaxFeaturePoints, "chart feature point",
+               "chart feature points");
+    CheckCount(file, c.EdgePoints, MaxEdgePoints, "fairway edge point",
+               "fairway edge points (type 2)");
+}
+
+void CheckShipContour() {
+    const std::string file = State.ShipFile.empty() ? "No ship file was chosen" : State.ShipFile;
+    const long long points = LastShipContourPointCount();
+    if (points < 2)
+        Refuse(file + ": " + Count(points, "contour point", "contour points") + ", at least 2");
+    CheckCount(file, points, MaxHullPoints, "contour point", "contour points");
+    const long long dense = DenseContourPointCount();
+    if (dense > static_cast<long long>(MaxDensePoints))
+        Refuse(file + ": the contour filled every 2 m needs " + std::to_string(dense) +
+               " points, at most " + std::to_string(MaxDensePoints));
+}
+
+void CheckTrials(const FileChoice &trials) {
+    const long long count = static_cast<long long>(trials.Files.size());
+    CheckCount("Trial files chosen", count, MaxPassages, "trial file", "trial files");
+    for (const std::string &trial : trials.Files) {
+        const TrialScan scan = ScanTrial(trial);
+        if (!scan.Opened)
+            Refuse(trial + ": the trial file cannot be opened");
+        if (!State.RunOptions.HeadingFromCompass) {
+            const std::string port = PortFileName(trial);
+            if (!scan.PortOpened)
+                Refuse(port + ": the port file cannot be opened");
+            if (scan.PortRecords < scan.Records)
+                Refuse(port + ": " + Count(scan.PortRecords, "record", "records") +
+                       ", fewer than the " + std::to_string(scan.Records) + " of " +
+                       NamePart(trial));
+        }
+        CheckCount(trial, scan.Records, MaxRecords, "record", "records");
+        if (scan.TrackIsTrialFile)
+            Refuse(trial + ": its track file in Results would be the trial file itself");
+    }
+}
+
+void CheckAxes() {
+    for (std::uint8_t k = 1; k <= State.AxisCount; ++k) {
+        const std::string axis = std::string(AreaConfigurationName) + ": axis " + std::to_string(k);
+        const TAxisTable &a = State.AxisTable;
+        if (!(a.Discretization[k] > 0))
+            Refuse(axis + ": discretization " + std::to_string(a.Discretization[k]) +
+                   ", it must be positive");
+        if (a.StartX[k] == a.StopX[k] && a.StartY[k] == a.StopY[k])
+            Refuse(axis + ": start and stop are the same point");
+        CheckCount(axis, AxisStationCount(k), MaxStations, "station", "stations");
+        if (State.RunOptions.CollisionProbability)
+            CheckCount(axis, DenseEdgePointCount(k), MaxDenseEdgePoints,
+                       "fairway edge point resampled", "fairway edge points resampled");
+    }
+}
+
+} // namespace
+
+void CheckRunInputs(const FileChoice &trials) {
+    CheckAreaConfiguration();
+    CheckShipContour();
+    CheckTrials(trials);
+    CheckAxes();
+}
+
+} // namespace navorel

@@ -1,0 +1,148 @@
+#include "app/RunSequence.h"
+
+#include "app/InputChecks.h"
+#include "area/Collision.h"
+#include "area/Passages.h"
+#include "area/Stations.h"
+#include "area/Statistics.h"
+#include "geo/Courses.h"
+#include "io/AreaConfiguration.h"
+#include "io/ResultFiles.h"
+#include "io/ShipContour.h"
+#include "io/TrialFiles.h"
+#include "plotter/BoundaryFile.h"
+#include "state/FloatingPoint.h"
+#include "state/RunError.h"
+#include "state/Variables_graph.h"
+
+#include <charconv>
+#include <climits>
+#include <unistd.h>
+
+namespace navorel {
+
+namespace {
+
+std::string CurrentDirectory() {
+    std::string dir(PATH_MAX, '\0');
+    if (::getcwd(dir.data(), dir.size()) == nullptr)
+        return std::string();
+    dir.resize(std::char_traits<char>::length(dir.c_str()));
+    return dir;
+}
+
+void ReturnToBaseDir() {
+    // A failure leaves nothing to do: the folder vanished while the run went on.
+    if (!State.BaseDir.empty())
+        (void)!::chdir(State.BaseDir.c_str());
+}
+
+// Whatever way the run ends, the process's current directory is BaseDir again, so that
+// the next START captures the same folder even after a file dialog moved elsewhere.
+class RestoreBaseDir {
+  public:
+    RestoreBaseDir() = default;
+    RestoreBaseDir(const RestoreBaseDir &) = delete;
+    RestoreBaseDir &operator=(const RestoreBaseDir &) = delete;
+    ~RestoreBaseDir() { ReturnToBaseDir(); }
+};
+
+// A computation step between two floating-point checks.
+template <typename Step> void Checked(Step step) {
+    ClearFloatingPointFaults();
+    step();
+    CheckFloatingPointFaults();
+}
+
+void ReportWriteFailures() {
+    if (WriteFailures.Count == 0)
+        return;
+    std::string message = "Results could not be written: " + WriteFailures.FirstFile;
+    if (WriteFailures.Count > 1)
+        message += " (" + std::to_string(WriteFailures.Count) + " files failed)";
+    throw ResultsWriteError(message);
+}
+
+} // namespace
+
+std::int16_t NorthOrientationFromText(const std::string &text) {
+    const std::size_t signLength = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const bool digits = text.size() > signLength &&
+                        text.find_first_not_of("0123456789", signLength) == std::string::npos;
+    // from_chars takes a minus sign but not a plus sign.
+    const char *first = text.data() + (signLength == 1 && text[0] == '+' ? 1 : 0);
+    std::int32_t value = 0;
+    if (!digits || std::from_chars(first, text.data() + text.size(), value).ec != std::errc())
+        throw RunError("'" + text + "' is not a valid integer value");
+    // The orientation keeps the low 16 bits of the number, read as a signed value.
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)));
+}
+
+void StartClick(RunHost &host) {
+    RestoreBaseDir restore;
+    WriteFailures.Clear();
+
+    host.ShowStatus("Reading data and creating necessary files...");
+    host.RepaintStatus();
+    State.BaseDir = CurrentDirectory();
+    host.ApplyOptions();
+    Checked([] { ReadAreaConfiguration(PlotterClientWidth, PlotterClientHeight); });
+    State.RunOptions.NorthOrientation = NorthOrientationFromText(host.NorthOrientationText());
+    host.ShowPassage("");
+
+    host.ShowStatus("Choose file with ship's parameters...");
+    const FileChoice ship = host.ChooseShipFile(State.BaseDir);
+    if (ship.Confirmed && !ship.Files.empty())
+        State.ShipFile = ship.Files.front();
+    ReadShipContour();
+    host.ShowHullCount(State.HullCount);
+    host.RefreshMainWindow();
+
+    host.ShowStatus("Choose files with simulation trials...");
+    if (!State.RunOptions.HeadingFromCompass)
+        host.ShowStatus("Choose files with simulation trials starboard (S)...");
+    const FileChoice trials = host.ChooseTrialFiles(State.BaseDir + "/Trials/");
+    // Cancelling the trial dialog keeps the trials of an earlier run as the count but
+    // leaves no names to go with them: such a run cannot go on.
+    if (!trials.Confirmed && State.TrialCount != 0)
+        throw RunError("No trial files were chosen.");
+    CheckRunInputs(trials);
+    if (trials.Confirmed)
+        State.TrialCount = static_cast<std::uint8_t>(trials.Files.size());
+    host.RefreshMainWindow();
+    for (std::size_t k = 1; k <= State.TrialCount; ++k) {
+        State.TrialList[k] = trials.Files[k - 1];
+        host.AddTrialName(NamePart(State.TrialList[k]));
+    }
+
+    WriteTrialList();
+    StartBoundaryFile();
+
+    for (std::uint8_t k = 1; k <= State.AxisCount; ++k) {
+        TAxisTable &axes = State.AxisTable;
+        host.ShowAxis(axes.StartX[k], axes.StopX[k], axes.StartY[k], axes.StopY[k],
+                      axes.Discretization[k]);
+        host.RefreshMainWindow();
+        Checked([&] {
+            axes.Bearing[k] =
+                AxisBearing(axes.StartX[k], axes.StartY[k], axes.StopX[k], axes.StopY[k]);
+            SetUpStations(k);
+            PrepareAxisFiles(k);
+            if (State.RunOptions.CollisionProbability)
+                SampleFairwayEdge(k);
+        });
+        host.RefreshMainWindow();
+        Checked([&] { obliczenia_wodnic(host, k); });
+        host.ShowStatus("Calculating areas covered by individual passages...");
+        host.RefreshMainWindow();
+        Checked([&] { utworz_zbiory(k); });
+        host.ShowStatus("Finished with manoeuvring area calculation...");
+    }
+
+    ReadBoundaryFile();
+    ReturnToBaseDir();
+    host.ShowPlotter();
+    ReportWriteFailures();
+}
+
+} // namespace navorel

@@ -1,0 +1,69 @@
+#pragma once
+// The window operations of a run without windows: the choices come from the command
+// line, progress goes to standard error.
+
+#include "app/RunHost.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace navorel {
+
+struct BatchOptions {
+    std::string Ship;               // empty: the ship dialog is cancelled
+    bool ExtraFiles = false;        // "Save extra files to disk:" yes
+    bool HeadingFromCompass = true; // "Heading from:" compass
+    bool LatLonInput = true;        // "Coordinates:" Lat Lon
+    bool Collision = false;         // "Probability of collision:" yes
+    std::string NorthOrientation = "0";
+    std::string PlotFile;
+    int Zoom = 1;
+    int Interval = 1;
+    bool Quiet = false;
+    std::vector<std::string> Trials; // empty: the trial dialog is cancelled
+};
+
+class BatchHost : public RunHost {
+  public:
+    BatchHost(const BatchOptions &options, std::FILE *progress, bool progressBar);
+
+    void ShowStatus(const std::string &text) override;
+    void RepaintStatus() override;
+    void RefreshMainWindow() override;
+    void ShowPassage(const std::string &text) override;
+    void RepaintPassage() override;
+    void ApplyOptions() override;
+    std::string NorthOrientationText() override;
+    FileChoice ChooseShipFile(const std::string &initialDir) override;
+    FileChoice ChooseTrialFiles(const std::string &initialDir) override;
+    void ShowHullCount(int n) override;
+    void AddTrialName(const std::string &name) override;
+    void ShowAxis(double startX, double stopX, double startY, double stopY,
+                  double discretization) override;
+    void ShowPlotter() override;
+
+    // Ends the progress line on a terminal.
+    void Finish();
+
+  private:
+    void Print(const std::string &line);
+    void FlushPassage();
+
+    BatchOptions options_;
+    std::FILE *progress_;
+    bool progressBar_;
+    std::string status_;
+    std::string passage_;
+    std::string lastLines_; // the latest record count of the passage in progress
+    int axis_ = 0;
+    int passageNumber_ = 0;
+    bool lineOpen_ = false;
+    std::chrono::steady_clock::time_point lastBar_;
+};
+
+// The full path of a file named on the command line, relative to the working directory.
+std::string AbsolutePath(const std::string &path);
+
+} // namespace navorel

@@ -1,0 +1,181 @@
+// navorel-batch: one run of the manoeuvring-area computation without windows, in the
+// current directory, writing the same Results files as a START with the same choices.
+
+#include "app/RunSequence.h"
+#include "batch/BatchHost.h"
+#include "batch/PlotOutput.h"
+#include "state/RunError.h"
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using navorel::BatchOptions;
+
+constexpr const char *Usage =
+    "usage: navorel-batch [--ship FILE] [--extra-files yes|no] [--heading compass|positions]\n"
+    "                     [--coordinates utm|latlon] [--collision yes|no]\n"
+    "                     [--north-orientation TEXT] [--plot FILE] [--zoom 1..10]\n"
+    "                     [--interval 1..100] [--quiet] [TRIAL ...]\n";
+
+constexpr const char *Help =
+    "\n"
+    "Computes the manoeuvring area swept by a ship's hull over a series of simulator\n"
+    "trials, as the START button of the main window does, and writes the result files\n"
+    "into the folder Results of the current directory (created when missing).\n"
+    "\n"
+    "The current directory must hold the area configuration viewer_Rirar10.cfg and the\n"
+    "chart feature files it names.\n"
+    "\n"
+    "  --ship FILE              the ship's parameter file (waterline contour); without it\n"
+    "                           the run has no contour and is refused\n"
+    "  --extra-files yes|no     also write the passage contour files and the station\n"
+    "                           files (default no)\n"
+    "  --heading compass|positions\n"
+    "                           heading from a column of the trial file (default), or\n"
+    "                           from a starboard and a port antenna: name the starboard\n"
+    "                           files; each port file is found by replacing every S of\n"
+    "                           the name by P\n"
+    "  --coordinates utm|latlon positions as UTM easting and northing, or as latitude\n"
+    "                           and longitude (default latlon)\n"
+    "  --collision yes|no       the probability of reaching the fairway edge (default no)\n"
+    "  --north-orientation TEXT whole degrees added to every heading (default 0)\n"
+    "  --plot FILE              after the run, draw the plotter's picture into FILE:\n"
+    "                           .png, .svg or .pdf\n"
+    "  --zoom 1..10             zoom of the picture (default 1)\n"
+    "  --interval 1..100        draw every n-th time step of each passage (default 1)\n"
+    "  --quiet                  print no progress on standard error\n"
+    "  --help                   this text\n"
+    "  TRIAL ...                the trial files, passage 1 first\n"
+    "\n"
+    "Exit status: 0 after a completed run, 1 when the run ended with an error or was\n"
+    "refused (the message is printed on standard error), 2 for unusable arguments.\n";
+
+[[noreturn]] void UsageError(const std::string &message) {
+    std::fprintf(stderr, "navorel-batch: %s\n%s", message.c_str(), Usage);
+    std::exit(2);
+}
+
+bool YesNo(const std::string &option, const std::string &value) {
+    if (value == "yes")
+        return true;
+    if (value == "no")
+        return false;
+    UsageError(option + " takes yes or no, not '" + value + "'");
+}
+
+int Bounded(const std::string &option, const std::string &value, int low, int high) {
+    std::size_t used = 0;
+    int n = 0;
+    try {
+        n = std::stoi(value, &used);
+    } catch (const std::exception &) {
+        used = 0;
+    }
+    if (used == 0 || used != value.size() || n < low || n > high)
+        UsageError(option + " takes a whole number from " + std::to_string(low) + " to " +
+                   std::to_string(high) + ", not '" + value + "'");
+    return n;
+}
+
+BatchOptions ParseArguments(int argc, char **argv) {
+    BatchOptions options;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            options.Trials.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(Usage, stdout);
+            std::fputs(Help, stdout);
+            std::exit(0);
+        }
+        if (arg == "--quiet" || arg == "-q") {
+            options.Quiet = true;
+            continue;
+        }
+        std::string value;
+        const auto equals = arg.find('=');
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+            arg.resize(equals);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            UsageError(arg + " needs a value");
+        }
+        if (arg == "--ship")
+            options.Ship = value;
+        else if (arg == "--extra-files")
+            options.ExtraFiles = YesNo(arg, value);
+        else if (arg == "--heading") {
+            if (value != "compass" && value != "positions")
+                UsageError("--heading takes compass or positions, not '" + value + "'");
+            options.HeadingFromCompass = value == "compass";
+        } else if (arg == "--coordinates") {
+            if (value != "utm" && value != "latlon")
+                UsageError("--coordinates takes utm or latlon, not '" + value + "'");
+            options.LatLonInput = value == "latlon";
+        } else if (arg == "--collision")
+            options.Collision = YesNo(arg, value);
+        else if (arg == "--north-orientation")
+            options.NorthOrientation = value;
+        else if (arg == "--plot") {
+            if (value.empty())
+                UsageError("--plot needs a file name");
+            options.PlotFile = value;
+        } else if (arg == "--zoom")
+            options.Zoom = Bounded(arg, value, 1, 10);
+        else if (arg == "--interval")
+            options.Interval = Bounded(arg, value, 1, 100);
+        else
+            UsageError("unknown option " + arg);
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const BatchOptions options = ParseArguments(argc, argv);
+    std::string plotError;
+    if (!options.PlotFile.empty() && !navorel::CanRenderPlot(options.PlotFile, plotError))
+        UsageError(plotError);
+
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    navorel::BatchHost host(options, options.Quiet ? nullptr : stderr, terminal);
+    int status = 0;
+    bool plotterShown = false;
+    try {
+        navorel::StartClick(host);
+        plotterShown = true;
+    } catch (const navorel::ResultsWriteError &e) {
+        // The run completed and showed its plot; some result files are missing.
+        host.Finish();
+        std::fprintf(stderr, "navorel-batch: %s\n", navorel::ErrorBoxText(e.what()).c_str());
+        status = 1;
+        plotterShown = true;
+    } catch (const navorel::RunError &e) {
+        host.Finish();
+        std::fprintf(stderr, "navorel-batch: %s\n", navorel::ErrorBoxText(e.what()).c_str());
+        status = 1;
+    }
+    host.Finish();
+    if (plotterShown && !options.PlotFile.empty()) {
+        if (!navorel::RenderPlot(options.PlotFile, options.Zoom, options.Interval, plotError)) {
+            std::fprintf(stderr, "navorel-batch: %s\n", plotError.c_str());
+            status = 1;
+        } else if (!options.Quiet) {
+            std::fprintf(stderr, "Picture: %s\n", options.PlotFile.c_str());
+        }
+    }
+    return status;
+}
