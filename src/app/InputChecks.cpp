@@ -10,6 +10,7 @@
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
 
+#include <charconv>
 #include <string>
 
 namespace navorel {
@@ -17,6 +18,13 @@ namespace navorel {
 namespace {
 
 [[noreturn]] void Refuse(const std::string &message) { throw RunError(message); }
+
+// A number as short as it can be written and still read back as itself.
+std::string Shortest(double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
 
 std::string Count(long long n, const char *one, const char *many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);

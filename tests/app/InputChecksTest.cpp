@@ -1,0 +1,252 @@
+// Every input that exceeds a capacity of the run state, or that the run cannot use, is
+// refused before anything is written, with a message that names the file or the axis;
+// an input at the limit runs.
+
+#include "StudyFolder.h"
+#include "TestHost.h"
+
+#include "app/RunSequence.h"
+#include "state/RunError.h"
+#include "state/Variables_graph.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+
+namespace navorel {
+namespace {
+
+using testing::StudyFolder;
+using testing::TestHost;
+
+std::string Lines(const std::vector<std::string> &lines) {
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+std::string Configuration(const std::vector<std::string> &axes,
+                          const std::vector<std::string> &features = {},
+                          const std::string &axisCount = "") {
+    std::vector<std::string> lines = {"t", "t", "t", "t", "0 1000 0", "t", "t", "t"};
+    lines.push_back(axisCount.empty() ? std::to_string(axes.size()) : axisCount);
+    lines.push_back("t");
+    lines.insert(lines.end(), axes.begin(), axes.end());
+    lines.insert(lines.end(), {"t", "t", "t", "t", "t"});
+    lines.push_back(std::to_string(features.size()));
+    lines.insert(lines.end(), features.begin(), features.end());
+    return Lines(lines);
+}
+
+std::string Ship(const std::vector<std::string> &points) {
+    std::vector<std::string> lines = {"ship", "x y"};
+    lines.insert(lines.end(), points.begin(), points.end());
+    lines.push_back("end");
+    return Lines(lines);
+}
+
+std::string Track(int records, const char *columns = "90 {e} 5") {
+    std::string text = "Time Heading Easting Northing\r\n";
+    for (int i = 0; i < records; ++i) {
+        std::string row = columns;
+        row.replace(row.find("{e}"), 3, std::to_string(i % 100));
+        text += std::to_string(i) + " " + row + "\r\n";
+    }
+    return text;
+}
+
+struct Study {
+    StudyFolder &folder;
+    TestHost &host;
+    void Trials(int count, int records = 3) {
+        host.Trials = {true, {}};
+        for (int i = 1; i <= count; ++i) {
+            const std::string name = "Trials/t" + std::to_string(i) + ".txt";
+            folder.Write(name, Track(records));
+            host.Trials.Files.push_back(folder / name);
+        }
+    }
+};
+
+struct Case {
+    const char *name;
+    std::function<void(Study &)> setUp;
+    // The refusal's message, with {dir} for the study folder; "" when the run must go on.
+    std::string message;
+};
+
+std::vector<std::string> Repeat(int n, const std::string &line) {
+    return std::vector<std::string>(static_cast<std::size_t>(n), line);
+}
+
+const char *const Axis = "0 100 0 10 10";
+
+const Case Cases[] = {
+    {"ten axes run",
+     [](Study &s) { s.folder.Write("viewer_Rirar10.cfg", Configuration(Repeat(10, Axis))); }, ""},
+    {"eleven axes",
+     [](Study &s) { s.folder.Write("viewer_Rirar10.cfg", Configuration(Repeat(11, Axis))); },
+     "viewer_Rirar10.cfg: 11 axes, at most 10"},
+    {"266 axes are not 10",
+     [](Study &s) { s.folder.Write("viewer_Rirar10.cfg", Configuration(Repeat(266, Axis))); },
+     "viewer_Rirar10.cfg: 266 axes, at most 10"},
+    {"negative axis count",
+     [](Study &s) { s.folder.Write("viewer_Rirar10.cfg", Configuration({}, {}, "-1")); },
+     "viewer_Rirar10.cfg: -1 axes, at most 10"},
+    {"255 features run",
+     [](Study &s) {
+         s.folder.Write("viewer_Rirar10.cfg", Configuration({Axis}, Repeat(255, "f.txt 0 1")));
+     },
+     ""},
+    {"256 features",
+     [](Study &s) {
+         s.folder.Write("viewer_Rirar10.cfg", Configuration({Axis}, Repeat(256, "f.txt 0 1")));
+     },
+     "viewer_Rirar10.cfg: 256 chart features, at most 255"},
+    {"5000 feature points run",
+     [](Study &s) {
+         s.folder.Write("viewer_Rirar10.cfg",
+                        Configuration({Axis}, {"a.txt 2500 2", "b.txt 2500 1"}));
+     },
+     ""},
+    {"5001 feature points",
+     [](Study &s) {
+         s.folder.Write("viewer_Rirar10.cfg",
+                        Configuration({Axis}, {"a.txt 2500 1", "b.txt 2501 3"}));
+     },
+     "viewer_Rirar10.cfg: 5001 chart feature points, at most 5000"},
+    {"a one-point ship", [](Study &s) { s.folder.Write("ship.txt", Ship({"0 0"})); },
+     "{dir}/ship.txt: 1 contour point, at least 2"},
+    {"no ship file chosen",
+     [](Study &s) {
+         s.host.Ship = {};
+         State.ShipFile.clear();
+     },
+     "No ship file was chosen: 0 contour points, at least 2"},
+    {"a 360-point ship runs",
+     [](Study &s) { s.folder.Write("ship.txt", Ship(Repeat(360, "1 1"))); }, ""},
+    {"a 361-point ship", [](Study &s) { s.folder.Write("ship.txt", Ship(Repeat(361, "1 1"))); },
+     "{dir}/ship.txt: 361 contour points, at most 360"},
+    {"a dense contour of 500 points runs",
+     [](Study &s) {
+         s.folder.Write("ship.txt", Ship({"0 0", "998 0"}));
+     },
+     ""},
+    {"a dense contour of 501 points",
+     [](Study &s) {
+         s.folder.Write("ship.txt", Ship({"0 0", "999 0"}));
+     },
+     "{dir}/ship.txt: the contour filled every 2 m needs 501 points, at most 500"},
+    {"20 trials run", [](Study &s) { s.Trials(20); }, ""},
+    {"21 trials", [](Study &s) { s.Trials(21); }, "Trial files chosen: 21 trial files, at most 20"},
+    {"4000 records run", [](Study &s) { s.Trials(1, 4000); }, ""},
+    {"4001 records", [](Study &s) { s.Trials(1, 4001); },
+     "{dir}/Trials/t1.txt: 4001 records, at most 4000"},
+    {"a trial that cannot be opened",
+     [](Study &s) {
+         s.host.Trials = {true, {s.folder / "Trials/none.txt"}};
+     },
+     "{dir}/Trials/none.txt: the trial file cannot be opened"},
+    {"a trial chosen in Results",
+     [](Study &s) {
+         s.folder.Write("Results/t1.txt", Track(3));
+         s.host.Trials = {true, {s.folder / "Results/t1.txt"}};
+     },
+     "{dir}/Results/t1.txt: its track file in Results would be the trial file itself"},
+    {"a missing port file",
+     [](Study &s) {
+         s.host.Heading = 0;
+         s.folder.Write("Trials/runS1.txt", Track(3, "{e} 5"));
+         s.host.Trials = {true, {s.folder / "Trials/runS1.txt"}};
+     },
+     "{dir}/Trials/runP1.txt: the port file cannot be opened"},
+    {"a short port file",
+     [](Study &s) {
+         s.host.Heading = 0;
+         s.folder.Write("Trials/runS1.txt", Track(3, "{e} 5"));
+         s.folder.Write("Trials/runP1.txt", Track(2, "{e} 25"));
+         s.host.Trials = {true, {s.folder / "Trials/runS1.txt"}};
+     },
+     "{dir}/Trials/runP1.txt: 2 records, fewer than the 3 of runS1.txt"},
+    {"a zero discretization",
+     [](Study &s) {
+         s.folder.Write("viewer_Rirar10.cfg", Configuration({Axis, "0 100 0 10 0"}));
+     },
+     "viewer_Rirar10.cfg: axis 2: discretization 0, it must be positive"},
+    {"a negative discretization",
+     [](Study &s) { s.folder.Write("viewer_Rirar10.cfg", Configuration({"0 100 0 10 -2.5"})); },
+     "viewer_Rirar10.cfg: axis 1: discretization -2.5, it must be positive"},
+    {"a zero-length axis",
+     [](Study &s) { s.folder.Write("viewer_Rirar10.cfg", Configuration({"7 7 3 3 1"})); },
+     "viewer_Rirar10.cfg: axis 1: start and stop are the same point"},
+    {"4000 stations run",
+     [](Study &s) { s.folder.Write("viewer_Rirar10.cfg", Configuration({"0 3999 0 0 1"})); }, ""},
+    {"4001 stations",
+     [](Study &s) { s.folder.Write("viewer_Rirar10.cfg", Configuration({"0 4000 0 0 1"})); },
+     "viewer_Rirar10.cfg: axis 1: 4001 stations, at most 4000"},
+    {"4999 edge points run",
+     [](Study &s) {
+         s.host.Collision = 0;
+         s.folder.Write("edge.txt", "0 0\r\n49990 0\r\n");
+         s.folder.Write("viewer_Rirar10.cfg", Configuration({"0 1000 5 5 10"}, {"edge.txt 2 2"}));
+     },
+     ""},
+    {"5000 edge points",
+     [](Study &s) {
+         s.host.Collision = 0;
+         s.folder.Write("edge.txt", "0 0\r\n50000 0\r\n");
+         s.folder.Write("viewer_Rirar10.cfg", Configuration({"0 1000 5 5 10"}, {"edge.txt 2 2"}));
+     },
+     "viewer_Rirar10.cfg: axis 1: 5000 fairway edge points resampled, at most 4999"},
+};
+
+class InputChecks : public ::testing::TestWithParam<Case> {};
+
+TEST_P(InputChecks, RefuseBeforeAnythingIsWrittenOrRunAtTheLimit) {
+    const Case &c = GetParam();
+    State.TrialCount = 0;
+    StudyFolder folder;
+    TestHost host;
+    host.Coordinates = 0; // UTM
+    folder.Write("viewer_Rirar10.cfg", Configuration({Axis}));
+    folder.Write("ship.txt", Ship({"-5 -2", "5 -2", "5 2", "-5 2", "-5 -2"}));
+    folder.Write("Trials/t1.txt", Track(3));
+    host.Ship = {true, {folder / "ship.txt"}};
+    host.Trials = {true, {folder / "Trials/t1.txt"}};
+    folder.Enter();
+    // A previous run's results, which a refused run must leave as they are.
+    ASSERT_NO_THROW(StartClick(host));
+    const auto before = folder.Results();
+
+    Study study{folder, host};
+    c.setUp(study);
+    std::string message;
+    try {
+        StartClick(host);
+    } catch (const RunError &e) {
+        message = e.what();
+    }
+    std::string expected = c.message;
+    if (const auto dir = expected.find("{dir}"); dir != std::string::npos)
+        expected.replace(dir, 5, folder.Path());
+    EXPECT_EQ(message, expected);
+    if (!expected.empty()) {
+        auto after = folder.Results();
+        if (after.count("t1.txt") && !before.count("t1.txt"))
+            after.erase("t1.txt"); // the trial the test itself placed in Results
+        EXPECT_EQ(after, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, InputChecks, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             std::string name;
+                             for (const char *p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+} // namespace
+} // namespace navorel
