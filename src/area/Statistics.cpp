@@ -1,0 +1,143 @@
+#include "area/Statistics.h"
+
+#include "area/Collision.h"
+#include "io/NumberWriter.h"
+#include "io/ResultFiles.h"
+#include "state/Variables_graph.h"
+
+#include <cmath>
+#include <string>
+
+namespace navorel {
+
+namespace {
+
+// Pi and 3*pi/2 in extended precision.
+constexpr Extended PiExtended = 3.1415926535897932385L;
+constexpr Extended ThreeHalvesPi = 4.712388980384689858L;
+
+std::string BoundaryFilePath() { return ResultsDir() + "pasy.txt"; }
+
+// The running sums are single-precision reals: every partial sum is rounded to single.
+float AddSingle(float sum, Extended term) { return static_cast<float>(sum + term); }
+
+// Sample standard deviation from the single-precision sums, sqrt((n Sxx - Sx^2) /
+// (n (n - 1))); the cancellation of the sums can leave a small negative remainder, which
+// counts as zero.
+Extended SampleDeviation(std::int32_t n, float sum, float sumOfSquares) {
+    if (n == 1)
+        return 0;
+    const float nTimesSquares = static_cast<float>(n * static_cast<Extended>(sumOfSquares));
+    const float squaredSum = static_cast<float>(static_cast<Extended>(sum) * sum);
+    float remainder = static_cast<float>(static_cast<Extended>(nTimesSquares) - squaredSum);
+    if (remainder < 0)
+        remainder = 0;
+    return std::sqrt(remainder / (static_cast<Extended>(n) * (n - 1)));
+}
+
+void AppendPoint(std::string &row, int k, std::uint8_t axis, Extended v) {
+    double x = 0;
+    double y = 0;
+    StationPoint(k, axis, static_cast<double>(v), x, y);
+    if (!row.empty())
+        row += ' ';
+    AppendFixed(row, x, 2);
+    row += ' ';
+    AppendFixed(row, y, 2);
+}
+
+} // namespace
+
+void StartBoundaryFile() {
+    CreateResultFile(BoundaryFilePath(), std::string(BoundaryFileHeader) + LineEnd);
+    if (State.RunOptions.CollisionProbability)
+        CreateResultFile(ResultsDir() + "p.c.txt");
+}
+
+void ComputeStationStatistics(int k, std::uint8_t axis) {
+    TStationStatistics &st = State.StationStatistics;
+    Extended maxOfMax = -1e8L;
+    Extended minOfMin = 1e8L;
+    float sumMax = 0, sumMin = 0, sumMaxSquares = 0, sumMinSquares = 0;
+    std::int32_t n = 0;
+    const std::size_t passages = State.TrialCount < MaxPassages ? State.TrialCount : MaxPassages;
+    const bool station = k >= 1 && static_cast<std::size_t>(k) <= MaxStations;
+    for (std::size_t j = 1; station && j <= passages; ++j) {
+        const TExtentPair &extent = State.PassageExtents[static_cast<std::size_t>(k)][j][axis];
+        const float x = static_cast<float>(extent.max);
+        const float y = static_cast<float>(extent.min);
+        // A stored max of exactly zero marks a passage that did not reach the station.
+        if (x == 0)
+            continue;
+        ++n;
+        if (x >= maxOfMax)
+            maxOfMax = x;
+        if (y <= minOfMin)
+            minOfMin = y;
+        // A square of a single is exact in extended precision.
+        sumMax = AddSingle(sumMax, x);
+        sumMin = AddSingle(sumMin, y);
+        sumMaxSquares = AddSingle(sumMaxSquares, static_cast<Extended>(x) * x);
+        sumMinSquares = AddSingle(sumMinSquares, static_cast<Extended>(y) * y);
+    }
+    st.PassageCount = n;
+    if (n == 0) {
+        st.MaxOfMax = st.MinOfMin = st.MeanMax = st.MeanMin = 0;
+        st.SdMax = st.SdMin = st.UpperBound = st.LowerBound = 0;
+        return;
+    }
+    st.MaxOfMax = maxOfMax;
+    st.MinOfMin = minOfMin;
+    st.MeanMax = static_cast<Extended>(sumMax) / n;
+    st.MeanMin = static_cast<Extended>(sumMin) / n;
+    st.SdMax = SampleDeviation(n, sumMax, sumMaxSquares);
+    st.SdMin = SampleDeviation(n, sumMin, sumMinSquares);
+    st.UpperBound = st.MeanMax + 2 * st.SdMax;
+    st.LowerBound = st.MeanMin - 2 * st.SdMin;
+}
+
+void StationPoint(int k, std::uint8_t axis, double v, double &x, double &y) {
+    const auto &axes = State.AxisTable;
+    const double x1 = axes.StartX[axis];
+    const double y1 = axes.StartY[axis];
+    const double d = axes.Discretization[axis];
+    // cos(beta - 3 pi / 2) = -sin(beta) and sin(beta - 3 pi / 2) = cos(beta): the point is
+    // k d along the axis from its start, then v along the normal towards the side on which
+    // offsets count as positive.
+    const double shifted = static_cast<double>(axes.Bearing[axis] - ThreeHalvesPi);
+    const Extended c = std::cos(static_cast<Extended>(shifted));
+    const Extended s = std::sin(static_cast<Extended>(shifted));
+    if (x1 >= axes.StopX[axis]) {
+        x = static_cast<double>(x1 - (c * k * d - s * v));
+        y = static_cast<double>(y1 + (s * k * d + c * v));
+    } else {
+        x = static_cast<double>(x1 - (c * k * d + s * v));
+        y = static_cast<double>(y1 + (s * k * d - c * v));
+    }
+}
+
+void utworz_zbiory(std::uint8_t axis) {
+    const int stations = State.OutputStationCount[axis];
+    // Pairs start with the boundary towards the right-hand side of the axis, seen from its
+    // start: the min offsets when the stop lies east of the start, else the max offsets.
+    const Extended bearing = State.AxisTable.Bearing[axis];
+    const bool minFirst = bearing >= 0 && bearing < PiExtended;
+    const TStationStatistics &st = State.StationStatistics;
+    std::string row;
+    for (int k = 1; k <= stations; ++k) {
+        ComputeStationStatistics(k, axis);
+        row.clear();
+        AppendPoint(row, k, axis, minFirst ? st.MinOfMin : st.MaxOfMax);
+        AppendPoint(row, k, axis, minFirst ? st.MaxOfMax : st.MinOfMin);
+        AppendPoint(row, k, axis, minFirst ? st.MeanMin : st.MeanMax);
+        AppendPoint(row, k, axis, minFirst ? st.MeanMax : st.MeanMin);
+        AppendPoint(row, k, axis, minFirst ? st.LowerBound : st.UpperBound);
+        AppendPoint(row, k, axis, minFirst ? st.UpperBound : st.LowerBound);
+        row += LineEnd;
+        AppendResultFile(BoundaryFilePath(), row);
+        if (State.RunOptions.CollisionProbability)
+            WriteCollisionRow(axis, k);
+    }
+}
+
+} // namespace navorel
