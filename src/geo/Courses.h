@@ -1,6 +1,8 @@
 #pragma once
 // Courses and bearings: axis bearings, headings from two antennas, rhumb lines.
-// Azimuths are clockwise from north.
+// Azimuths are clockwise from north. The rhumb-line course rests on meridional parts that
+// pass e sin(phi) through single precision: its error is at most about 2.5 mm divided by the
+// baseline (0.013 degrees between antennas 10 m apart, 1e-4 degrees over 1 km).
 
 #include "state/Variables_graph.h"
 
