@@ -1,0 +1,271 @@
+#include "io/TextReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <locale.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace navorel {
+
+namespace {
+
+constexpr std::size_t MaxRealChars = 64;
+constexpr std::size_t MaxIntegerChars = 32;
+constexpr char EndMark = static_cast<char>(TextReader::EndOfFile);
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A real token: optional sign, digits with an optional decimal point (at least one digit
+// before or after it), optional exponent (E or e, optional sign, at least one digit).
+// "nan", "inf", hexadecimal forms and a decimal comma are not numbers here.
+bool IsRealSyntax(const char *p, std::size_t n) {
+    std::size_t i = 0;
+    if (i < n && (p[i] == '+' || p[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < n && IsDigit(p[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && p[i] == '.') {
+        ++i;
+        while (i < n && IsDigit(p[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (p[i] == 'E' || p[i] == 'e')) {
+        ++i;
+        if (i < n && (p[i] == '+' || p[i] == '-'))
+            ++i;
+        std::size_t expDigits = 0;
+        while (i < n && IsDigit(p[i])) {
+            ++i;
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return false;
+    }
+    return i == n;
+}
+
+// The "C" locale for the library's decimal conversions, so a decimal point is a point
+// whatever locale the process runs in.
+locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+// Converts a syntax-checked real token of at most MaxRealChars characters; false when the
+// value overflows the type.
+bool ConvertExtended(const char *p, std::size_t n, Extended &value) {
+    char text[MaxRealChars + 1];
+    std::memcpy(text, p, n);
+    text[n] = '\0';
+    const Extended v = strtold_l(text, nullptr, CLocale());
+    if (std::isinf(v))
+        return false;
+    value = v;
+    return true;
+}
+
+bool ConvertDouble(const char *p, std::size_t n, double &value) {
+    // std::from_chars takes no leading plus sign.
+    const char *first = (*p == '+') ? p + 1 : p;
+    double v = 0;
+    const auto result = std::from_chars(first, p + n, v);
+    if (result.ec == std::errc()) {
+        value = v;
+        return true;
+    }
+    // Out of range: a value below the smallest subnormal becomes its correctly rounded
+    // neighbour (0 or the smallest subnormal); a value beyond the largest double overflows.
+    char text[MaxRealChars + 1];
+    std::memcpy(text, p, n);
+    text[n] = '\0';
+    v = strtod_l(text, nullptr, CLocale());
+    if (std::isinf(v))
+        return false;
+    value = v;
+    return true;
+}
+
+// Skips blanks and control characters and returns the next token (at most maxChars
+// characters); an empty token means the end of the data.
+std::string_view NextToken(const std::string &data, std::size_t &pos, std::size_t maxChars) {
+    const std::size_t size = data.size();
+    const char *d = data.data();
+    while (pos < size && static_cast<unsigned char>(d[pos]) <= 32)
+        ++pos;
+    const std::size_t start = pos;
+    const std::size_t limit = start + std::min(maxChars, size - start);
+    while (pos<limit &&static_cast<unsigned char>(d[pos])> 32)
+        ++pos;
+    return std::string_view(d + start, pos - start);
+}
+
+} // namespace
+
+bool TextReader::Open(const std::string &path) {
+    Close();
+    readError_ = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        readError_ = true;
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        data_.reserve(static_cast<std::size_t>(info.st_size));
+    bool ok = true;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        data_.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    if (!ok) {
+        data_.clear();
+        readError_ = true;
+        return false;
+    }
+    // The file's data ends at its first end mark.
+    const auto mark = data_.find(EndMark);
+    if (mark != std::string::npos)
+        data_.resize(mark);
+    open_ = true;
+    return true;
+}
+
+void TextReader::Close() {
+    data_.clear();
+    data_.shrink_to_fit();
+    pos_ = 0;
+    open_ = false;
+    lastFromToken_ = false;
+}
+
+// A real that does not fit the type (beyond about 1.8e308 for a double, 1.19e4932 for an
+// extended) is a read error and reads as 0; one too small to represent reads as its
+// correctly rounded value, which may be 0, without an error.
+double TextReader::ReadDouble() {
+    lastFromToken_ = false;
+    if (!open_) {
+        readError_ = true;
+        return 0;
+    }
+    const std::string_view token = NextToken(data_, pos_, MaxRealChars);
+    if (token.empty())
+        return 0;
+    lastFromToken_ = true;
+    double value = 0;
+    if (!IsRealSyntax(token.data(), token.size()) ||
+        !ConvertDouble(token.data(), token.size(), value)) {
+        readError_ = true;
+        return 0;
+    }
+    return value;
+}
+
+Extended TextReader::ReadExtended() {
+    lastFromToken_ = false;
+    if (!open_) {
+        readError_ = true;
+        return 0;
+    }
+    const std::string_view token = NextToken(data_, pos_, MaxRealChars);
+    if (token.empty())
+        return 0;
+    lastFromToken_ = true;
+    Extended value = 0;
+    if (!IsRealSyntax(token.data(), token.size()) ||
+        !ConvertExtended(token.data(), token.size(), value)) {
+        readError_ = true;
+        return 0;
+    }
+    return value;
+}
+
+std::int32_t TextReader::ReadInteger() {
+    lastFromToken_ = false;
+    if (!open_) {
+        readError_ = true;
+        return 0;
+    }
+    const std::string_view token = NextToken(data_, pos_, MaxIntegerChars);
+    if (token.empty())
+        return 0;
+    lastFromToken_ = true;
+    std::size_t i = 0;
+    const bool negative = token[0] == '-';
+    if (token[0] == '+' || token[0] == '-')
+        ++i;
+    if (i == token.size()) {
+        readError_ = true;
+        return 0;
+    }
+    // Accumulated as a magnitude; the bound of 2^31 admits -2147483648 and no more.
+    constexpr std::int64_t Bound = std::int64_t{1} << 31;
+    std::int64_t magnitude = 0;
+    for (; i < token.size(); ++i) {
+        if (!IsDigit(token[i])) {
+            readError_ = true;
+            return 0;
+        }
+        magnitude = magnitude * 10 + (token[i] - '0');
+        if (magnitude > Bound) {
+            readError_ = true;
+            return 0;
+        }
+    }
+    if (!negative && magnitude == Bound) {
+        readError_ = true;
+        return 0;
+    }
+    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+int TextReader::ReadChar() {
+    if (!open_) {
+        readError_ = true;
+        return EndOfFile;
+    }
+    if (pos_ >= data_.size())
+        return EndOfFile;
+    return static_cast<unsigned char>(data_[pos_++]);
+}
+
+void TextReader::SkipLine() {
+    if (!open_) {
+        readError_ = true;
+        return;
+    }
+    if (pos_ >= data_.size())
+        return;
+    const auto lf = data_.find('\n', pos_);
+    pos_ = (lf == std::string::npos) ? data_.size() : lf + 1;
+}
+
+long TextReader::Line() const {
+    const std::size_t end = std::min(pos_, data_.size());
+    return 1 + static_cast<long>(std::count(data_.data(), data_.data() + end, '\n'));
+}
+
+} // namespace navorel
