@@ -86,7 +86,7 @@ void CheckAxes() {
         const std::string axis = std::string(AreaConfigurationName) + ": axis " + std::to_string(k);
         const TAxisTable &a = State.AxisTable;
         if (!(a.Discretization[k] > 0))
-            Refuse(axis + ": discretization " + std::to_string(a.Discretization[k]) +
+            Refuse(axis + ": discretization " + Shortest(a.Discretization[k]) +
                    ", it must be positive");
         if (a.StartX[k] == a.StopX[k] && a.StartY[k] == a.StopY[k])
             Refuse(axis + ": start and stop are the same point");
