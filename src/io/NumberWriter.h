@@ -19,7 +19,9 @@
 
 namespace navorel {
 
-// Room that AppendFixed needs at most for any value and decimals 0..20.
+// Room that AppendFixed needs at most for any value and decimals 0..20 (decimals outside
+// that range are taken as the nearest of 0 and 20). An infinity or NaN, which the
+// computation does not produce, is written as "INF", "-INF" or "NAN".
 inline constexpr std::size_t MaxFixedChars = 4960;
 
 // Writes the text at out (no terminator) and returns its length. A double converts
@@ -32,6 +34,14 @@ std::string FormatFixed(Extended value, int decimals, int width = 0);
 // An integer in plain decimal, optionally right-justified in a width.
 void AppendInteger(std::string &out, long long value);
 std::string FormatInteger(long long value, int width = 0);
+
+namespace detail {
+// The two routes of WriteFixed, open to tests: the exact route through the full decimal
+// expansion serves every value; the fast route in 128-bit integer arithmetic returns 0 when
+// the value lies outside its range. Both give the same text wherever the fast one applies.
+std::size_t WriteFixedExact(char *out, Extended value, int decimals);
+std::size_t WriteFixedFast(char *out, Extended value, int decimals);
+} // namespace detail
 
 // The line end of every text file the system writes.
 inline constexpr const char *LineEnd = "\r\n";

@@ -1,0 +1,362 @@
+#include "io/NumberWriter.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace navorel {
+
+namespace {
+
+using U128 = unsigned __int128;
+
+constexpr int MaxDecimals = 20;
+constexpr int SignificantDigits = 18;
+constexpr std::uint64_t Pow10Significant = 1'000'000'000'000'000'000ULL; // 10^18
+
+// Powers of ten up to 10^38, the largest below 2^128.
+constexpr std::array<U128, 39> MakePowersOfTen() {
+    std::array<U128, 39> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}
+constexpr std::array<U128, 39> PowersOfTen = MakePowersOfTen();
+
+int BitLength(U128 v) {
+    const auto hi = static_cast<std::uint64_t>(v >> 64);
+    return hi != 0 ? 128 - std::countl_zero(hi)
+                   : 64 - std::countl_zero(static_cast<std::uint64_t>(v));
+}
+
+int DecimalDigits(U128 v) {
+    int n = 1;
+    while (n < 39 && v >= PowersOfTen[static_cast<std::size_t>(n)])
+        ++n;
+    return n;
+}
+
+// A finite non-zero extended value as mantissa * 2^exponent, the mantissa odd.
+struct BinaryValue {
+    std::uint64_t mantissa;
+    int exponent;
+};
+
+BinaryValue Decompose(Extended magnitude) {
+    // The 80-bit format: 64 mantissa bits with an explicit integer bit, then 15 exponent
+    // bits (bias 16383) and the sign.
+    unsigned char bytes[sizeof(Extended)];
+    std::memcpy(bytes, &magnitude, sizeof bytes);
+    std::uint64_t mantissa;
+    std::memcpy(&mantissa, bytes, sizeof mantissa);
+    const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7fff;
+    int exponent = (biased == 0 ? 1 : biased) - 16383 - 63;
+    const int zeros = std::countr_zero(mantissa);
+    return {mantissa >> zeros, exponent + zeros};
+}
+
+// The value shown, as count * 10^power: count has at most 18 digits, or is exactly 10^18
+// when rounding carried into a 19th.
+struct Rounded {
+    std::uint64_t count;
+    int power;
+};
+
+// A non-negative integer of up to 16,480 bits in 32-bit limbs, least significant first:
+// enough for the largest extended value times 10^21.
+class BigInteger {
+  public:
+    explicit BigInteger(std::uint64_t v) {
+        limbs_[0] = static_cast<std::uint32_t>(v);
+        limbs_[1] = static_cast<std::uint32_t>(v >> 32);
+        size_ = 2;
+        Trim();
+    }
+    bool IsZero() const { return size_ == 0; }
+
+    void Multiply(std::uint32_t factor) {
+        std::uint64_t carry = 0;
+        for (std::size_t i = 0; i < size_; ++i) {
+            const std::uint64_t t = std::uint64_t{limbs_[i]} * factor + carry;
+            limbs_[i] = static_cast<std::uint32_t>(t);
+            carry = t >> 32;
+        }
+        if (carry != 0)
+            limbs_[size_++] = static_cast<std::uint32_t>(carry);
+    }
+
+    void ShiftLeft(int bits) {
+        if (size_ == 0)
+            return;
+        const std::size_t whole = static_cast<std::size_t>(bits) / 32;
+        const int part = bits % 32;
+        std::size_t n = size_ + whole + 1;
+        for (std::size_t i = n; i-- > 0;) {
+            const std::uint64_t hi = (i >= whole && i - whole < size_) ? limbs_[i - whole] : 0;
+            const std::uint64_t lo =
+                (i >= whole + 1 && i - whole - 1 < size_) ? limbs_[i - whole - 1] : 0;
+            limbs_[i] = part == 0 ? static_cast<std::uint32_t>(hi)
+                                  : static_cast<std::uint32_t>((hi << part) | (lo >> (32 - part)));
+        }
+        size_ = n;
+        Trim();
+    }
+
+    void ShiftRight(int bits) {
+        const std::size_t whole = static_cast<std::size_t>(bits) / 32;
+        const int part = bits % 32;
+        if (whole >= size_) {
+            size_ = 0;
+            return;
+        }
+        const std::size_t n = size_ - whole;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t lo = limbs_[i + whole];
+            const std::uint64_t hi = i + whole + 1 < size_ ? limbs_[i + whole + 1] : 0;
+            limbs_[i] = static_cast<std::uint32_t>(((hi << 32) | lo) >> part);
+        }
+        size_ = n;
+        Trim();
+    }
+
+    // Divides by divisor and returns the remainder.
+    std::uint32_t Divide(std::uint32_t divisor) {
+        std::uint64_t rest = 0;
+        for (std::size_t i = size_; i-- > 0;) {
+            const std::uint64_t t = (rest << 32) | limbs_[i];
+            limbs_[i] = static_cast<std::uint32_t>(t / divisor);
+            rest = t % divisor;
+        }
+        Trim();
+        return static_cast<std::uint32_t>(rest);
+    }
+
+    // Writes the decimal digits (at least one) and returns their number.
+    std::size_t WriteDecimal(char *out) {
+        constexpr std::uint32_t Chunk = 1'000'000'000;
+        char reversed[MaxFixedChars + 16];
+        std::size_t n = 0;
+        do {
+            std::uint32_t part = Divide(Chunk);
+            for (int i = 0; i < 9; ++i) {
+                reversed[n++] = static_cast<char>('0' + part % 10);
+                part /= 10;
+            }
+        } while (!IsZero());
+        while (n > 1 && reversed[n - 1] == '0')
+            --n;
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = reversed[n - 1 - i];
+        return n;
+    }
+
+  private:
+    void Trim() {
+        while (size_ > 0 && limbs_[size_ - 1] == 0)
+            --size_;
+    }
+
+    std::array<std::uint32_t, 520> limbs_{};
+    std::size_t size_ = 0;
+};
+
+// Exact rounding through the full decimal expansion of the value, truncated after its 21st
+// decimal (one digit past the last that can be shown): the digit after the rounding
+// position decides, 5 or more rounding away from zero.
+Rounded RoundExact(Extended magnitude, int decimals) {
+    if (magnitude == 0)
+        return {0, -decimals};
+    const BinaryValue b = Decompose(magnitude);
+    constexpr int GuardDecimals = MaxDecimals + 1;
+    BigInteger scaled(b.mantissa); // the value times 10^21, truncated
+    scaled.Multiply(1'000'000'000);
+    scaled.Multiply(1'000'000'000);
+    scaled.Multiply(1'000);
+    if (b.exponent >= 0)
+        scaled.ShiftLeft(b.exponent);
+    else
+        scaled.ShiftRight(-b.exponent);
+    if (scaled.IsZero())
+        return {0, -decimals};
+    char digits[MaxFixedChars + 16];
+    const int length = static_cast<int>(scaled.WriteDecimal(digits));
+    const int leadPower = length - 1 - GuardDecimals; // power of ten of the first digit
+    const int power = std::max(-decimals, leadPower - (SignificantDigits - 1));
+    const int kept = leadPower - power + 1; // digits before the rounding position
+    if (kept < 0)
+        return {0, power};
+    std::uint64_t count = 0;
+    for (int i = 0; i < kept; ++i)
+        count = count * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+    if (digits[kept] >= '5')
+        ++count;
+    return {count, power};
+}
+
+// The same rounding in 128-bit integer arithmetic, for values whose mantissa times
+// 10^decimals fits 128 bits; false when it does not apply.
+bool RoundFast(Extended magnitude, int decimals, Rounded &result) {
+    if (magnitude == 0) {
+        result = {0, -decimals};
+        return true;
+    }
+    const BinaryValue b = Decompose(magnitude);
+    const U128 scale = PowersOfTen[static_cast<std::size_t>(decimals)];
+    if ((64 - std::countl_zero(b.mantissa)) + BitLength(scale) > 128)
+        return false;
+    const U128 product = static_cast<U128>(b.mantissa) * scale;
+    U128 whole;
+    bool roundUp = false;
+    if (b.exponent >= 0) {
+        if (BitLength(product) + b.exponent > 127)
+            return false;
+        whole = product << b.exponent;
+    } else {
+        const int shift = -b.exponent;
+        if (shift >= 128)
+            return false;
+        whole = product >> shift;
+        const U128 rest = product & ((U128{1} << shift) - 1);
+        roundUp = rest >= (U128{1} << (shift - 1));
+    }
+    if (whole < Pow10Significant) {
+        result = {static_cast<std::uint64_t>(whole) + (roundUp ? 1 : 0), -decimals};
+        return true;
+    }
+    // More than 18 digits before the last decimal: round at the 18th significant digit.
+    // The binary fraction left out of `whole` cannot decide, as half of a power of ten of
+    // at least 10 is a whole number.
+    const int drop = DecimalDigits(whole) - SignificantDigits;
+    const U128 unit = PowersOfTen[static_cast<std::size_t>(drop)];
+    auto count = static_cast<std::uint64_t>(whole / unit);
+    if (whole % unit >= unit / 2)
+        ++count;
+    result = {count, drop - decimals};
+    return true;
+}
+
+// Writes count * 10^power with the given decimals.
+std::size_t WriteRounded(char *out, bool negative, Rounded r, int decimals) {
+    char digits[24];
+    int digitCount = 0;
+    std::uint64_t c = r.count;
+    do {
+        digits[digitCount++] = static_cast<char>('0' + c % 10);
+        c /= 10;
+    } while (c != 0);
+    std::reverse(digits, digits + digitCount);
+    // Zeros after the count down to the last decimal.
+    const int zeros = r.count == 0 ? 0 : r.power + decimals;
+    const int total = digitCount + zeros;       // digits of the value times 10^decimals
+    const int integerDigits = total - decimals; // may be 0 or less: "0." then leading zeros
+    char *p = out;
+    if (negative)
+        *p++ = '-';
+    auto digitAt = [&](int i) { return i < digitCount ? digits[i] : '0'; };
+    if (integerDigits <= 0) {
+        *p++ = '0';
+    } else {
+        const int fromDigits = std::min(integerDigits, digitCount);
+        std::memcpy(p, digits, static_cast<std::size_t>(fromDigits));
+        p += fromDigits;
+        if (integerDigits > fromDigits) {
+            std::memset(p, '0', static_cast<std::size_t>(integerDigits - fromDigits));
+            p += integerDigits - fromDigits;
+        }
+    }
+    if (decimals > 0) {
+        *p++ = '.';
+        for (int i = 0; i < decimals; ++i) {
+            const int index = integerDigits + i; // index into the digits of the scaled value
+            *p++ = index < 0 ? '0' : digitAt(index);
+        }
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+int ClampDecimals(int decimals) { return std::clamp(decimals, 0, MaxDecimals); }
+
+// Infinities and NaN do not arise from the computation; they are written as "INF", "-INF"
+// and "NAN" so that a fault shows in the file instead of a made-up number.
+std::size_t WriteNonFinite(char *out, Extended value) {
+    const char *text = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
+    const std::size_t n = std::strlen(text);
+    std::memcpy(out, text, n);
+    return n;
+}
+
+void PadLeft(std::string &text, int width) {
+    if (width > 0 && text.size() < static_cast<std::size_t>(width))
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+}
+
+} // namespace
+
+namespace detail {
+
+std::size_t WriteFixedExact(char *out, Extended value, int decimals) {
+    if (!std::isfinite(value))
+        return WriteNonFinite(out, value);
+    decimals = ClampDecimals(decimals);
+    const bool negative = std::signbit(value) && value != 0;
+    return WriteRounded(out, negative, RoundExact(std::fabs(value), decimals), decimals);
+}
+
+std::size_t WriteFixedFast(char *out, Extended value, int decimals) {
+    if (!std::isfinite(value))
+        return 0;
+    decimals = ClampDecimals(decimals);
+    Rounded r;
+    if (!RoundFast(std::fabs(value), decimals, r))
+        return 0;
+    const bool negative = std::signbit(value) && value != 0;
+    return WriteRounded(out, negative, r, decimals);
+}
+
+} // namespace detail
+
+std::size_t WriteFixed(char *out, Extended value, int decimals) {
+    const std::size_t n = detail::WriteFixedFast(out, value, decimals);
+    return n != 0 ? n : detail::WriteFixedExact(out, value, decimals);
+}
+
+void AppendFixed(std::string &out, Extended value, int decimals) {
+    char text[MaxFixedChars];
+    out.append(text, WriteFixed(text, value, decimals));
+}
+
+std::string FormatFixed(Extended value, int decimals, int width) {
+    std::string text;
+    AppendFixed(text, value, decimals);
+    PadLeft(text, width);
+    return text;
+}
+
+void AppendInteger(std::string &out, long long value) {
+    char text[24];
+    char *end = text + sizeof text;
+    char *p = end;
+    // The magnitude as unsigned, so the lowest value has one too.
+    unsigned long long magnitude =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : value;
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--p = '-';
+    out.append(p, static_cast<std::size_t>(end - p));
+}
+
+std::string FormatInteger(long long value, int width) {
+    std::string text;
+    AppendInteger(text, value);
+    PadLeft(text, width);
+    return text;
+}
+
+} // namespace navorel
