@@ -1,0 +1,166 @@
+#include "area/Collision.h"
+
+#include "AreaTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace navorel {
+namespace {
+
+using areatest::Lines;
+using areatest::ReadResult;
+using areatest::SetAxis;
+
+void SetEdge(const std::vector<TPoint> &points) {
+    State.EdgeCount = static_cast<std::uint16_t>(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        State.EdgePoints[i + 1] = points[i];
+}
+
+class SampleFairwayEdgeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Values an earlier axis left; stations the sampling does not reach keep them.
+        for (std::size_t j = 1; j <= 200; ++j)
+            State.EdgeDistance[j] = 7;
+        SetAxis(1, 0, 0, 1000, 0, 10, M_PI / 2);
+    }
+    areatest::ResultsFolder folder;
+};
+
+TEST_F(SampleFairwayEdgeTest, EdgeAlongTheAxisGivesOneSamplePerStation) {
+    SetEdge({{0, 50}, {1000, 50}});
+    EXPECT_EQ(DenseEdgePointCount(1), 100);
+    SampleFairwayEdge(1);
+    const auto lines = Lines(ReadResult("l_s.txt"));
+    ASSERT_EQ(lines.size(), 100u);
+    for (std::size_t j = 1; j <= 100; ++j) {
+        char position[16];
+        std::snprintf(position, sizeof position, "%zu.00", 10 * j);
+        EXPECT_EQ(lines[j - 1], position);
+        EXPECT_EQ(State.EdgeDistance[j], 50) << j;
+    }
+    EXPECT_EQ(State.EdgeDistance[101], 7);
+}
+
+TEST_F(SampleFairwayEdgeTest, ReversedEdgeSamplesOnlyTheFirstBandOnItsWayBack) {
+    // The walk goes 990, 980, ... 0: only the point at 10 falls into the first band, and
+    // the band limit then never comes back.
+    SetEdge({{1000, 50}, {0, 50}});
+    SampleFairwayEdge(1);
+    EXPECT_EQ(ReadResult("l_s.txt"), "10.00\r\n");
+    EXPECT_EQ(State.EdgeDistance[1], 50);
+    EXPECT_EQ(State.EdgeDistance[2], 7);
+}
+
+TEST_F(SampleFairwayEdgeTest, WalkCarriesOnAcrossVerticesFromItsLastPoint) {
+    // 25 m then 35 m along a line 30 m off the axis: steps at t = 5, 15 on the first
+    // segment and 5, 15, 25 on the second, which starts from the walk point at 20 m and
+    // not from the vertex at 25 m.
+    SetEdge({{0, 30}, {25, 30}, {60, 30}});
+    EXPECT_EQ(DenseEdgePointCount(1), 5);
+    SampleFairwayEdge(1);
+    EXPECT_EQ(ReadResult("l_s.txt"), "10.00\r\n20.00\r\n30.00\r\n40.00\r\n50.00\r\n");
+    for (std::size_t j = 1; j <= 5; ++j)
+        EXPECT_EQ(State.EdgeDistance[j], 30) << j;
+    EXPECT_EQ(State.EdgeDistance[6], 7);
+}
+
+TEST_F(SampleFairwayEdgeTest, BandMovesOnOnlyWhenAPointIsTaken) {
+    // A 3-4-5 edge away from the axis: 10 m steps move 6 m along it and 8 m off it, so
+    // the feet lie at 6, 12, 18, 24, 30. The band (20, 30] takes 24 after passing 18 by,
+    // and then (30, 40] gets nothing.
+    SetEdge({{0, 0}, {30, 40}});
+    SampleFairwayEdge(1);
+    EXPECT_EQ(ReadResult("l_s.txt"), "6.00\r\n12.00\r\n24.00\r\n");
+    EXPECT_NEAR(State.EdgeDistance[1], 8, 1e-12);
+    EXPECT_NEAR(State.EdgeDistance[2], 16, 1e-12);
+    EXPECT_NEAR(State.EdgeDistance[3], 32, 1e-12);
+    EXPECT_EQ(State.EdgeDistance[4], 7);
+}
+
+TEST_F(SampleFairwayEdgeTest, WithoutASegmentTheFileIsEmptyAndDistancesStay) {
+    std::ofstream(ResultsDir() + "l_s.txt") << "old\r\n";
+    std::ofstream(ResultsDir() + "p.c   1.txt") << "old\r\n";
+    SetEdge({{0, 50}});
+    EXPECT_EQ(DenseEdgePointCount(1), 0);
+    SampleFairwayEdge(1);
+    EXPECT_EQ(ReadResult("l_s.txt"), "");
+    EXPECT_EQ(State.EdgeDistance[1], 7);
+    // The axis's probability file starts empty at every axis set-up.
+    EXPECT_TRUE(areatest::ResultExists("p.c   1.txt"));
+    EXPECT_EQ(ReadResult("p.c   1.txt"), "");
+}
+
+TEST_F(SampleFairwayEdgeTest, EdgeTooLongForTheTableIsCounted) {
+    // 4999 steps fit; with d = 10 an edge of 49990 m takes exactly that many.
+    SetEdge({{0, 50}, {49990, 50}});
+    EXPECT_EQ(DenseEdgePointCount(1), 4999);
+    SetEdge({{0, 50}, {49990, 50}, {49990, 100}});
+    EXPECT_GT(DenseEdgePointCount(1), 4999);
+    SampleFairwayEdge(1); // fills the table to its end and no further
+    State.AxisTable.Discretization[1] = 0;
+    EXPECT_GT(DenseEdgePointCount(1), 4999);
+}
+
+// Axes along the grid lines test the foot of an edge point in the one coordinate that
+// varies; a foot before the start is not taken.
+TEST_F(SampleFairwayEdgeTest, AxesAlongTheGridLinesSampleAsSlightlyTurnedOnes) {
+    struct Case {
+        const char *name;
+        double bearingDeg;
+    } cases[] = {{"north", 0},   {"north rotated", 357}, {"east", 90},  {"east rotated", 93},
+                 {"south", 180}, {"south rotated", 183}, {"west", 270}, {"west rotated", 267}};
+    for (const Case &c : cases) {
+        const double b = c.bearingDeg * M_PI / 180;
+        double ux = std::sin(b), uy = std::cos(b);
+        if (std::fmod(c.bearingDeg, 90) == 0) {
+            ux = std::round(ux);
+            uy = std::round(uy);
+        }
+        // Axis of 400 m with 100 m stations; the edge runs parallel 50 m to its left,
+        // from 250 m before the start to 100 m beyond the stop. Its walk points lie at
+        // -150, -50, 50, ..., 450 m along the axis.
+        SetAxis(1, 1000, 2000, 1000 + 400 * ux, 2000 + 400 * uy, 100, b);
+        SetEdge({{1000 - 250 * ux - 50 * uy, 2000 - 250 * uy + 50 * ux},
+                 {1000 + 500 * ux - 50 * uy, 2000 + 500 * uy + 50 * ux}});
+        SampleFairwayEdge(1);
+        EXPECT_EQ(ReadResult("l_s.txt"), "50.00\r\n150.00\r\n250.00\r\n350.00\r\n") << c.name;
+        for (std::size_t j = 1; j <= 4; ++j)
+            EXPECT_NEAR(State.EdgeDistance[j], 50, 1e-9) << c.name << " station " << j;
+    }
+}
+
+TEST(WriteCollisionRow, TwoSidedTailBeyondTheEdgeWithTwentyDecimals) {
+    areatest::ResultsFolder folder;
+    StartCollisionFile(3);
+    struct Case {
+        double meanMax, sdMax, edge;
+    } cases[] = {{30, 10, 50}, {30, 10, 20}, {30, 0, 50}, {0, 0, 12.5}};
+    int k = 1;
+    for (const Case &c : cases) {
+        State.StationStatistics.MeanMax = c.meanMax;
+        State.StationStatistics.SdMax = c.sdMax;
+        State.EdgeDistance[static_cast<std::size_t>(k)] = c.edge;
+        WriteCollisionRow(3, k);
+        ++k;
+    }
+    const auto lines = Lines(ReadResult("p.c   3.txt"));
+    ASSERT_EQ(lines.size(), 4u);
+    // 2 (1 - Phi(2)) = 0.0455003 exactly; the polynomial approximation of Phi gives
+    // 0.0455001 (within its 7.5e-8 on each tail).
+    ASSERT_EQ(lines[0].substr(0, 9), "1 50.00 0");
+    EXPECT_NEAR(std::stod(lines[0].substr(8)), 0.0455001, 2e-7);
+    EXPECT_EQ(lines[0].size(), 8u + 22u + 1u) << lines[0];
+    EXPECT_EQ(lines[0].back(), ' ');
+    // An edge closer than the mean max offset: certain.
+    EXPECT_EQ(lines[1], "2 20.00 1.00000000000000000000 ");
+    // No spread: never.
+    EXPECT_EQ(lines[2], "3 50.00 0.00000000000000000000 ");
+    EXPECT_EQ(lines[3], "4 12.50 0.00000000000000000000 ");
+}
+
+} // namespace
+} // namespace navorel
