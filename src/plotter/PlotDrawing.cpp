@@ -1,0 +1,225 @@
+#include "plotter/PlotDrawing.h"
+
+#include "plotter/FormStyle.h"
+#include "state/Variables_graph.h"
+
+#include <QBrush>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+namespace navorel {
+
+namespace {
+
+const QColor GridGrey{128, 128, 128};
+const QColor Type1White{255, 255, 255};
+const QColor Type2Aqua{0, 255, 255};
+const QColor Type3Red{255, 0, 0};
+const QColor Type4Lime{0, 255, 0};
+const QColor Type5Brown{216, 140, 76};
+const QColor AxisSilver{192, 192, 192};
+const QColor BoundaryRed{255, 0, 0};
+
+// Passages 1 to 4 have colours of their own; the fifth and all later ones share the last.
+const std::array<QColor, 5> PassageColours{QColor(255, 255, 0), QColor(255, 170, 0),
+                                           QColor(170, 255, 85), QColor(255, 42, 212),
+                                           QColor(255, 112, 0)};
+
+// The grid: 201 lines each way, 100 m apart, from 10 km before the plot window's
+// south-west corner.
+constexpr int GridLines = 201;
+constexpr Extended GridSpacing = 100;
+constexpr Extended GridReach = 10000;
+
+double GridCoordinate(double corner, int r) {
+    return static_cast<double>(static_cast<Extended>(corner) - GridReach + GridSpacing * r);
+}
+
+QPoint ToPixel(const PlotView &view, const TPoint &point) {
+    return QPoint(ToPixelX(view, point.x), ToPixelY(view, point.y));
+}
+
+void DrawLine(QPainter &painter, const PlotView &view, const TPoint &from, const TPoint &to) {
+    painter.drawLine(ToPixel(view, from), ToPixel(view, to));
+}
+
+void DrawGrid(QPainter &painter, const PlotView &view, const TViewWindow &window) {
+    painter.setPen(QPen(GridGrey, 1, Qt::SolidLine));
+    const double south = GridCoordinate(window.YMin, 0);
+    const double north = GridCoordinate(window.YMin, GridLines - 1);
+    for (int r = 0; r < GridLines; ++r) {
+        const double x = GridCoordinate(window.XMin, r);
+        DrawLine(painter, view, {x, south}, {x, north});
+    }
+    const double west = GridCoordinate(window.XMin, 0);
+    const double east = static_cast<double>(static_cast<Extended>(window.XMax) + GridReach);
+    for (int r = 0; r < GridLines; ++r) {
+        const double y = GridCoordinate(window.YMin, r);
+        DrawLine(painter, view, {west, y}, {east, y});
+    }
+}
+
+// A type 1 point relative to its origin, as a grid coordinate.
+TPoint Type1Point(const TPoint &relative) {
+    return {static_cast<double>(relative.x + Type1OriginX),
+            static_cast<double>(relative.y + Type1OriginY)};
+}
+
+// Every feature draws over its own run of points in FeaturePoints, which follows the run
+// of the feature before it.
+void DrawFeatures(QPainter &painter, const PlotView &view) {
+    std::size_t first = 1;
+    for (std::size_t f = 1; f <= State.FeatureCount; ++f) {
+        const TFeature &feature = State.FeatureTable[f];
+        if (first > MaxFeaturePoints)
+            break;
+        const std::size_t last =
+            std::min<std::size_t>(first + feature.PointCount, MaxFeaturePoints + 1) - 1;
+        switch (feature.TypeCode) {
+        case 1:
+            painter.setPen(QPen(Type1White, 1, Qt::SolidLine));
+            for (std::size_t i = first; i < last; ++i)
+                DrawLine(painter, view, Type1Point(State.FeaturePoints[i]),
+                         Type1Point(State.FeaturePoints[i + 1]));
+            break;
+        case 2:
+        case 5:
+            painter.setPen(feature.TypeCode == 2 ? QPen(Type2Aqua, 1, Qt::DotLine)
+                                                 : QPen(Type5Brown, 1, Qt::SolidLine));
+            for (std::size_t i = first; i < last; ++i)
+                DrawLine(painter, view, State.FeaturePoints[i], State.FeaturePoints[i + 1]);
+            break;
+        case 3:
+            painter.setPen(QPen(Type3Red, 1, Qt::SolidLine));
+            painter.setBrush(QBrush(Type3Red, Qt::SolidPattern));
+            for (std::size_t i = first; i <= last; ++i) {
+                const QPoint p = ToPixel(view, State.FeaturePoints[i]);
+                DrawSquareMarker(painter, p.x(), p.y());
+            }
+            break;
+        case 4:
+            painter.setPen(QPen(Type4Lime, 1, Qt::SolidLine));
+            painter.setBrush(QBrush(Type4Lime, Qt::SolidPattern));
+            for (std::size_t i = first; i <= last; ++i) {
+                const QPoint p = ToPixel(view, State.FeaturePoints[i]);
+                DrawTriangleMarker(painter, p.x(), p.y());
+            }
+            break;
+        default:
+            break;
+        }
+        first += feature.PointCount;
+    }
+}
+
+void DrawAxes(QPainter &painter, const PlotView &view) {
+    painter.setPen(QPen(AxisSilver, 1, Qt::SolidLine));
+    painter.setBrush(QBrush(AxisSilver, Qt::SolidPattern));
+    const std::size_t axes = std::min<std::size_t>(State.AxisCount, MaxAxisLines);
+    for (std::size_t k = 1; k <= axes; ++k)
+        DrawLine(painter, view, State.AxisLines[k].AxisStart, State.AxisLines[k].AxisStop);
+}
+
+// One open polyline through the placed hull contour of every drawn time step.
+void DrawPassages(QPainter &painter, const PlotView &view, int interval) {
+    std::array<QPoint, MaxDensePoints> polyline;
+    const std::size_t step = static_cast<std::size_t>(std::clamp(interval, 1, 100));
+    const std::size_t passages = std::min<std::size_t>(State.TrialCount, MaxPassages);
+    const std::size_t points = std::min<std::size_t>(State.HullCount, MaxDensePoints);
+    QPen pen(PassageColours[0], 1, Qt::SolidLine);
+    for (std::size_t i = 1; i <= passages; ++i) {
+        pen.setColor(PassageColours[std::min<std::size_t>(i, PassageColours.size()) - 1]);
+        painter.setPen(pen);
+        const std::size_t records = std::min<std::size_t>(State.RecordCount[i], MaxRecords);
+        for (std::size_t r = 1; r <= records; r += step) {
+            for (std::size_t k = 1; k <= points; ++k)
+                polyline[k - 1] = ToPixel(view, State.PositionHistory[k][r][i]);
+            painter.drawPolyline(polyline.data(), static_cast<int>(points));
+        }
+    }
+}
+
+void DrawBoundaryLine(QPainter &painter, const PlotView &view,
+                      const Table<TPoint, MaxBoundaryRows> &line, std::size_t rows) {
+    for (std::size_t k = 1; k < rows; ++k)
+        DrawLine(painter, view, line[k], line[k + 1]);
+}
+
+void DrawBoundaries(QPainter &painter, const PlotView &view) {
+    QPen pen(BoundaryRed, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(QBrush(BoundaryRed, Qt::SolidPattern));
+    const std::size_t rows = std::min<std::size_t>(State.BoundaryRowCount, MaxBoundaryRows);
+    DrawBoundaryLine(painter, view, State.BoundaryLine1, rows);
+    DrawBoundaryLine(painter, view, State.BoundaryLine2, rows);
+}
+
+// A label as the window shows it: grey text on the blue of the form, growing to the right
+// when its text is wider than its place.
+void DrawLabel(QPainter &painter, const LabelPlace &place, const QString &text) {
+    const QFontMetrics metrics(painter.font());
+    const int width = std::max(place.Width, metrics.horizontalAdvance(text));
+    const QRect rect(place.Left, place.Top, width, place.Height);
+    painter.fillRect(rect, FormBlue);
+    painter.setPen(LabelGrey);
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
+}
+
+void DrawLabels(QPainter &painter, const PlotView &view) {
+    painter.setFont(FormFont());
+    DrawLabel(painter, GridLabelPlace, QString::fromLatin1(GridLabelText));
+    DrawLabel(painter, EdgeLabelXPlace, QString::fromStdString(EdgeLabelX(view)));
+    DrawLabel(painter, EdgeLabelYPlace, QString::fromStdString(EdgeLabelY(view)));
+}
+
+void DrawNoWidthNote(QPainter &painter, const PlotSettings &settings) {
+    painter.setFont(FormFont());
+    painter.setPen(LabelWhite);
+    painter.drawText(QRect(0, 0, settings.Width, settings.Height), Qt::AlignCenter,
+                     QString::fromLatin1(NoWidthNote));
+}
+
+} // namespace
+
+void DrawSquareMarker(QPainter &painter, int px, int py) {
+    painter.fillRect(QRect(px - 3, py - 3, 6, 6), painter.brush());
+}
+
+void DrawTriangleMarker(QPainter &painter, int px, int py) {
+    const std::array<QPoint, 3> corners{QPoint(px - 3, py + 3), QPoint(px, py - 3),
+                                        QPoint(px + 3, py + 3)};
+    painter.drawPolygon(corners.data(), static_cast<int>(corners.size()));
+}
+
+PlotView DrawPlot(QPainter &painter, const PlotSettings &settings) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRect(0, 0, settings.Width, settings.Height),
+                     QBrush(FormBlue, Qt::SolidPattern));
+
+    const TViewWindow &window = State.ViewWindow;
+    const PlotView view = MakePlotView(window, settings.Zoom, settings.Width, settings.Height);
+    if (view.Usable) {
+        DrawGrid(painter, view, window);
+        DrawFeatures(painter, view);
+        DrawAxes(painter, view);
+        DrawPassages(painter, view, settings.Interval);
+        DrawBoundaries(painter, view);
+    } else {
+        DrawNoWidthNote(painter, settings);
+    }
+    if (settings.DrawLabels)
+        DrawLabels(painter, view);
+    painter.restore();
+    return view;
+}
+
+} // namespace navorel

@@ -1,0 +1,155 @@
+#include "plotter/PlotFile.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QString>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <cctype>
+
+namespace navorel {
+
+namespace {
+
+bool EndsWith(const std::string &text, const char *suffix) {
+    const std::string tail(suffix);
+    if (text.size() < tail.size())
+        return false;
+    return std::equal(tail.rbegin(), tail.rend(), text.rbegin(), [](char a, char b) {
+        return a == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+std::string CannotWrite(const std::string &path, const QFile &file) {
+    return "cannot write the picture " + path + ": " + file.errorString().toStdString();
+}
+
+bool WritePng(const std::string &path, const PlotSettings &settings, std::string &error) {
+    QImage image(settings.Width, settings.Height, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        DrawPlot(painter, settings);
+    }
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = CannotWrite(path, file);
+        return false;
+    }
+    if (!image.save(&file, "PNG")) {
+        error = CannotWrite(path, file);
+        return false;
+    }
+    return true;
+}
+
+bool WriteSvg(const std::string &path, const PlotSettings &settings, std::string &error) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = CannotWrite(path, file);
+        return false;
+    }
+    QSvgGenerator svg;
+    svg.setOutputDevice(&file);
+    svg.setSize(QSize(settings.Width, settings.Height));
+    svg.setViewBox(QRect(0, 0, settings.Width, settings.Height));
+    svg.setTitle(QStringLiteral("Navorel plot"));
+    {
+        QPainter painter(&svg);
+        DrawPlot(painter, settings);
+    }
+    if (file.error() != QFileDevice::NoError) {
+        error = CannotWrite(path, file);
+        return false;
+    }
+    return true;
+}
+
+// One pixel of the plot is one point of the page.
+bool WritePdf(const std::string &path, const PlotSettings &settings, std::string &error) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = CannotWrite(path, file);
+        return false;
+    }
+    QPdfWriter pdf(&file);
+    pdf.setTitle(QStringLiteral("Navorel plot"));
+    pdf.setCreator(QStringLiteral("Navorel"));
+    pdf.setResolution(72);
+    pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(settings.Width, settings.Height),
+                                            QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                  QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    {
+        QPainter painter(&pdf);
+        if (!painter.isActive()) {
+            error = "cannot draw the picture " + path;
+            return false;
+        }
+        DrawPlot(painter, settings);
+    }
+    if (file.error() != QFileDevice::NoError) {
+        error = CannotWrite(path, file);
+        return false;
+    }
+    return true;
+}
+
+// Text drawing needs an application object; a program without one (the batch runner)
+// gets one here, on the platform that needs no display.
+void EnsureApplication() {
+    if (QGuiApplication::instance() != nullptr)
+        return;
+    static int argc = 3;
+    static char name[] = "navorel";
+    static char option[] = "-platform";
+    static char platform[] = "offscreen";
+    static char *argv[] = {name, option, platform, nullptr};
+    // It lives until the program ends: tearing it down among the static destructors
+    // would outlive parts of the toolkit it needs.
+    static QGuiApplication *const application = new QGuiApplication(argc, argv);
+    (void)application;
+}
+
+} // namespace
+
+PictureFormat PictureFormatOf(const std::string &path) {
+    if (EndsWith(path, ".png"))
+        return PictureFormat::Png;
+    if (EndsWith(path, ".svg"))
+        return PictureFormat::Svg;
+    if (EndsWith(path, ".pdf"))
+        return PictureFormat::Pdf;
+    return PictureFormat::Unknown;
+}
+
+bool WritePlotPicture(const std::string &path, const PlotSettings &settings, std::string &error) {
+    PlotSettings labelled = settings;
+    labelled.DrawLabels = true;
+    switch (PictureFormatOf(path)) {
+    case PictureFormat::Png:
+        return WritePng(path, labelled, error);
+    case PictureFormat::Svg:
+        return WriteSvg(path, labelled, error);
+    case PictureFormat::Pdf:
+        return WritePdf(path, labelled, error);
+    case PictureFormat::Unknown:
+        break;
+    }
+    error = "cannot tell the picture format of " + path + ": name a .png, .svg or .pdf file";
+    return false;
+}
+
+bool RenderPlotFile(const std::string &path, int zoom, int interval, std::string &error) {
+    EnsureApplication();
+    PlotSettings settings;
+    settings.Zoom = zoom;
+    settings.Interval = interval;
+    return WritePlotPicture(path, settings, error);
+}
+
+} // namespace navorel

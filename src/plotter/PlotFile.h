@@ -1,0 +1,25 @@
+#pragma once
+// The plot written into a picture file: a PNG image, an SVG drawing or a PDF page of the
+// plotter's client size, drawn by the same routine as the window.
+
+#include "plotter/PlotDrawing.h"
+
+#include <string>
+
+namespace navorel {
+
+enum class PictureFormat { Unknown, Png, Svg, Pdf };
+
+// The format named by a file's extension (.png, .svg, .pdf, in any letter case).
+PictureFormat PictureFormatOf(const std::string &path);
+
+// Draws the plot of the run state with the given settings (and the labels that lie on
+// the plot) into path. On failure returns false and error says why.
+bool WritePlotPicture(const std::string &path, const PlotSettings &settings, std::string &error);
+
+// The picture of a batch run: the view as the run left it (no panning) at a zoom level
+// and interval, labels included. Creates an application object on the offscreen platform
+// when the program has none, since text drawing needs one.
+bool RenderPlotFile(const std::string &path, int zoom, int interval, std::string &error);
+
+} // namespace navorel

@@ -1,0 +1,91 @@
+#include "plotter/PlotView.h"
+
+#include "io/NumberWriter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace navorel {
+
+namespace {
+
+int ClampZoom(int zoom) { return std::clamp(zoom, MinZoom, MaxZoom); }
+
+// The nearest integer, an exact half to the even neighbour (the default rounding mode),
+// kept within reach of the client area; a non-finite value lies far to the left or top.
+int RoundPixel(Extended p) {
+    if (!(p > -MaxPixelMagnitude))
+        return -MaxPixelMagnitude;
+    if (p > MaxPixelMagnitude)
+        return MaxPixelMagnitude;
+    return static_cast<int>(std::nearbyint(p));
+}
+
+// The view centre moves 200 m at zoom 1, 20 m at zoom 10.
+double PanStep(double centre, int position, int zoom) {
+    const Extended step = static_cast<Extended>(200) / ClampZoom(zoom);
+    if (position > PanRestPosition)
+        return static_cast<double>(centre + step);
+    if (position < PanRestPosition)
+        return static_cast<double>(centre - step);
+    return centre;
+}
+
+} // namespace
+
+PlotView MakePlotView(const TViewWindow &window, int zoom, int width, int height) {
+    PlotView view;
+    view.Zoom = ClampZoom(zoom);
+    view.Width = width;
+    view.Height = height;
+    const Extended span = static_cast<Extended>(window.XMax) - window.XMin;
+    if (width > 0)
+        view.Aspect = static_cast<double>(static_cast<Extended>(height) / width);
+    if (span != 0)
+        view.Scale = static_cast<double>(static_cast<Extended>(width) / span * view.Zoom);
+    view.Left = static_cast<double>(window.CentreX - span / 2 / view.Zoom);
+    view.Bottom = static_cast<double>(window.CentreY - span * view.Aspect / 2 / view.Zoom);
+    view.Usable = width > 0 && height > 0 && view.Scale != 0 && std::isfinite(view.Scale) &&
+                  std::isfinite(view.Left) && std::isfinite(view.Bottom);
+    return view;
+}
+
+int ToPixelX(const PlotView &view, double x) {
+    return RoundPixel((static_cast<Extended>(x) - view.Left) * view.Scale);
+}
+
+int ToPixelY(const PlotView &view, double y) {
+    return RoundPixel(view.Height - (static_cast<Extended>(y) - view.Bottom) * view.Scale);
+}
+
+double ToGridX(const PlotView &view, double px) {
+    return static_cast<double>(view.Left + static_cast<Extended>(px) / view.Scale);
+}
+
+double ToGridY(const PlotView &view, double py) {
+    return static_cast<double>(view.Bottom +
+                               (view.Height - static_cast<Extended>(py)) / view.Scale);
+}
+
+int UpDownClick(TViewWindow &window, int position, int zoom) {
+    window.CentreY = PanStep(window.CentreY, position, zoom);
+    return PanRestPosition;
+}
+
+int LeftRightClick(TViewWindow &window, int position, int zoom) {
+    window.CentreX = PanStep(window.CentreX, position, zoom);
+    return PanRestPosition;
+}
+
+void DragView(TViewWindow &window, const PlotView &view, double dxPx, double dyPx) {
+    if (!view.Usable)
+        return;
+    window.CentreX = static_cast<double>(window.CentreX - static_cast<Extended>(dxPx) / view.Scale);
+    window.CentreY = static_cast<double>(window.CentreY + static_cast<Extended>(dyPx) / view.Scale);
+}
+
+std::string EdgeLabelX(const PlotView &view) { return " x=" + FormatFixed(view.Left, 1, 8); }
+
+std::string EdgeLabelY(const PlotView &view) { return " y=" + FormatFixed(view.Bottom, 1, 9); }
+
+} // namespace navorel

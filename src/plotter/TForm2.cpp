@@ -1,0 +1,306 @@
+#include "plotter/TForm2.h"
+
+#include "app/RunSequence.h"
+#include "io/NumberWriter.h"
+#include "plotter/FormStyle.h"
+#include "plotter/PlotDrawing.h"
+#include "plotter/PlotFile.h"
+#include "plotter/RadioGroup.h"
+#include "plotter/UpDownPair.h"
+#include "state/Variables_graph.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace navorel {
+
+namespace {
+
+constexpr int WindowLeft = 345;
+constexpr int WindowTop = 225;
+
+// Where the grid coordinates under the pointer are shown: left of the grid note.
+constexpr LabelPlace PointerLabelPlace{480, 586, 245, 13};
+
+QLabel *MakeLabel(QWidget *parent, const char *name, const LabelPlace &place, const QString &text) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place.Left, place.Top, place.Width, place.Height);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, FormBlue);
+    palette.setColor(QPalette::WindowText, LabelGrey);
+    label->setPalette(palette);
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+// A label keeps its designed place and grows to the right when its text needs more room.
+void SetLabelText(QLabel *label, const LabelPlace &place, const QString &text) {
+    label->setText(text);
+    label->resize(std::max(place.Width, label->sizeHint().width()), place.Height);
+}
+
+void PaintWhite(QWidget *widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, FormBlue);
+    palette.setColor(QPalette::WindowText, LabelWhite);
+    palette.setColor(QPalette::Text, LabelWhite);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Plotter"));
+    setFont(FormFont());
+    // The window keeps its size: every resize is refused.
+    setFixedSize(PlotterClientWidth, PlotterClientHeight);
+    move(WindowLeft, WindowTop);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, FormBlue);
+    setPalette(palette);
+    setMouseTracking(true);
+
+    QStringList zoomItems;
+    for (int z = MinZoom; z <= MaxZoom; ++z)
+        zoomItems << QString::number(z);
+    Zoom = new RadioGroup(QStringLiteral("Zoom:"), zoomItems, MaxZoom, this);
+    Zoom->setObjectName(QStringLiteral("Zoom"));
+    Zoom->setGeometry(2, 0, 329, 33);
+    PaintWhite(Zoom);
+    Zoom->SetItemIndex(0);
+    connect(Zoom, &RadioGroup::Clicked, this, &TForm2::ZoomClick);
+
+    Interval = new QGroupBox(QStringLiteral("Interval:"), this);
+    Interval->setObjectName(QStringLiteral("Interval"));
+    Interval->setGeometry(336, 0, 113, 33);
+    PaintWhite(Interval);
+    Scroll_Interval = new QScrollBar(Qt::Horizontal, Interval);
+    Scroll_Interval->setObjectName(QStringLiteral("Scroll_Interval"));
+    Scroll_Interval->setGeometry(7, 13, 100, 16);
+    Scroll_Interval->setRange(1, 100);
+    Scroll_Interval->setValue(1);
+    Scroll_Interval->setSingleStep(5);
+    Scroll_Interval->setPageStep(10);
+    Scroll_Interval->setAccessibleDescription(QStringLiteral("Positions' Interval"));
+    connect(Scroll_Interval, &QScrollBar::valueChanged, this, &TForm2::Scroll_IntervalChange);
+
+    UpDown = new UpDownPair(Qt::Vertical, PanMinPosition, PanMaxPosition, PanRestPosition, this);
+    UpDown->setObjectName(QStringLiteral("UpDown"));
+    UpDown->setGeometry(880, 2, 18, 36);
+    connect(UpDown, &UpDownPair::Clicked, this, &TForm2::UpDownClick);
+
+    LeftRight =
+        new UpDownPair(Qt::Horizontal, PanMinPosition, PanMaxPosition, PanRestPosition, this);
+    LeftRight->setObjectName(QStringLiteral("LeftRight"));
+    LeftRight->setGeometry(843, 2, 36, 18);
+    connect(LeftRight, &UpDownPair::Clicked, this, &TForm2::LeftRightClick);
+
+    Grid_label = MakeLabel(this, "Grid_label", GridLabelPlace, QString::fromLatin1(GridLabelText));
+    UTM_edge_x = MakeLabel(this, "UTM_edge_x", EdgeLabelXPlace, QStringLiteral(" x=000000.0"));
+    UTM_edge_y = MakeLabel(this, "UTM_edge_y", EdgeLabelYPlace, QStringLiteral(" y=0000000.0"));
+    Pointer_label = MakeLabel(this, "Pointer_label", PointerLabelPlace, QString());
+    Pointer_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Pointer_label->hide();
+    for (QLabel *label : {Grid_label, UTM_edge_x, UTM_edge_y, Pointer_label})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    savePicture_ = new QAction(QStringLiteral("Save picture..."), this);
+    savePicture_->setObjectName(QStringLiteral("SavePicture"));
+    savePicture_->setShortcut(QKeySequence::Save);
+    connect(savePicture_, &QAction::triggered, this, &TForm2::ChooseSavePicture);
+    addAction(savePicture_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+int TForm2::ZoomLevel() const { return std::clamp(Zoom->ItemIndex() + 1, MinZoom, MaxZoom); }
+
+void TForm2::Render() {
+    PlotSettings settings;
+    settings.Zoom = ZoomLevel();
+    settings.Interval = Scroll_Interval->value();
+    if (picture_.size() != QSize(settings.Width, settings.Height))
+        picture_ = QImage(settings.Width, settings.Height, QImage::Format_RGB32);
+    QPainter painter(&picture_);
+    view_ = DrawPlot(painter, settings);
+    SetLabelText(UTM_edge_x, EdgeLabelXPlace, QString::fromStdString(EdgeLabelX(view_)));
+    SetLabelText(UTM_edge_y, EdgeLabelYPlace, QString::fromStdString(EdgeLabelY(view_)));
+}
+
+void TForm2::ZoomClick() {
+    if (running_)
+        return;
+    Render();
+    update();
+}
+
+void TForm2::Scroll_IntervalChange() { ZoomClick(); }
+
+void TForm2::UpDownClick() {
+    if (running_) {
+        UpDown->SetPosition(PanRestPosition);
+        return;
+    }
+    UpDown->SetPosition(navorel::UpDownClick(State.ViewWindow, UpDown->Position(), ZoomLevel()));
+    ZoomClick();
+}
+
+void TForm2::LeftRightClick() {
+    if (running_) {
+        LeftRight->SetPosition(PanRestPosition);
+        return;
+    }
+    LeftRight->SetPosition(
+        navorel::LeftRightClick(State.ViewWindow, LeftRight->Position(), ZoomLevel()));
+    ZoomClick();
+}
+
+void TForm2::ShowPlotter() {
+    SetRunInProgress(false);
+    ZoomClick();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm2::SetRunInProgress(bool running) {
+    if (running == running_)
+        return;
+    running_ = running;
+    for (QWidget *control : {static_cast<QWidget *>(Zoom), static_cast<QWidget *>(Interval),
+                             static_cast<QWidget *>(UpDown), static_cast<QWidget *>(LeftRight)})
+        control->setEnabled(!running);
+    savePicture_->setEnabled(!running);
+    dragging_ = false;
+    unsetCursor();
+    Pointer_label->hide();
+    // A run that ended early has changed the state all the same: show what it holds now.
+    if (!running && isVisible())
+        ZoomClick();
+}
+
+bool TForm2::SavePicture(const QString &path, QString &error) {
+    if (running_) {
+        error = QStringLiteral("The picture can be saved when the run has finished.");
+        return false;
+    }
+    PlotSettings settings;
+    settings.Zoom = ZoomLevel();
+    settings.Interval = Scroll_Interval->value();
+    std::string message;
+    const bool written = WritePlotPicture(path.toStdString(), settings, message);
+    error = QString::fromStdString(message);
+    return written;
+}
+
+void TForm2::ChooseSavePicture() {
+    if (running_)
+        return;
+    QFileDialog dialog(this, QStringLiteral("Save picture..."));
+    dialog.setObjectName(QStringLiteral("SavePictureDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList filters{QStringLiteral("PNG image (*.png)"),
+                              QStringLiteral("SVG drawing (*.svg)"),
+                              QStringLiteral("PDF document (*.pdf)")};
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters](const QString &f) {
+        static const char *const suffixes[] = {"png", "svg", "pdf"};
+        const auto index = filters.indexOf(f);
+        if (index >= 0)
+            dialog.setDefaultSuffix(QString::fromLatin1(suffixes[index]));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString error;
+    if (!SavePicture(dialog.selectedFiles().constFirst(), error))
+        QMessageBox::warning(this, windowTitle(), error);
+}
+
+// The window shows the picture of the last redraw; it draws one first when it has none.
+void TForm2::paintEvent(QPaintEvent *) {
+    if (picture_.isNull() && !running_)
+        Render();
+    QPainter painter(this);
+    if (picture_.isNull())
+        painter.fillRect(rect(), FormBlue);
+    else
+        painter.drawImage(0, 0, picture_);
+}
+
+// One notch of the wheel forwards selects the next zoom level, backwards the previous.
+void TForm2::wheelEvent(QWheelEvent *event) {
+    event->accept();
+    if (running_)
+        return;
+    wheelDelta_ += event->angleDelta().y();
+    int steps = wheelDelta_ / QWheelEvent::DefaultDeltasPerStep;
+    if (steps == 0)
+        return;
+    wheelDelta_ -= steps * QWheelEvent::DefaultDeltasPerStep;
+    const int zoom = std::clamp(ZoomLevel() + steps, MinZoom, MaxZoom);
+    if (zoom == ZoomLevel())
+        return;
+    Zoom->SetItemIndex(zoom - 1);
+    ZoomClick();
+}
+
+void TForm2::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || running_ || !view_.Usable) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    dragging_ = true;
+    dragFrom_ = event->position();
+    setCursor(Qt::ClosedHandCursor);
+    event->accept();
+}
+
+// Dragging moves the view centre so that the grid point under the pointer stays under it.
+void TForm2::mouseMoveEvent(QMouseEvent *event) {
+    if (running_)
+        return;
+    if (dragging_) {
+        const QPointF delta = event->position() - dragFrom_;
+        dragFrom_ = event->position();
+        DragView(State.ViewWindow, view_, delta.x(), delta.y());
+        ZoomClick();
+    }
+    ShowPointer(event->position());
+}
+
+void TForm2::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && dragging_) {
+        dragging_ = false;
+        unsetCursor();
+    }
+}
+
+void TForm2::leaveEvent(QEvent *) { Pointer_label->hide(); }
+
+void TForm2::ShowPointer(const QPointF &position) {
+    if (!view_.Usable) {
+        Pointer_label->hide();
+        return;
+    }
+    const std::string text = " x=" + FormatFixed(ToGridX(view_, position.x()), 1) +
+                             "  y=" + FormatFixed(ToGridY(view_, position.y()), 1);
+    Pointer_label->setText(QString::fromStdString(text));
+    Pointer_label->show();
+}
+
+} // namespace navorel

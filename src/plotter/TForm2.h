@@ -1,0 +1,90 @@
+#pragma once
+// The plotter window: the plot of the run state with its zoom levels, panning and the
+// interval of the drawn time steps.
+//
+// Every event of the window ends in ZoomClick, which draws the whole plot afresh from the
+// run state into the window's picture and sets the edge labels; the window shows that
+// picture. While a run is in progress the window neither reads nor draws the run state:
+// it keeps its last picture and its controls take no input until the run hands the state
+// over by showing the plotter.
+//
+// Beyond the buttons, the mouse navigates too: the wheel steps the zoom level, dragging
+// moves the view centre, and a label shows the grid coordinates under the pointer.
+
+#include "plotter/PlotView.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QScrollBar;
+
+namespace navorel {
+
+class RadioGroup;
+class UpDownPair;
+
+class TForm2 : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TForm2(QWidget *parent = nullptr);
+
+    // The redraw: the whole plot with the current zoom, interval and view centre.
+    void ZoomClick();
+    void Scroll_IntervalChange();
+    void UpDownClick();
+    void LeftRightClick();
+
+    // Repaints, shows the window and brings it to the front; the run's last step.
+    void ShowPlotter();
+
+    void SetRunInProgress(bool running);
+    bool RunInProgress() const { return running_; }
+
+    // The zoom level of the selected Zoom item, 1..10.
+    int ZoomLevel() const;
+    // The picture of the last redraw and the view it was drawn with.
+    const QImage &Picture() const { return picture_; }
+    const PlotView &View() const { return view_; }
+
+    // Writes the plot as shown (zoom, interval and view centre) into a .png, .svg or
+    // .pdf file; false with a message when it cannot.
+    bool SavePicture(const QString &path, QString &error);
+
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+  private:
+    void Render();
+    void ShowPointer(const QPointF &position);
+    void ChooseSavePicture();
+
+    RadioGroup *Zoom;
+    QGroupBox *Interval;
+    QScrollBar *Scroll_Interval;
+    UpDownPair *UpDown;
+    UpDownPair *LeftRight;
+    QLabel *Grid_label;
+    QLabel *UTM_edge_x;
+    QLabel *UTM_edge_y;
+    QLabel *Pointer_label;
+    QAction *savePicture_;
+
+    QImage picture_;
+    PlotView view_;
+    bool running_ = false;
+    bool dragging_ = false;
+    QPointF dragFrom_;
+    int wheelDelta_ = 0;
+};
+
+} // namespace navorel
