@@ -151,10 +151,10 @@ const Case Cases[] = {
      "{dir}/Trials/none.txt: the trial file cannot be opened"},
     {"a trial chosen in Results",
      [](Study &s) {
-         s.folder.Write("Results/t1.txt", Track(3));
-         s.host.Trials = {true, {s.folder / "Results/t1.txt"}};
+         s.folder.Write("Results/inside.txt", Track(3));
+         s.host.Trials = {true, {s.folder / "Results/inside.txt"}};
      },
-     "{dir}/Results/t1.txt: its track file in Results would be the trial file itself"},
+     "{dir}/Results/inside.txt: its track file in Results would be the trial file itself"},
     {"a missing port file",
      [](Study &s) {
          s.host.Heading = 0;
@@ -234,8 +234,7 @@ TEST_P(InputChecks, RefuseBeforeAnythingIsWrittenOrRunAtTheLimit) {
     EXPECT_EQ(message, expected);
     if (!expected.empty()) {
         auto after = folder.Results();
-        if (after.count("t1.txt") && !before.count("t1.txt"))
-            after.erase("t1.txt"); // the trial the test itself placed in Results
+        after.erase("inside.txt"); // the trial that a test itself placed in Results
         EXPECT_EQ(after, before);
     }
 }

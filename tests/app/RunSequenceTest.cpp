@@ -104,7 +104,13 @@ TEST_F(RunSequence, TwoPositionsAsksForTheStarboardFiles) {
     ASSERT_GE(texts.size(), 4u);
     EXPECT_EQ(texts[2], "Choose files with simulation trials...");
     EXPECT_EQ(texts[3], "Choose files with simulation trials starboard (S)...");
-    EXPECT_EQ(host.Calls[1], "ChooseShipFile: " + study.Path());
+    const std::vector<std::string> dialogs = {"ChooseShipFile: " + study.Path(),
+                                              "ChooseTrialFiles: " + study.Path() + "/Trials/"};
+    std::vector<std::string> asked;
+    for (const std::string &call : host.Calls)
+        if (call.rfind("Choose", 0) == 0)
+            asked.push_back(call);
+    EXPECT_EQ(asked, dialogs);
 }
 
 TEST_F(RunSequence, ListsTheChosenTrialsInDialogOrderAtEveryStart) {
