@@ -134,9 +134,11 @@ void UpdateStationExtents(std::uint8_t axis, double x, double y) {
     const Extended alongY = static_cast<Extended>(f.y) - y1;
     const double dist = static_cast<double>(std::sqrt(alongX * alongX + alongY * alongY));
     const double r = static_cast<double>(dist / static_cast<Extended>(axes.Discretization[axis]));
-    // Station k collects the feet in ((k - 1) d, k d]; an exact half goes to the even
-    // neighbour, so a whole r that is odd moves to the next station.
-    const Extended k = std::nearbyint(static_cast<Extended>(r) + 0.5L);
+    // Station k collects the feet in ((k - 1) d, k d]. The rounding is to the nearest
+    // integer in the default mode, an exact half going to the even neighbour, so a whole r
+    // that is odd moves to the next station. (rint rather than nearbyint: it may raise
+    // the inexact flag, which no check looks at, and costs a tenth as much.)
+    const Extended k = std::rint(static_cast<Extended>(r) + 0.5L);
 
     // Offsets are positive on the side with the larger northing. A north-south axis has
     // no extent in x and the foot has the point's own y, so there the side is the one to

@@ -124,7 +124,19 @@ TEST(UpdateStationExtents, StationIsTheNearestEvenIntegerOfRPlusAHalf) {
     struct Case {
         double r;
         int station; // 0: no station
-    } cases[] = {{0, 0}, {0.2, 1}, {0.5, 1}, {1, 2}, {1.5, 2}, {2, 2}, {2.2, 3}, {3, 4}};
+    } cases[] = {
+        {0, 0},
+        {0.2, 1},
+        {0.5, 1},
+        {1, 2},
+        {1.5, 2},
+        {2, 2},
+        {2.2, 3},
+        {3, 4},
+        // Just below 1 is not a whole number, so it belongs to station 1: r + 0.5 is kept
+        // in extended precision, where it stays below 1.5 (as a double it would be 1.5).
+        {std::nextafter(1.0, 0.0), 1},
+    };
     SetAxis(1, 0, 0, 10, 0, 1, M_PI / 2);
     for (const Case &c : cases) {
         SetUpStations(1);
