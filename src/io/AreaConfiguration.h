@@ -18,12 +18,18 @@ struct AreaConfigurationCounts {
     long FeaturesLine = 0;
     long long FeaturePoints = 0; // points of all features read
     long long EdgePoints = 0;    // of them in type-2 features
+    // The first point count below zero and its line (0 when every count is 0 or more): the
+    // sums above do not show it when other features make up for it.
+    long long NegativePointCount = 0;
+    long NegativePointCountLine = 0;
 };
 
 // Reads the configuration and every feature point file into the run state (ViewWindow,
 // AxisCount, AxisTable but Bearing, FeatureCount, FeatureTable, FeaturePoints, EdgePoints,
 // EdgeCount). clientWidth and clientHeight are the plotter's client size in pixels, which
-// places the plot centre. Reports nothing and never stops.
+// places the plot centre. Reports nothing and never stops. With more in the file than the
+// tables hold, the counts of the state (AxisCount, a feature's PointCount, EdgeCount) say
+// what was stored; LastAreaConfigurationCounts has the counts as read.
 void ReadAreaConfiguration(double clientWidth, double clientHeight);
 
 // The counts of the last ReadAreaConfiguration.

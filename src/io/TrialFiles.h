@@ -37,6 +37,7 @@ struct TrialScan {
     long long Records = 0;         // records of the trial (starboard) file
     long long PortRecords = 0;     // records of the port file (two positions)
     bool TrackIsTrialFile = false; // the track file path is the trial file's own path
+    bool TrackIsPortFile = false;  // with two positions: it is the port file's path
 };
 TrialScan ScanTrial(const std::string &trialPath);
 

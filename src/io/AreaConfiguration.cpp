@@ -1,0 +1,163 @@
+#include "io/AreaConfiguration.h"
+
+#include "io/TextReader.h"
+#include "state/Variables_graph.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <unistd.h>
+
+namespace navorel {
+
+namespace {
+
+AreaConfigurationCounts LastCounts;
+
+std::string CurrentDirectory() {
+    std::string dir(256, '\0');
+    for (;;) {
+        if (::getcwd(dir.data(), dir.size()) != nullptr) {
+            dir.resize(dir.find('\0'));
+            return dir;
+        }
+        if (errno != ERANGE)
+            return std::string();
+        dir.assign(dir.size() * 2, '\0');
+    }
+}
+
+// Feature names come from files often written on Windows: a backslash is a folder
+// separator there, as the slash is here.
+std::string FeaturePath(const std::string &name) {
+    std::string path = State.BaseDir + "/" + name;
+    for (char &c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+// The feature line begins with the point file's name, which runs up to the first space;
+// tabs and line ends belong to it. The end of the file ends it too.
+void ReadFeatureName(TextReader &config, std::string &name) {
+    name.clear();
+    for (;;) {
+        const int c = config.ReadChar();
+        if (c == ' ' || c == TextReader::EndOfFile)
+            return;
+        name.push_back(static_cast<char>(c));
+    }
+}
+
+// Reads the points of one feature into FeaturePoints from index first + 1 on (and, for a
+// fairway edge, into EdgePoints from edgeFirst + 1 on), keeping to the tables' capacities.
+// Returns how many points were stored.
+long long ReadFeaturePoints(const std::string &fileName, long long count, long long first,
+                            bool edge, long long edgeFirst) {
+    TextReader points(FeaturePath(fileName));
+    long long stored = 0;
+    while (stored < count && first + stored < static_cast<long long>(MaxFeaturePoints)) {
+        const std::size_t i = static_cast<std::size_t>(first + stored + 1);
+        TPoint &p = State.FeaturePoints[i];
+        p.x = points.ReadDouble();
+        p.y = points.ReadDouble();
+        points.SkipLine();
+        // Edge points are a part of the stored feature points, so they fit their table.
+        if (edge)
+            State.EdgePoints[static_cast<std::size_t>(edgeFirst + stored + 1)] = p;
+        ++stored;
+    }
+    return stored;
+}
+
+} // namespace
+
+void ReadAreaConfiguration(double clientWidth, double clientHeight) {
+    AreaConfigurationCounts counts;
+    State.BaseDir = CurrentDirectory();
+    TextReader config(State.BaseDir + "/" + AreaConfigurationName);
+    TViewWindow &view = State.ViewWindow;
+
+    for (int i = 0; i < 4; ++i)
+        config.SkipLine();
+    view.XMin = config.ReadDouble();
+    view.XMax = config.ReadDouble();
+    view.YMin = config.ReadDouble();
+    config.SkipLine();
+    // The centre shows XMin..XMax across the plotter's full width with YMin at its bottom.
+    view.CentreX = static_cast<double>((static_cast<Extended>(view.XMin) + view.XMax) / 2);
+    view.CentreY = static_cast<double>(static_cast<Extended>(clientHeight) / clientWidth *
+                                           (static_cast<Extended>(view.XMax) - view.XMin) / 2 +
+                                       view.YMin);
+    for (int i = 0; i < 3; ++i)
+        config.SkipLine();
+
+    // The axis count is stored in 8 bits; the loop walks that many axis lines, but only the
+    // axes that fit the table are kept. The count as read goes to the input checks.
+    counts.Axes = config.ReadInteger();
+    counts.AxesLine = config.Line();
+    const auto axisCount = static_cast<std::uint8_t>(counts.Axes);
+    config.SkipLine();
+    config.SkipLine();
+    TAxisTable &axes = State.AxisTable;
+    for (std::size_t k = 1; k <= axisCount; ++k) {
+        // The file lists start x, stop x, start y, stop y, discretization.
+        const double startX = config.ReadDouble();
+        const double stopX = config.ReadDouble();
+        const double startY = config.ReadDouble();
+        const double stopY = config.ReadDouble();
+        const double discretization = config.ReadDouble();
+        config.SkipLine();
+        if (k <= MaxAxes) {
+            axes.StartX[k] = startX;
+            axes.StopX[k] = stopX;
+            axes.StartY[k] = startY;
+            axes.StopY[k] = stopY;
+            axes.Discretization[k] = discretization;
+        }
+    }
+    State.AxisCount = axisCount <= MaxAxes ? axisCount : static_cast<std::uint8_t>(MaxAxes);
+
+    for (int i = 0; i < 5; ++i)
+        config.SkipLine();
+    counts.Features = config.ReadInteger();
+    counts.FeaturesLine = config.Line();
+    const auto featureCount = static_cast<std::uint8_t>(counts.Features);
+    config.SkipLine();
+
+    // Features follow one another in FeaturePoints, fairway edges (type 2) also in
+    // EdgePoints, as one sequence. A feature's PointCount says how many of its points were
+    // stored, so that the counts never reach past the tables; the counts as read go to the
+    // input checks.
+    long long next = 0;     // points stored so far
+    long long edgeNext = 0; // edge points stored so far
+    for (std::size_t f = 1; f <= featureCount; ++f) {
+        TFeature &feature = State.FeatureTable[f];
+        ReadFeatureName(config, feature.FileName);
+        const std::int32_t pointsRead = config.ReadInteger();
+        if (pointsRead < 0 && counts.NegativePointCountLine == 0) {
+            counts.NegativePointCount = pointsRead;
+            counts.NegativePointCountLine = config.Line();
+        }
+        feature.TypeCode = static_cast<std::uint8_t>(config.ReadInteger());
+        config.SkipLine();
+        const bool edge = feature.TypeCode == 2;
+
+        counts.FeaturePoints += pointsRead;
+        if (edge)
+            counts.EdgePoints += pointsRead;
+
+        const long long stored = ReadFeaturePoints(
+            feature.FileName, static_cast<std::uint16_t>(pointsRead), next, edge, edgeNext);
+        feature.PointCount = static_cast<std::uint16_t>(stored);
+        next += stored;
+        if (edge)
+            edgeNext += stored;
+    }
+    State.FeatureCount = featureCount;
+    State.EdgeCount = static_cast<std::uint16_t>(edgeNext);
+    LastCounts = counts;
+}
+
+const AreaConfigurationCounts &LastAreaConfigurationCounts() { return LastCounts; }
+
+} // namespace navorel

@@ -1,0 +1,266 @@
+#include "io/TrialFiles.h"
+
+#include "geo/Courses.h"
+#include "geo/UTMLaLo.h"
+#include "io/NumberWriter.h"
+#include "io/ResultFiles.h"
+#include "io/TextReader.h"
+#include "state/Variables_graph.h"
+
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace navorel {
+
+namespace {
+
+// One number of a record and the cell it is read into. Times, degrees and minutes are read
+// as doubles; headings and grid positions as extended, so that each keeps the value its
+// decimal text gives at the cell's own precision.
+struct Cell {
+    double *real = nullptr;
+    Extended *wide = nullptr;
+};
+
+// The columns of one file of a trial, in file order.
+struct FileColumns {
+    Cell cells[5];
+    int count = 0;
+
+    void Add(double &cell) { cells[count++].real = &cell; }
+    void Add(Extended &cell) { cells[count++].wide = &cell; }
+};
+
+struct TrialColumns {
+    FileColumns starboard; // the single file with a compass
+    FileColumns port;      // read with headings from two positions only
+};
+
+TrialColumns ColumnsOf(bool compass, bool latLon, TCurrentTrack &t) {
+    TrialColumns c;
+    FileColumns &s = c.starboard;
+    FileColumns &p = c.port;
+    s.Add(t.Time);
+    if (compass) {
+        s.Add(t.Heading);
+        if (latLon) {
+            // Decimal degrees stay in the degree cells.
+            s.Add(t.StarboardLatDeg);
+            s.Add(t.StarboardLonDeg);
+        } else {
+            s.Add(t.Easting);
+            s.Add(t.Northing);
+        }
+        return c;
+    }
+    p.Add(t.PortTime);
+    if (latLon) {
+        s.Add(t.StarboardLatDeg);
+        s.Add(t.StarboardLatMin);
+        s.Add(t.StarboardLonDeg);
+        s.Add(t.StarboardLonMin);
+        p.Add(t.PortLatDeg);
+        p.Add(t.PortLatMin);
+        p.Add(t.PortLonDeg);
+        p.Add(t.PortLonMin);
+    } else {
+        s.Add(t.Easting);
+        s.Add(t.Northing);
+        p.Add(t.PortEasting);
+        p.Add(t.PortNorthing);
+    }
+    return c;
+}
+
+// Reads the next record of one file into its cells. The numbers are read across line
+// ends; the rest of the line of the last one is skipped. A record with a number that is
+// not valid is passed over and the reading starts again on the next line, so title lines
+// and lines written with a decimal comma are lost as a whole. Returns false when the end
+// of the file cut the record short.
+bool ReadFileRecord(TextReader &file, const FileColumns &columns) {
+    for (;;) {
+        file.TakeReadError();
+        bool fromTokens = true;
+        for (int i = 0; i < columns.count; ++i) {
+            const Cell &cell = columns.cells[i];
+            if (cell.wide != nullptr)
+                *cell.wide = file.ReadExtended();
+            else
+                *cell.real = file.ReadDouble();
+            fromTokens = fromTokens && file.LastNumberFromToken();
+        }
+        file.SkipLine();
+        const bool error = file.TakeReadError();
+        if (!fromTokens)
+            return false;
+        if (!error)
+            return true;
+    }
+}
+
+long long CountRecords(TextReader &file, const FileColumns &columns) {
+    long long records = 0;
+    while (ReadFileRecord(file, columns))
+        ++records;
+    return records;
+}
+
+// Positions and heading of the record from the numbers read.
+void FormTrackRecord(bool compass, bool latLon, TCurrentTrack &t) {
+    std::uint8_t zone = 0;
+    char letter = 0;
+    if (compass) {
+        if (latLon)
+            LatLonToUTM(WGS84, t.StarboardLatDeg, t.StarboardLonDeg, t.Northing, t.Easting, zone,
+                        letter);
+        return;
+    }
+    if (!latLon) {
+        t.Heading = HeadingFromGrid(t.Northing, t.Easting, t.PortNorthing, t.PortEasting);
+        return;
+    }
+    t.Heading = HeadingFromLatLon(t.StarboardLatDeg, t.StarboardLatMin, t.StarboardLonDeg,
+                                  t.StarboardLonMin, t.PortLatDeg, t.PortLatMin, t.PortLonDeg,
+                                  t.PortLonMin);
+    // The minutes are added as they stand, whatever the sign of the degrees.
+    const Extended latitude = static_cast<Extended>(t.StarboardLatDeg) + t.StarboardLatMin / 60.0L;
+    const Extended longitude = static_cast<Extended>(t.StarboardLonDeg) + t.StarboardLonMin / 60.0L;
+    LatLonToUTM(WGS84, latitude, longitude, t.Northing, t.Easting, zone, letter);
+}
+
+bool SameFile(const std::string &a, const std::string &b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The trial being read; its layout is fixed when it is opened.
+struct OpenTrialFiles {
+    TextReader starboard;
+    TextReader port;
+    bool compass = true;
+    bool latLon = false;
+    std::string trialPath;
+    std::string trackPath;
+};
+
+OpenTrialFiles Current;
+
+} // namespace
+
+std::string PortFileName(const std::string &starboardPath) {
+    std::string port = starboardPath;
+    const auto slash = port.rfind('/');
+    for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < port.size(); ++i)
+        if (port[i] == 'S' || port[i] == 's')
+            port[i] = 'P';
+    return port;
+}
+
+std::string TrackFileName(const std::string &trialPath) {
+    std::string name = NamePart(trialPath);
+    if (!State.RunOptions.HeadingFromCompass) {
+        const auto s = name.find('S');
+        if (s != std::string::npos)
+            name.erase(s, 1);
+    }
+    return ResultsDir() + name;
+}
+
+void OpenTrial(const std::string &trialPath) {
+    CloseTrial();
+    Current.compass = State.RunOptions.HeadingFromCompass;
+    Current.latLon = State.RunOptions.LatLonInput;
+    Current.starboard.Open(trialPath);
+    if (!Current.compass)
+        Current.port.Open(PortFileName(trialPath));
+    Current.trialPath = trialPath;
+    Current.trackPath = TrackFileName(trialPath);
+}
+
+bool EndOfTrial() { return Current.starboard.AtEnd(); }
+
+bool ReadTrackRecord() {
+    TCurrentTrack &track = State.CurrentTrack;
+    const TrialColumns columns = ColumnsOf(Current.compass, Current.latLon, track);
+    if (!ReadFileRecord(Current.starboard, columns.starboard))
+        return false;
+    // The port record is the port file's next readable record, whatever its time.
+    if (!Current.compass && !ReadFileRecord(Current.port, columns.port))
+        return false;
+    FormTrackRecord(Current.compass, Current.latLon, track);
+    return true;
+}
+
+void AppendTrackLine(const std::string &trialPath) {
+    // Four numbers of at most MaxFixedChars each, three blanks and the line end.
+    static char line[4 * MaxFixedChars + 8];
+    const TCurrentTrack &t = State.CurrentTrack;
+    std::size_t n = WriteFixed(line, t.Time, 0);
+    line[n++] = ' ';
+    n += WriteFixed(line + n, t.Heading, 3);
+    line[n++] = ' ';
+    n += WriteFixed(line + n, t.Easting, 3);
+    line[n++] = ' ';
+    n += WriteFixed(line + n, t.Northing, 3);
+    line[n++] = '\r';
+    line[n++] = '\n';
+    const std::string_view text(line, n);
+    if (trialPath == Current.trialPath)
+        AppendResultFile(Current.trackPath, text);
+    else
+        AppendResultFile(TrackFileName(trialPath), text);
+}
+
+void CloseTrial() {
+    Current.starboard.Close();
+    Current.port.Close();
+}
+
+void WriteTrialList() {
+    std::string list = NamePart(State.ShipFile);
+    list += LineEnd;
+    AppendInteger(list, State.TrialCount);
+    list += LineEnd;
+    for (std::size_t i = 1; i <= State.TrialCount; ++i) {
+        AppendInteger(list, static_cast<long long>(i));
+        list += ' ';
+        list += NamePart(State.TrialList[i]);
+        list += LineEnd;
+    }
+    CreateResultFile(ResultsDir() + "nazwy.txt", list);
+
+    const std::string header = std::string(TrackFileHeader) + LineEnd;
+    for (std::size_t i = 1; i <= State.TrialCount; ++i)
+        CreateResultFile(TrackFileName(State.TrialList[i]), header);
+
+    // The file dialogs may have moved the current directory; a BaseDir that has gone away
+    // meanwhile leaves it where it is.
+    if (::chdir(State.BaseDir.c_str()) != 0)
+        return;
+}
+
+TrialScan ScanTrial(const std::string &trialPath) {
+    TrialScan scan;
+    const bool compass = State.RunOptions.HeadingFromCompass;
+    TCurrentTrack scratch{};
+    const TrialColumns columns = ColumnsOf(compass, State.RunOptions.LatLonInput, scratch);
+
+    TextReader trial;
+    scan.Opened = trial.Open(trialPath);
+    scan.Records = CountRecords(trial, columns.starboard);
+    const std::string trackPath = TrackFileName(trialPath);
+    scan.TrackIsTrialFile = SameFile(trialPath, trackPath);
+    if (!compass) {
+        const std::string portPath = PortFileName(trialPath);
+        TextReader port;
+        scan.PortOpened = port.Open(portPath);
+        scan.PortRecords = CountRecords(port, columns.port);
+        scan.TrackIsPortFile = SameFile(portPath, trackPath);
+    }
+    return scan;
+}
+
+} // namespace navorel
