@@ -40,23 +40,31 @@ int DecimalDigits(U128 v) {
     return n;
 }
 
-// A finite non-zero extended value as mantissa * 2^exponent, the mantissa odd.
+// An extended value split into its sign and, when finite and non-zero, an odd mantissa and
+// a power of two: |value| = mantissa * 2^exponent. Read from the bits of the 80-bit format
+// (64 mantissa bits with an explicit integer bit, 15 exponent bits of bias 16383, the
+// sign), so no floating-point operation is involved.
 struct BinaryValue {
-    std::uint64_t mantissa;
+    std::uint64_t mantissa; // 0 for a zero
     int exponent;
+    bool negative; // false for a zero of either sign
+    bool finite;
 };
 
-BinaryValue Decompose(Extended magnitude) {
-    // The 80-bit format: 64 mantissa bits with an explicit integer bit, then 15 exponent
-    // bits (bias 16383) and the sign.
+BinaryValue Decompose(const Extended &value) {
     unsigned char bytes[sizeof(Extended)];
-    std::memcpy(bytes, &magnitude, sizeof bytes);
+    std::memcpy(bytes, &value, sizeof bytes);
     std::uint64_t mantissa;
     std::memcpy(&mantissa, bytes, sizeof mantissa);
-    const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7fff;
-    int exponent = (biased == 0 ? 1 : biased) - 16383 - 63;
+    const unsigned signExponent = bytes[8] | (unsigned{bytes[9]} << 8);
+    const int biased = static_cast<int>(signExponent & 0x7fff);
+    if (biased == 0x7fff)
+        return {mantissa, 0, (signExponent >> 15) != 0, false};
+    if (mantissa == 0)
+        return {0, 0, false, true};
     const int zeros = std::countr_zero(mantissa);
-    return {mantissa >> zeros, exponent + zeros};
+    const int exponent = (biased == 0 ? 1 : biased) - 16383 - 63;
+    return {mantissa >> zeros, exponent + zeros, (signExponent >> 15) != 0, true};
 }
 
 // The value shown, as count * 10^power: count has at most 18 digits, or is exactly 10^18
@@ -167,10 +175,9 @@ class BigInteger {
 // Exact rounding through the full decimal expansion of the value, truncated after its 21st
 // decimal (one digit past the last that can be shown): the digit after the rounding
 // position decides, 5 or more rounding away from zero.
-Rounded RoundExact(Extended magnitude, int decimals) {
-    if (magnitude == 0)
+Rounded RoundExact(const BinaryValue &b, int decimals) {
+    if (b.mantissa == 0)
         return {0, -decimals};
-    const BinaryValue b = Decompose(magnitude);
     constexpr int GuardDecimals = MaxDecimals + 1;
     BigInteger scaled(b.mantissa); // the value times 10^21, truncated
     scaled.Multiply(1'000'000'000);
@@ -199,12 +206,11 @@ Rounded RoundExact(Extended magnitude, int decimals) {
 
 // The same rounding in 128-bit integer arithmetic, for values whose mantissa times
 // 10^decimals fits 128 bits; false when it does not apply.
-bool RoundFast(Extended magnitude, int decimals, Rounded &result) {
-    if (magnitude == 0) {
+bool RoundFast(const BinaryValue &b, int decimals, Rounded &result) {
+    if (b.mantissa == 0) {
         result = {0, -decimals};
         return true;
     }
-    const BinaryValue b = Decompose(magnitude);
     const U128 scale = PowersOfTen[static_cast<std::size_t>(decimals)];
     if ((64 - std::countl_zero(b.mantissa)) + BitLength(scale) > 128)
         return false;
@@ -239,51 +245,78 @@ bool RoundFast(Extended magnitude, int decimals, Rounded &result) {
     return true;
 }
 
-// Writes count * 10^power with the given decimals.
+constexpr std::array<std::uint64_t, 20> MakePowersOfTen64() {
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}
+constexpr std::array<std::uint64_t, 20> PowersOfTen64 = MakePowersOfTen64();
+
+int CountDigits(std::uint64_t v) {
+    // 1233 / 4096 is just above log10(2): the estimate from the bit length is the number
+    // of digits or one less.
+    const int estimate = ((64 - std::countl_zero(v | 1)) * 1233) >> 12;
+    return estimate + (v >= PowersOfTen64[static_cast<std::size_t>(estimate)] ? 1 : 0);
+}
+
+constexpr char DigitPairs[] = "00010203040506070809"
+                              "10111213141516171819"
+                              "20212223242526272829"
+                              "30313233343536373839"
+                              "40414243444546474849"
+                              "50515253545556575859"
+                              "60616263646566676869"
+                              "70717273747576777879"
+                              "80818283848586878889"
+                              "90919293949596979899";
+
+// Writes count * 10^power with the given decimals: the count's digits, then zeros down to
+// the last decimal, with the decimal point set in. The text is written from its end
+// backwards, two digits at a time, so each character is stored once.
 std::size_t WriteRounded(char *out, bool negative, Rounded r, int decimals) {
-    char digits[24];
-    int digitCount = 0;
-    std::uint64_t c = r.count;
-    do {
-        digits[digitCount++] = static_cast<char>('0' + c % 10);
-        c /= 10;
-    } while (c != 0);
-    std::reverse(digits, digits + digitCount);
-    // Zeros after the count down to the last decimal.
+    const int digitCount = CountDigits(r.count);
     const int zeros = r.count == 0 ? 0 : r.power + decimals;
-    const int total = digitCount + zeros;       // digits of the value times 10^decimals
-    const int integerDigits = total - decimals; // may be 0 or less: "0." then leading zeros
-    char *p = out;
+    const int integerDigits = std::max(digitCount + zeros - decimals, 1);
+    const int slots = integerDigits + decimals; // digit positions, point and sign aside
+    const int length = (negative ? 1 : 0) + slots + (decimals > 0 ? 1 : 0);
+    char *const end = out + length;
+    // Digit position j, counted from the last decimal leftwards, lies left of the point
+    // when j >= decimals.
+    const int point = decimals > 0 ? 1 : 0;
+    auto at = [end, decimals, point](int j) { return end - 1 - j - (j >= decimals ? point : 0); };
+    int j = 0;
+    for (; j < zeros; ++j)
+        *at(j) = '0';
+    std::uint64_t c = r.count;
+    const int countEnd = zeros + digitCount;
+    while (j + 2 <= countEnd) {
+        const auto pair = static_cast<std::size_t>(c % 100) * 2;
+        c /= 100;
+        *at(j) = DigitPairs[pair + 1];
+        *at(j + 1) = DigitPairs[pair];
+        j += 2;
+    }
+    if (j < countEnd)
+        *at(j++) = static_cast<char>('0' + c);
+    for (; j < slots; ++j)
+        *at(j) = '0';
+    if (decimals > 0)
+        end[-1 - decimals] = '.';
     if (negative)
-        *p++ = '-';
-    auto digitAt = [&](int i) { return i < digitCount ? digits[i] : '0'; };
-    if (integerDigits <= 0) {
-        *p++ = '0';
-    } else {
-        const int fromDigits = std::min(integerDigits, digitCount);
-        std::memcpy(p, digits, static_cast<std::size_t>(fromDigits));
-        p += fromDigits;
-        if (integerDigits > fromDigits) {
-            std::memset(p, '0', static_cast<std::size_t>(integerDigits - fromDigits));
-            p += integerDigits - fromDigits;
-        }
-    }
-    if (decimals > 0) {
-        *p++ = '.';
-        for (int i = 0; i < decimals; ++i) {
-            const int index = integerDigits + i; // index into the digits of the scaled value
-            *p++ = index < 0 ? '0' : digitAt(index);
-        }
-    }
-    return static_cast<std::size_t>(p - out);
+        *out = '-';
+    return static_cast<std::size_t>(length);
 }
 
 int ClampDecimals(int decimals) { return std::clamp(decimals, 0, MaxDecimals); }
 
 // Infinities and NaN do not arise from the computation; they are written as "INF", "-INF"
 // and "NAN" so that a fault shows in the file instead of a made-up number.
-std::size_t WriteNonFinite(char *out, Extended value) {
-    const char *text = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
+std::size_t WriteNonFinite(char *out, const BinaryValue &b) {
+    // A zero fraction (the integer bit aside) marks an infinity.
+    const bool infinity = (b.mantissa << 1) == 0;
+    const char *text = !infinity ? "NAN" : (b.negative ? "-INF" : "INF");
     const std::size_t n = std::strlen(text);
     std::memcpy(out, text, n);
     return n;
@@ -294,39 +327,54 @@ void PadLeft(std::string &text, int width) {
         text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
 }
 
+std::size_t WriteExact(char *out, const BinaryValue &b, int decimals) {
+    if (!b.finite)
+        return WriteNonFinite(out, b);
+    return WriteRounded(out, b.negative, RoundExact(b, decimals), decimals);
+}
+
+// Room for any text of the fast route: at most 39 digits before the point, 20 after it.
+constexpr std::size_t MaxFastChars = 64;
+
+std::size_t WriteFast(char *out, const BinaryValue &b, int decimals) {
+    Rounded r;
+    if (!b.finite || !RoundFast(b, decimals, r))
+        return 0;
+    return WriteRounded(out, b.negative, r, decimals);
+}
+
 } // namespace
 
 namespace detail {
 
 std::size_t WriteFixedExact(char *out, Extended value, int decimals) {
-    if (!std::isfinite(value))
-        return WriteNonFinite(out, value);
-    decimals = ClampDecimals(decimals);
-    const bool negative = std::signbit(value) && value != 0;
-    return WriteRounded(out, negative, RoundExact(std::fabs(value), decimals), decimals);
+    return WriteExact(out, Decompose(value), ClampDecimals(decimals));
 }
 
 std::size_t WriteFixedFast(char *out, Extended value, int decimals) {
-    if (!std::isfinite(value))
-        return 0;
-    decimals = ClampDecimals(decimals);
-    Rounded r;
-    if (!RoundFast(std::fabs(value), decimals, r))
-        return 0;
-    const bool negative = std::signbit(value) && value != 0;
-    return WriteRounded(out, negative, r, decimals);
+    return WriteFast(out, Decompose(value), ClampDecimals(decimals));
 }
 
 } // namespace detail
 
 std::size_t WriteFixed(char *out, Extended value, int decimals) {
-    const std::size_t n = detail::WriteFixedFast(out, value, decimals);
-    return n != 0 ? n : detail::WriteFixedExact(out, value, decimals);
+    const BinaryValue b = Decompose(value);
+    decimals = ClampDecimals(decimals);
+    const std::size_t n = WriteFast(out, b, decimals);
+    return n != 0 ? n : WriteExact(out, b, decimals);
 }
 
 void AppendFixed(std::string &out, Extended value, int decimals) {
-    char text[MaxFixedChars];
-    out.append(text, WriteFixed(text, value, decimals));
+    const BinaryValue b = Decompose(value);
+    decimals = ClampDecimals(decimals);
+    char text[MaxFastChars];
+    const std::size_t n = WriteFast(text, b, decimals);
+    if (n != 0) {
+        out.append(text, n);
+        return;
+    }
+    char wide[MaxFixedChars];
+    out.append(wide, WriteExact(wide, b, decimals));
 }
 
 std::string FormatFixed(Extended value, int decimals, int width) {
