@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <unistd.h>
+#include <utility>
 
 namespace navorel {
 
@@ -73,7 +74,10 @@ long long ReadFeaturePoints(const std::string &fileName, long long count, long l
 
 void ReadAreaConfiguration(double clientWidth, double clientHeight) {
     AreaConfigurationCounts counts;
-    State.BaseDir = CurrentDirectory();
+    // The same directory as the run captured; should it have gone away meanwhile, the run's
+    // value stays rather than an empty one that would lead to the root folder.
+    if (std::string cwd = CurrentDirectory(); !cwd.empty())
+        State.BaseDir = std::move(cwd);
     TextReader config(State.BaseDir + "/" + AreaConfigurationName);
     TViewWindow &view = State.ViewWindow;
 

@@ -264,7 +264,7 @@ TEST(AreaConfiguration, CountsBeyondTheTablesAreRecordedNotStored) {
 
 TEST(AreaConfiguration, CountsAreRecordedAsRead) {
     InputFolder folder;
-    // 266 axes keep 10 in 8 bits; a point count of -3 keeps 65533 in 16 bits.
+    // 266 axes keep 10 in 8 bits, so the walk takes later axis lines for the features.
     folder.Write(AreaConfigurationName, Head("1 2 3", "266") + AxisLines(266) + FiveLines +
                                             "2\nok.txt 5 1\nneg.txt -3 2\n");
     SpoilState();
@@ -279,6 +279,7 @@ TEST(AreaConfiguration, CountsAreRecordedAsRead) {
         stored += State.FeatureTable[f].PointCount;
     EXPECT_LE(stored, static_cast<long long>(MaxFeaturePoints));
 
+    // A point count of -3 keeps 65533 in 16 bits, of which what fits is stored.
     folder.Write(AreaConfigurationName,
                  Head("1 2 3", "0") + FiveLines + "2\nok.txt 5 1\nneg.txt -3 2\n");
     ReadIn(folder);
