@@ -3,6 +3,7 @@
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -66,9 +67,7 @@ void SetUpStations(std::uint8_t axis) {
     const long long n = AxisStationCount(axis);
     constexpr long long lowest = std::numeric_limits<std::int32_t>::min();
     constexpr long long highest = std::numeric_limits<std::int32_t>::max();
-    State.StationCount[axis] = static_cast<std::int32_t>(n < lowest    ? lowest
-                                                         : n > highest ? highest
-                                                                       : n);
+    State.StationCount[axis] = static_cast<std::int32_t>(std::clamp(n, lowest, highest));
     const std::size_t rows = FilledRows(axis);
     for (std::size_t r = 1; r <= rows; ++r) {
         TStationRow &row = State.StationTable[r];
@@ -81,7 +80,11 @@ void SetUpStations(std::uint8_t axis) {
 void PrepareAxisFiles(std::uint8_t axis) {
     for (int i = 1; i <= State.TrialCount; ++i)
         CreateResultFile(PassageContourFileName(i));
-    State.OutputStationCount[axis] = static_cast<std::uint16_t>(WholeStationSpans(axis));
+    // Within the rows that SetUpStations fills: a spacing that is not positive, or an
+    // axis with more stations than the table holds, is refused before a run starts.
+    constexpr long long mostReported = static_cast<long long>(MaxStations) - 1;
+    State.OutputStationCount[axis] =
+        static_cast<std::uint16_t>(std::clamp(WholeStationSpans(axis), 0LL, mostReported));
     if (State.RunOptions.SaveExtraFiles) {
         // The last station collects extents but is never stored: its file stays empty.
         const int files = State.OutputStationCount[axis] + 1;
