@@ -34,10 +34,10 @@ int BitLength(U128 v) {
 }
 
 int DecimalDigits(U128 v) {
-    int n = 1;
-    while (n < 39 && v >= PowersOfTen[static_cast<std::size_t>(n)])
-        ++n;
-    return n;
+    // For a bit length b up to 128, b * 1233 / 4096 (1233 / 4096 is log10(2) within 5e-6),
+    // cut to an integer, is the number of digits or one less.
+    const int estimate = (BitLength(v | 1) * 1233) >> 12;
+    return estimate + (v >= PowersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0);
 }
 
 // An extended value split into its sign and, when finite and non-zero, an odd mantissa and
@@ -238,10 +238,18 @@ bool RoundFast(const BinaryValue &b, int decimals, Rounded &result) {
     // at least 10 is a whole number.
     const int drop = DecimalDigits(whole) - SignificantDigits;
     const U128 unit = PowersOfTen[static_cast<std::size_t>(drop)];
-    auto count = static_cast<std::uint64_t>(whole / unit);
-    if (whole % unit >= unit / 2)
-        ++count;
-    result = {count, drop - decimals};
+    std::uint64_t count;
+    bool up;
+    if ((whole >> 64) == 0) { // the common case, in cheaper 64-bit division
+        const auto w = static_cast<std::uint64_t>(whole);
+        const auto u = static_cast<std::uint64_t>(unit);
+        count = w / u;
+        up = w % u >= u / 2;
+    } else {
+        count = static_cast<std::uint64_t>(whole / unit);
+        up = whole % unit >= unit / 2;
+    }
+    result = {count + (up ? 1 : 0), drop - decimals};
     return true;
 }
 
@@ -254,9 +262,10 @@ constexpr std::array<std::uint64_t, 20> MakePowersOfTen64() {
 }
 constexpr std::array<std::uint64_t, 20> PowersOfTen64 = MakePowersOfTen64();
 
+// The number of decimal digits of v; 0 for 0, which the writer pads to "0".
 int CountDigits(std::uint64_t v) {
-    // 1233 / 4096 is just above log10(2): the estimate from the bit length is the number
-    // of digits or one less.
+    // For a bit length b up to 128, b * 1233 / 4096 (1233 / 4096 is log10(2) within 5e-6),
+    // cut to an integer, is the number of digits or one less.
     const int estimate = ((64 - std::countl_zero(v | 1)) * 1233) >> 12;
     return estimate + (v >= PowersOfTen64[static_cast<std::size_t>(estimate)] ? 1 : 0);
 }
