@@ -1,6 +1,7 @@
 #include "io/TextReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -65,9 +66,81 @@ locale_t CLocale() {
     return c;
 }
 
+// Powers of ten that the extended type holds exactly: 5^27 is below 2^64.
+constexpr int MaxExactPower = 27;
+constexpr std::array<Extended, MaxExactPower + 1> MakeExactPowers() {
+    std::array<Extended, MaxExactPower + 1> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}
+constexpr std::array<Extended, MaxExactPower + 1> ExactPowers = MakeExactPowers();
+
+// The common token of at most 19 significant digits and a small power of ten: the digits
+// and the power are exact in the extended type, so one multiplication or division rounds
+// the value correctly (with the rounding to nearest and the full 64-bit precision in which
+// the program runs). False when the token needs the general conversion.
+bool ConvertExtendedShort(const char *p, std::size_t n, Extended &value) {
+    std::size_t i = 0;
+    const bool negative = p[0] == '-';
+    if (p[0] == '+' || p[0] == '-')
+        ++i;
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int power = 0; // of ten, applied to digits
+    bool afterPoint = false;
+    for (; i < n && p[i] != 'e' && p[i] != 'E'; ++i) {
+        if (p[i] == '.') {
+            afterPoint = true;
+            continue;
+        }
+        const int d = p[i] - '0';
+        if (significant == 19) {
+            if (d != 0)
+                return false;
+            if (!afterPoint)
+                ++power;
+            continue;
+        }
+        if (digits != 0 || d != 0) {
+            digits = digits * 10 + static_cast<std::uint64_t>(d);
+            ++significant;
+        }
+        if (afterPoint)
+            --power;
+    }
+    if (i < n) { // the exponent; a long one falls to the general conversion
+        ++i;
+        const bool negativeExponent = p[i] == '-';
+        if (p[i] == '+' || p[i] == '-')
+            ++i;
+        if (n - i > 4)
+            return false;
+        int e = 0;
+        for (; i < n; ++i)
+            e = e * 10 + (p[i] - '0');
+        power += negativeExponent ? -e : e;
+    }
+    Extended v = 0;
+    if (digits != 0) {
+        if (power < -MaxExactPower || power > MaxExactPower)
+            return false;
+        v = static_cast<Extended>(digits);
+        if (power >= 0)
+            v *= ExactPowers[static_cast<std::size_t>(power)];
+        else
+            v /= ExactPowers[static_cast<std::size_t>(-power)];
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
 // Converts a syntax-checked real token of at most MaxRealChars characters; false when the
 // value overflows the type.
 bool ConvertExtended(const char *p, std::size_t n, Extended &value) {
+    if (ConvertExtendedShort(p, n, value))
+        return true;
     char text[MaxRealChars + 1];
     std::memcpy(text, p, n);
     text[n] = '\0';

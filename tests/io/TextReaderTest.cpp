@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,6 +116,36 @@ TEST_F(TextReaderTest, RealsAreCorrectlyRoundedForEachType) {
     EXPECT_EQ(reader.ReadExtended(), 0x1p64L + 4);
     EXPECT_EQ(reader.ReadExtended(), 0x1p64L + 2);
     EXPECT_FALSE(reader.TakeReadError());
+}
+
+// Random tokens of every shape (up to 25 digits, a point anywhere, exponents up to 40)
+// read as the C library's correctly rounded conversion gives them.
+TEST_F(TextReaderTest, RandomRealsMatchTheCLibrary) {
+    std::mt19937_64 random(5);
+    std::string text;
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 20000; ++i) {
+        std::string token = (random() % 3 == 0) ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 25);
+        const int point = static_cast<int>(random() % (digits + 2)) - 1; // -1: no point
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                token += '.';
+            token += static_cast<char>('0' + random() % 10);
+        }
+        if (random() % 2 == 0)
+            token += "e" + std::to_string(static_cast<int>(random() % 81) - 40);
+        tokens.push_back(token);
+        text += token + "\n";
+    }
+    TextReader extended(Write(text));
+    TextReader doubles(Write(text));
+    for (const auto &token : tokens) {
+        ASSERT_EQ(extended.ReadExtended(), std::strtold(token.c_str(), nullptr)) << token;
+        ASSERT_EQ(doubles.ReadDouble(), std::strtod(token.c_str(), nullptr)) << token;
+    }
+    EXPECT_FALSE(extended.TakeReadError());
+    EXPECT_FALSE(doubles.TakeReadError());
 }
 
 // A value beyond the type's range is a read error reading as 0; one below its smallest
