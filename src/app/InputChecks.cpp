@@ -12,6 +12,8 @@
 
 #include <charconv>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace navorel {
 
@@ -45,6 +47,9 @@ void CheckAreaConfiguration() {
                "chart feature points");
     CheckCount(file, c.EdgePoints, MaxEdgePoints, "fairway edge point",
                "fairway edge points (type 2)");
+    if (c.NegativePointCountLine != 0)
+        Refuse(file + ", line " + std::to_string(c.NegativePointCountLine) + ": " +
+               std::to_string(c.NegativePointCount) + " chart feature points, at least 0");
 }
 
 void CheckShipContour() {
@@ -57,6 +62,35 @@ void CheckShipContour() {
     if (dense > static_cast<long long>(MaxDensePoints))
         Refuse(file + ": the contour filled every 2 m needs " + std::to_string(dense) +
                " points, at most " + std::to_string(MaxDensePoints));
+}
+
+// Creating a track file empties it. When it is the file of another chosen trial (or its
+// port file), that trial would be lost before it is read.
+void CheckTrackFilesSpareTheTrials(const FileChoice &trials) {
+    struct Input {
+        dev_t device;
+        ino_t inode;
+        std::string path;
+    };
+    std::vector<Input> inputs;
+    auto add = [&inputs](const std::string &path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0)
+            inputs.push_back({info.st_dev, info.st_ino, path});
+    };
+    for (const std::string &trial : trials.Files) {
+        add(trial);
+        if (!State.RunOptions.HeadingFromCompass)
+            add(PortFileName(trial));
+    }
+    for (const std::string &trial : trials.Files) {
+        struct stat track {};
+        if (::stat(TrackFileName(trial).c_str(), &track) != 0)
+            continue;
+        for (const Input &input : inputs)
+            if (input.device == track.st_dev && input.inode == track.st_ino)
+                Refuse(trial + ": its track file in Results would be the trial file " + input.path);
+    }
 }
 
 void CheckTrials(const FileChoice &trials) {
@@ -78,7 +112,10 @@ void CheckTrials(const FileChoice &trials) {
         CheckCount(trial, scan.Records, MaxRecords, "record", "records");
         if (scan.TrackIsTrialFile)
             Refuse(trial + ": its track file in Results would be the trial file itself");
+        if (scan.TrackIsPortFile)
+            Refuse(trial + ": its track file in Results would be its port file");
     }
+    CheckTrackFilesSpareTheTrials(trials);
 }
 
 void CheckAxes() {

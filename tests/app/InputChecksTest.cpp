@@ -155,6 +155,23 @@ const Case Cases[] = {
          s.host.Trials = {true, {s.folder / "Results/inside.txt"}};
      },
      "{dir}/Results/inside.txt: its track file in Results would be the trial file itself"},
+    {"a trial whose track file is another chosen trial",
+     [](Study &s) {
+         // The first upper-case S leaves the name, so SxSab.txt writes Results/xSab.txt.
+         s.host.Heading = 0;
+         s.folder.Write("Trials/SxSab.txt", Track(3, "{e} 5"));
+         s.folder.Write("Trials/PxPab.txt", Track(3, "{e} 25"));
+         s.folder.Write("Results/xSab.txt", Track(3, "{e} 5"));
+         s.folder.Write("Results/xPab.txt", Track(3, "{e} 25"));
+         s.host.Trials = {true, {s.folder / "Trials/SxSab.txt", s.folder / "Results/xSab.txt"}};
+     },
+     "{dir}/Trials/SxSab.txt: its track file in Results would be the trial file "
+     "{dir}/Results/xSab.txt"},
+    {"a negative feature point count",
+     [](Study &s) {
+         s.folder.Write("viewer_Rirar10.cfg", Configuration({Axis}, {"a.txt -5 1", "b.txt 20 1"}));
+     },
+     "viewer_Rirar10.cfg, line 18: -5 chart feature points, at least 0"},
     {"a missing port file",
      [](Study &s) {
          s.host.Heading = 0;
@@ -229,12 +246,13 @@ TEST_P(InputChecks, RefuseBeforeAnythingIsWrittenOrRunAtTheLimit) {
         message = e.what();
     }
     std::string expected = c.message;
-    if (const auto dir = expected.find("{dir}"); dir != std::string::npos)
+    for (auto dir = expected.find("{dir}"); dir != std::string::npos; dir = expected.find("{dir}"))
         expected.replace(dir, 5, folder.Path());
     EXPECT_EQ(message, expected);
     if (!expected.empty()) {
         auto after = folder.Results();
-        after.erase("inside.txt"); // the trial that a test itself placed in Results
+        for (const char *placed : {"inside.txt", "xSab.txt", "xPab.txt"})
+            after.erase(placed); // trials that a test itself placed in Results
         EXPECT_EQ(after, before);
     }
 }
