@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -65,6 +66,20 @@ locale_t CLocale() {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return c;
 }
+
+// The C library's conversion raises the overflow or underflow flag for a value out of
+// range. The run watches those flags for faults of its own computation, so a conversion
+// leaves them as it found them.
+class KeepFloatingPointFlags {
+  public:
+    KeepFloatingPointFlags() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
+    ~KeepFloatingPointFlags() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+    KeepFloatingPointFlags(const KeepFloatingPointFlags &) = delete;
+    KeepFloatingPointFlags &operator=(const KeepFloatingPointFlags &) = delete;
+
+  private:
+    std::fexcept_t saved_;
+};
 
 // Powers of ten that the extended type holds exactly: 5^27 is below 2^64.
 constexpr int MaxExactPower = 27;
@@ -144,6 +159,7 @@ bool ConvertExtended(const char *p, std::size_t n, Extended &value) {
     char text[MaxRealChars + 1];
     std::memcpy(text, p, n);
     text[n] = '\0';
+    const KeepFloatingPointFlags keep;
     const Extended v = strtold_l(text, nullptr, CLocale());
     if (std::isinf(v))
         return false;
@@ -165,6 +181,7 @@ bool ConvertDouble(const char *p, std::size_t n, double &value) {
     char text[MaxRealChars + 1];
     std::memcpy(text, p, n);
     text[n] = '\0';
+    const KeepFloatingPointFlags keep;
     v = strtod_l(text, nullptr, CLocale());
     if (std::isinf(v))
         return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -140,12 +141,14 @@ TEST_F(TextReaderTest, RandomRealsMatchTheCLibrary) {
     }
     TextReader extended(Write(text));
     TextReader doubles(Write(text));
+    std::feclearexcept(FE_ALL_EXCEPT);
     for (const auto &token : tokens) {
         ASSERT_EQ(extended.ReadExtended(), std::strtold(token.c_str(), nullptr)) << token;
         ASSERT_EQ(doubles.ReadDouble(), std::strtod(token.c_str(), nullptr)) << token;
     }
     EXPECT_FALSE(extended.TakeReadError());
     EXPECT_FALSE(doubles.TakeReadError());
+    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW), 0);
 }
 
 // A value beyond the type's range is a read error reading as 0; one below its smallest
@@ -153,6 +156,7 @@ TEST_F(TextReaderTest, RandomRealsMatchTheCLibrary) {
 TEST_F(TextReaderTest, RealsOutOfRange) {
     TextReader reader(Write("1e309 -1e309 1e309 1e5000 2e-324 3e-324 1e-400 1e-5000 "
                             "4e-4951 -1e-400"));
+    std::feclearexcept(FE_ALL_EXCEPT);
     EXPECT_EQ(reader.ReadDouble(), 0.0);
     EXPECT_TRUE(reader.TakeReadError());
     EXPECT_EQ(reader.ReadDouble(), 0.0);
@@ -171,6 +175,8 @@ TEST_F(TextReaderTest, RealsOutOfRange) {
     EXPECT_EQ(negativeTiny, 0.0);
     EXPECT_TRUE(std::signbit(negativeTiny));
     EXPECT_FALSE(reader.TakeReadError());
+    // The run watches these floating-point faults; reading a number never raises them.
+    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW), 0);
 }
 
 TEST_F(TextReaderTest, IntegerTokens) {
