@@ -9,7 +9,9 @@
 //    digit before or after it) and an optional exponent (E or e, optional sign, at least
 //    one digit). An integer token is an optional sign and digits within the 32-bit signed
 //    range. Decimal text becomes the correctly rounded binary value, whatever the locale.
-//  - A token that is not a valid number yields 0 and records a read error.
+//  - A token that is not a valid number yields 0 and records a read error; so does a real
+//    beyond the range of its type (a double above about 1.8e308). A real too small for its
+//    type reads as its correctly rounded value, possibly 0, without an error.
 //  - At the end of the file a number reads as 0 and records no error. The file ends at its
 //    first character of code 26 for every kind of read.
 //  - Skipping a line discards everything up to and including the next LF (a lone CR does
@@ -33,8 +35,9 @@ class TextReader {
     TextReader() = default;
     explicit TextReader(const std::string &path) { Open(path); }
 
-    // Opens a file for reading (the whole file is read at once). On failure the reader is
-    // empty and a read error is pending. Returns whether the file was opened.
+    // Opens a file for reading (the whole file is read at once), dropping the previous
+    // file and its pending error. On failure the reader is empty and a read error is
+    // pending. Returns whether the file was opened.
     bool Open(const std::string &path);
     void Close();
     bool IsOpen() const { return open_; }

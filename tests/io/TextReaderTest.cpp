@@ -304,6 +304,12 @@ TEST_F(TextReaderTest, MissingFileRecordsAnErrorOnEveryRead) {
     EXPECT_FALSE(reader.Open(dir_));
     EXPECT_TRUE(reader.TakeReadError());
 
+    // Opening the next file drops the error of the previous one.
+    EXPECT_FALSE(reader.Open(dir_));
+    EXPECT_TRUE(reader.Open(Write("2")));
+    EXPECT_FALSE(reader.TakeReadError());
+    EXPECT_EQ(reader.ReadDouble(), 2.0);
+
     // Each reader keeps its own error.
     TextReader good(Write("1"));
     TextReader bad(dir_ + "/absent.txt");
