@@ -196,7 +196,14 @@ void DrawSquareMarker(QPainter &painter, int px, int py) {
 void DrawTriangleMarker(QPainter &painter, int px, int py) {
     const std::array<QPoint, 3> corners{QPoint(px - 3, py + 3), QPoint(px, py - 3),
                                         QPoint(px + 3, py + 3)};
+    // The outline edge by edge, so that every corner pixel is drawn: a polygon's outline
+    // leaves out the last pixel of some edges.
+    const QPen pen = painter.pen();
+    painter.setPen(Qt::NoPen);
     painter.drawPolygon(corners.data(), static_cast<int>(corners.size()));
+    painter.setPen(pen);
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        painter.drawLine(corners[i], corners[(i + 1) % corners.size()]);
 }
 
 PlotView DrawPlot(QPainter &painter, const PlotSettings &settings) {

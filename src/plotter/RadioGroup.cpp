@@ -56,10 +56,15 @@ void RadioGroup::ArrangeItems() {
     const int free = std::max(perColumn, height() - textHeight - 5);
     const int itemHeight = free / perColumn;
     const int top = textHeight + 1 + (free % perColumn) / 2;
-    for (int i = 0; i < count; ++i)
-        buttons_[static_cast<std::size_t>(i)]->setGeometry((i / perColumn) * itemWidth + 8,
-                                                           (i % perColumn) * itemHeight + top,
-                                                           itemWidth, itemHeight);
+    const int lastColumn = (count - 1) / perColumn;
+    for (int i = 0; i < count; ++i) {
+        const int column = i / perColumn;
+        const int left = column * itemWidth + 8;
+        // The last column may use the room up to the frame, for a longer last text.
+        const int itemRight = column == lastColumn ? width() - 2 : left + itemWidth;
+        buttons_[static_cast<std::size_t>(i)]->setGeometry(
+            left, (i % perColumn) * itemHeight + top, std::max(1, itemRight - left), itemHeight);
+    }
 }
 
 } // namespace navorel

@@ -54,7 +54,6 @@ void PaintWhite(QWidget *widget) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, FormBlue);
     palette.setColor(QPalette::WindowText, LabelWhite);
-    palette.setColor(QPalette::Text, LabelWhite);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
@@ -112,6 +111,9 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
     Grid_label = MakeLabel(this, "Grid_label", GridLabelPlace, QString::fromLatin1(GridLabelText));
     UTM_edge_x = MakeLabel(this, "UTM_edge_x", EdgeLabelXPlace, QStringLiteral(" x=000000.0"));
     UTM_edge_y = MakeLabel(this, "UTM_edge_y", EdgeLabelYPlace, QStringLiteral(" y=0000000.0"));
+    SetLabelText(Grid_label, GridLabelPlace, Grid_label->text());
+    SetLabelText(UTM_edge_x, EdgeLabelXPlace, UTM_edge_x->text());
+    SetLabelText(UTM_edge_y, EdgeLabelYPlace, UTM_edge_y->text());
     Pointer_label = MakeLabel(this, "Pointer_label", PointerLabelPlace, QString());
     Pointer_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Pointer_label->hide();

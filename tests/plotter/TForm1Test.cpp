@@ -1,0 +1,307 @@
+#include "GuiStudy.h"
+#include "PlotPixels.h"
+#include "StudyFolder.h"
+
+#include "app/TForm1.h"
+#include "plotter/RadioGroup.h"
+#include "plotter/TForm2.h"
+#include "state/Variables_graph.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <vector>
+
+namespace navorel {
+namespace {
+
+using namespace navorel::testing;
+
+class TForm1Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        form.SetPlotter(&plotter);
+        State.BaseDir.clear();
+        State.TrialCount = 0;
+    }
+
+    template <typename T> T *Child(const char *name) {
+        T *child = form.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    QString EditText(const char *name) { return Child<QLineEdit>(name)->text(); }
+    void ClickItem(const char *group, int item) {
+        QTest::mouseClick(Child<RadioGroup>(group)->Item(item), Qt::LeftButton);
+    }
+
+    TForm1 form;
+    TForm2 plotter;
+};
+
+struct ControlCase {
+    const char *name;
+    QRect geometry;
+    const char *text;
+};
+
+TEST_F(TForm1Test, ControlsStandWhereDesignedWithTheirTexts) {
+    EXPECT_EQ(form.windowTitle(), "Navorel");
+    EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "fixed size";
+    EXPECT_EQ(form.pos(), QPoint(830, 121));
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0, 0, 255));
+
+    const ControlCase edits[] = {
+        {"Edit1", {48, 128, 30, 21}, "0"},  {"Edit2", {8, 10, 483, 21}, ""},
+        {"Edit3", {347, 206, 65, 21}, "0"}, {"Edit4", {347, 244, 65, 21}, "0"},
+        {"Edit5", {424, 206, 65, 21}, "0"}, {"Edit6", {424, 244, 65, 21}, "0"},
+        {"Edit7", {387, 282, 65, 21}, "0"}, {"Edit8", {387, 346, 65, 21}, "0"},
+    };
+    for (const ControlCase &c : edits) {
+        const QLineEdit *edit = Child<QLineEdit>(c.name);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->geometry(), c.geometry) << c.name;
+        EXPECT_EQ(edit->text(), c.text) << c.name;
+    }
+    EXPECT_EQ(Child<QListWidget>("ListBox1")->geometry(), QRect(8, 165, 329, 361));
+    EXPECT_EQ(Child<QListWidget>("ListBox1")->count(), 0);
+    EXPECT_EQ(Child<QPlainTextEdit>("Memo1")->geometry(), QRect(8, 38, 483, 65));
+
+    const QPushButton *start = Child<QPushButton>("Start");
+    EXPECT_EQ(start->geometry(), QRect(381, 495, 81, 33));
+    EXPECT_EQ(start->text(), "START");
+    EXPECT_TRUE(start->font().bold());
+    EXPECT_EQ(start->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
+
+    struct GroupCase {
+        const char *name;
+        QRect geometry;
+        const char *caption, *first, *second;
+    };
+    const GroupCase groups[] = {
+        {"RadioGroup1", {135, 112, 130, 41}, " Save extra files to disk: ", "yes", "no"},
+        {"RadioGroup2", {295, 104, 90, 49}, "Heading from: ", "2 positions", "compass"},
+        {"RadioGroup3", {400, 104, 89, 49}, "Coordinates:", "UTM", "Lat Lon"},
+        {"RadioGroup4", {359, 392, 130, 41}, "Probability of collision: ", "yes", "no"},
+    };
+    for (const GroupCase &c : groups) {
+        const RadioGroup *group = Child<RadioGroup>(c.name);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->geometry(), c.geometry) << c.name;
+        EXPECT_EQ(group->title(), c.caption) << c.name;
+        ASSERT_EQ(group->Count(), 2) << c.name;
+        EXPECT_EQ(group->Item(0)->text(), c.first) << c.name;
+        EXPECT_EQ(group->Item(1)->text(), c.second) << c.name;
+        EXPECT_EQ(group->ItemIndex(), 1) << c.name << " starts on its second item";
+        EXPECT_EQ(group->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    }
+
+    // Labels: caption, place and white text (a label may be wider than designed when
+    // its text needs it).
+    const ControlCase labels[] = {
+        {"Label1", {8, 112, 83, 13}, "North Orientation:"},
+        {"Label2", {85, 131, 18, 13}, "deg"},
+        {"Label3", {347, 171, 73, 13}, "Parallel to axis::"},
+        {"Label4", {347, 190, 35, 13}, "Start X:"},
+        {"Label5", {419, 190, 35, 13}, "Start Y:"},
+        {"Label6", {347, 228, 35, 13}, "Stop X:"},
+        {"Label7", {419, 228, 35, 13}, "Stop Y:"},
+        {"Label8", {387, 266, 66, 13}, "Discretization:"},
+        {"Label9", {371, 314, 105, 26}, "No. of points in model ship's contour:"},
+    };
+    for (const ControlCase &c : labels) {
+        const QLabel *label = Child<QLabel>(c.name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), c.text) << c.name;
+        EXPECT_EQ(label->pos(), c.geometry.topLeft()) << c.name;
+        EXPECT_EQ(label->height(), c.geometry.height()) << c.name;
+        EXPECT_GE(label->width(), c.geometry.width()) << c.name;
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    }
+    EXPECT_TRUE(Child<QLabel>("Label9")->wordWrap());
+}
+
+TEST_F(TForm1Test, ApplyOptionsTakesTheStartItemsOfTheGroups) {
+    State.RunOptions = {true, false, false, true, 0};
+    form.ApplyOptions();
+    EXPECT_FALSE(State.RunOptions.SaveExtraFiles);
+    EXPECT_TRUE(State.RunOptions.HeadingFromCompass);
+    EXPECT_TRUE(State.RunOptions.LatLonInput);
+    EXPECT_FALSE(State.RunOptions.CollisionProbability);
+}
+
+// The second and fourth groups run the first group's handler; the third has none. Every
+// case starts from SaveExtraFiles on, with the first group on "no".
+TEST_F(TForm1Test, GroupClicksRunTheFirstGroupsHandler) {
+    struct ClickCase {
+        const char *name;
+        const char *group;
+        int item;
+        bool saveExtraFiles;
+    };
+    const ClickCase cases[] = {
+        {"second group: the first group's no", "RadioGroup2", 0, false},
+        {"fourth group: the first group's no", "RadioGroup4", 0, false},
+        {"third group: no handler", "RadioGroup3", 0, true},
+        {"first group's yes", "RadioGroup1", 0, true},
+    };
+    for (const ClickCase &c : cases) {
+        TForm1 fresh;
+        State.RunOptions = {true, true, true, false, 0};
+        QTest::mouseClick(fresh.findChild<RadioGroup *>(QString::fromLatin1(c.group))->Item(c.item),
+                          Qt::LeftButton);
+        EXPECT_EQ(State.RunOptions.SaveExtraFiles, c.saveExtraFiles) << c.name;
+        // The other switches follow their groups only at START.
+        EXPECT_TRUE(State.RunOptions.HeadingFromCompass) << c.name;
+        EXPECT_TRUE(State.RunOptions.LatLonInput) << c.name;
+        EXPECT_FALSE(State.RunOptions.CollisionProbability) << c.name;
+    }
+}
+
+TEST_F(TForm1Test, WindowOperationsWriteTheirControls) {
+    form.ShowAxis(408568.434, 409000.5, 6098400.49, -0.2, 25);
+    EXPECT_EQ(EditText("Edit3"), "408568");
+    EXPECT_EQ(EditText("Edit4"), "409001");
+    EXPECT_EQ(EditText("Edit5"), "6098400");
+    EXPECT_EQ(EditText("Edit6"), "-0");
+    EXPECT_EQ(EditText("Edit7"), "25.0");
+    form.ShowHullCount(254);
+    EXPECT_EQ(EditText("Edit8"), "254");
+    form.ShowStatus("Reading data and creating necessary files...");
+    EXPECT_EQ(EditText("Edit2"), "Reading data and creating necessary files...");
+    form.ShowPassage("Passage computed: run1.txt");
+    EXPECT_EQ(Child<QPlainTextEdit>("Memo1")->toPlainText(), "Passage computed: run1.txt");
+    form.ShowPassage("");
+    EXPECT_EQ(Child<QPlainTextEdit>("Memo1")->toPlainText(), "");
+    form.AddTrialName("run1.txt");
+    form.AddTrialName("run2.txt");
+    ASSERT_EQ(Child<QListWidget>("ListBox1")->count(), 2);
+    EXPECT_EQ(Child<QListWidget>("ListBox1")->item(1)->text(), "run2.txt");
+    Child<QLineEdit>("Edit1")->setText("-5");
+    EXPECT_EQ(form.NorthOrientationText(), "-5");
+}
+
+TEST_F(TForm1Test, ClosingTheMainWindowClosesThePlotter) {
+    form.show();
+    plotter.ShowPlotter();
+    ASSERT_TRUE(plotter.isVisible());
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(plotter.isVisible());
+}
+
+// What the user sees of the dialogs of one run.
+struct DialogSeen {
+    QString title, directory;
+    QFileDialog::FileMode mode{};
+    bool startEnabled = true, progressShown = false, plotterWaits = false;
+};
+
+class TForm1RunTest : public TForm1Test {
+  protected:
+    void SetUp() override {
+        TForm1Test::SetUp();
+        WriteGuiStudy(study);
+        study.Enter();
+        ClickItem("RadioGroup3", 0); // the study's positions are UTM
+        answerer.On(QStringLiteral("OpenDialog1"), [this](QWidget *dialog) {
+            Record(dialog, ship);
+            ModalAnswerer::Choose(dialog, QStringLiteral("ship.txt"));
+        });
+        answerer.On(QStringLiteral("OpenDialog2"), [this](QWidget *dialog) {
+            Record(dialog, trials);
+            ModalAnswerer::Choose(dialog, QStringLiteral("\"run1.txt\" \"run2.txt\" \"run3.txt\""));
+        });
+        answerer.On(QStringLiteral("ErrorBox"), [this](QWidget *box) {
+            errorTitle = box->windowTitle();
+            errorText = qobject_cast<QMessageBox *>(box)->text();
+            qobject_cast<QMessageBox *>(box)->accept();
+        });
+    }
+
+    void Record(QWidget *dialog, DialogSeen &seen) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+        seen.title = fileDialog->windowTitle();
+        seen.directory = fileDialog->directory().absolutePath();
+        seen.mode = fileDialog->fileMode();
+        seen.startEnabled = Child<QPushButton>("Start")->isEnabled();
+        seen.progressShown = Child<QProgressBar>("ProgressBar1")->isVisible();
+        seen.plotterWaits = plotter.RunInProgress();
+    }
+
+    // Presses START and waits until the run has ended.
+    void RunThroughStart() {
+        QSignalSpy finished(&form, &TForm1::RunFinished);
+        QTest::mouseClick(Child<QPushButton>("Start"), Qt::LeftButton);
+        ASSERT_TRUE(finished.wait(60000));
+    }
+
+    StudyFolder study;
+    ModalAnswerer answerer;
+    DialogSeen ship, trials;
+    QString errorTitle, errorText;
+};
+
+TEST_F(TForm1RunTest, TwoRunsThroughStartFillTheWindowAndShowThePlotter) {
+    form.show();
+    RunThroughStart();
+    EXPECT_EQ(errorText, "");
+
+    EXPECT_EQ(ship.title, "Choose file with ship's parameters...");
+    EXPECT_EQ(QDir(ship.directory), QDir(QString::fromStdString(study.Path())));
+    EXPECT_EQ(ship.mode, QFileDialog::ExistingFile);
+    EXPECT_EQ(trials.title, "Choose files with simulation trials...");
+    EXPECT_EQ(QDir(trials.directory), QDir(QString::fromStdString(study / "Trials")));
+    EXPECT_EQ(trials.mode, QFileDialog::ExistingFiles);
+    EXPECT_FALSE(ship.startEnabled) << "START is disabled while the run is in progress";
+    EXPECT_TRUE(ship.progressShown);
+    EXPECT_TRUE(trials.plotterWaits) << "the plotter keeps away from the state meanwhile";
+
+    EXPECT_EQ(EditText("Edit3"), "408568");
+    EXPECT_EQ(EditText("Edit4"), "408568");
+    EXPECT_EQ(EditText("Edit5"), "6098400");
+    EXPECT_EQ(EditText("Edit6"), "6098600");
+    EXPECT_EQ(EditText("Edit7"), "25.0");
+    EXPECT_EQ(EditText("Edit8"), "5");
+    EXPECT_EQ(EditText("Edit2"), "Finished with manoeuvring area calculation...");
+    EXPECT_EQ(Child<QPlainTextEdit>("Memo1")->toPlainText(), "Passage computed: run3.txt");
+    EXPECT_TRUE(Child<QPushButton>("Start")->isEnabled());
+    EXPECT_FALSE(Child<QProgressBar>("ProgressBar1")->isVisible());
+
+    // The plotter shows the run: the buoys' red squares and the boundary lines through the
+    // 200 m / 25 m = 8 reported stations.
+    EXPECT_TRUE(plotter.isVisible());
+    EXPECT_FALSE(plotter.RunInProgress());
+    EXPECT_EQ(State.BoundaryRowCount, 8);
+    EXPECT_GT(CountColour(plotter.Picture(), Red), 2 * 36);
+
+    RunThroughStart();
+    const QListWidget *list = Child<QListWidget>("ListBox1");
+    ASSERT_EQ(list->count(), 6) << "the list is never cleared";
+    const char *const expected[] = {"run1.txt", "run2.txt", "run3.txt"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(list->item(i)->text(), expected[i % 3]) << i;
+}
+
+TEST_F(TForm1RunTest, ErrorEndsTheRunInAMessageBoxAndTheWindowStaysUsable) {
+    Child<QLineEdit>("Edit1")->setText("12.5");
+    RunThroughStart();
+    EXPECT_EQ(errorTitle, "Navorel");
+    EXPECT_EQ(errorText, "'12.5' is not a valid integer value.");
+    EXPECT_EQ(ship.title, "") << "the run ended before the dialogs";
+    EXPECT_TRUE(Child<QPushButton>("Start")->isEnabled());
+    EXPECT_FALSE(plotter.isVisible());
+    EXPECT_FALSE(plotter.RunInProgress());
+}
+
+} // namespace
+} // namespace navorel
