@@ -106,7 +106,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::Window) {
     bold.setBold(true);
     Start->setFont(bold);
     QPalette buttonPalette = Start->palette();
-    buttonPalette.setColor(QPalette::ButtonText, Qt::black);
+    // Black while it can be pressed; greyed out while a run is in progress.
+    buttonPalette.setColor(QPalette::Active, QPalette::ButtonText, Qt::black);
+    buttonPalette.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::black);
     Start->setPalette(buttonPalette);
     connect(Start, &QPushButton::clicked, this, &TForm1::StartClick);
 

@@ -66,7 +66,9 @@ int main(int argc, char **argv) {
     ModalAnswerer answerer;
     answerer.On(QStringLiteral("OpenDialog1"),
                 [](QWidget *dialog) { ModalAnswerer::Choose(dialog, QStringLiteral("ship.txt")); });
-    answerer.On(QStringLiteral("OpenDialog2"), [](QWidget *dialog) {
+    QImage running;
+    answerer.On(QStringLiteral("OpenDialog2"), [&form1, &running](QWidget *dialog) {
+        running = GrabWidget(form1); // START disabled, the progress bar below the list
         ModalAnswerer::Choose(dialog, QStringLiteral("\"run1.txt\" \"run2.txt\" \"run3.txt\""));
     });
     bool errorShown = false;
@@ -96,6 +98,7 @@ int main(int argc, char **argv) {
     const QString folder = QStringLiteral(NAVOREL_SCREENSHOTS);
     QDir().mkpath(folder);
     main.save(folder + QStringLiteral("/main-window.png"));
+    running.save(folder + QStringLiteral("/main-window-running.png"));
     plot.save(folder + QStringLiteral("/plotter.png"));
     std::fprintf(stderr, "gui_smoke: screenshots in %s\n", qPrintable(folder));
 
