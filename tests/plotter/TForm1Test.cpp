@@ -292,6 +292,25 @@ TEST_F(TForm1RunTest, TwoRunsThroughStartFillTheWindowAndShowThePlotter) {
         EXPECT_EQ(list->item(i)->text(), expected[i % 3]) << i;
 }
 
+// A run cannot be cut short: closing the window hides both windows at once, and the run
+// ends without asking anything more or showing anything.
+TEST_F(TForm1RunTest, ClosingDuringARunAsksNothingMore) {
+    answerer.On(QStringLiteral("OpenDialog1"), [this](QWidget *dialog) {
+        Record(dialog, ship);
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    form.show();
+    QSignalSpy finished(&form, &TForm1::RunFinished);
+    QTest::mouseClick(Child<QPushButton>("Start"), Qt::LeftButton);
+    EXPECT_FALSE(form.close()) << "the window waits for the run";
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(ship.title, "") << "no dialog after the window was closed";
+    EXPECT_EQ(errorText, "");
+    EXPECT_FALSE(plotter.isVisible());
+    EXPECT_FALSE(form.RunInProgress());
+}
+
 TEST_F(TForm1RunTest, ErrorEndsTheRunInAMessageBoxAndTheWindowStaysUsable) {
     Child<QLineEdit>("Edit1")->setText("12.5");
     RunThroughStart();
