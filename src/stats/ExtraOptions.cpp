@@ -1,0 +1,9 @@
+#include "stats/ExtraOptions.h"
+
+namespace navorel {
+
+TExtraOptions ExtraOptions;
+
+bool UsableProportion(double p) { return p > 0 && p < 1; }
+
+} // namespace navorel

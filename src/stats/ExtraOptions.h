@@ -1,0 +1,31 @@
+#pragma once
+// Options beyond the four option groups of the main window: the station statistics file,
+// the coverage and confidence of its tolerance bounds, and the turning of true headings to
+// grid headings. Each front end sets them when it applies the options at START; the run
+// reads them, and so do the plotter and the report afterwards. With every option at its
+// default the run writes exactly the files it writes without them.
+
+namespace navorel {
+
+struct TExtraOptions {
+    // Write "station_statistics.csv" into Results, one row per station of every axis.
+    bool StationStatistics = false;
+    // Proportion of passages that the tolerance bounds are to contain, and the confidence
+    // with which they contain it; both within (0, 1).
+    double Coverage = 0.95;
+    double Confidence = 0.95;
+    // With geographic trials, turn every record's heading (a true heading) by the meridian
+    // convergence at its position into a grid heading before the contour is placed.
+    bool GridHeadings = false;
+};
+
+inline constexpr double DefaultCoverage = 0.95;
+inline constexpr double DefaultConfidence = 0.95;
+
+// The options of the process; start at their defaults.
+extern TExtraOptions ExtraOptions;
+
+// Whether a coverage or confidence can be used: strictly between 0 and 1.
+bool UsableProportion(double p);
+
+} // namespace navorel

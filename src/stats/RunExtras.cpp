@@ -1,0 +1,27 @@
+#include "stats/RunExtras.h"
+
+#include "state/Variables_graph.h"
+#include "stats/ExtraOptions.h"
+#include "stats/GridConvergence.h"
+#include "stats/StationStatisticsFile.h"
+#include "stats/StationSummary.h"
+
+namespace navorel {
+
+void StartRunExtras() {
+    ForgetEdgeDistances();
+    ResetConvergenceRange();
+    StartStationStatisticsFile();
+}
+
+void FinishAxisExtras(std::uint8_t axis) {
+    if (State.RunOptions.CollisionProbability)
+        KeepEdgeDistances(axis);
+    AppendStationStatistics(axis);
+}
+
+std::string RunExtrasStatus() {
+    return ExtraOptions.GridHeadings ? ConvergenceRangeText() : std::string();
+}
+
+} // namespace navorel

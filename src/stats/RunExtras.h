@@ -1,0 +1,23 @@
+#pragma once
+// What a run does beyond its result files of old, called from the run sequence: each step
+// does nothing unless its option asks for it, so with the options at their defaults the
+// run writes exactly the files it writes without them.
+
+#include <cstdint>
+#include <string>
+
+namespace navorel {
+
+// At the start of the run, after the boundary file: forgets the edge distances and the
+// convergence range of the previous run and creates the station statistics file when asked.
+void StartRunExtras();
+
+// After the boundary rows of an axis: keeps its edge distances (with the collision
+// option) for the report, and appends its rows to the station statistics file when asked.
+void FinishAxisExtras(std::uint8_t axis);
+
+// A status text at the end of the run: the range of the meridian convergence met when
+// headings were turned to grid; empty otherwise.
+std::string RunExtrasStatus();
+
+} // namespace navorel

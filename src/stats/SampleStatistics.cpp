@@ -1,0 +1,95 @@
+#include "stats/SampleStatistics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace navorel {
+
+namespace {
+
+template <typename T> Extended Quantile(std::span<const T> sorted, Extended p) {
+    const std::size_t n = sorted.size();
+    if (n == 0)
+        return 0;
+    if (!(p > 0))
+        return sorted.front();
+    if (!(p < 1))
+        return sorted.back();
+    const Extended h = static_cast<Extended>(n - 1) * p;
+    const Extended below = std::floor(h);
+    const auto i = static_cast<std::size_t>(below);
+    if (i + 1 >= n)
+        return sorted.back();
+    const Extended low = sorted[i];
+    return low + (h - below) * (static_cast<Extended>(sorted[i + 1]) - low);
+}
+
+std::uint64_t SplitMix64(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+} // namespace
+
+TSampleMoments SampleMoments(std::span<const double> values) {
+    TSampleMoments m;
+    m.Count = static_cast<int>(values.size());
+    if (m.Count == 0)
+        return m;
+    Extended sum = 0;
+    for (const double v : values)
+        sum += v;
+    m.Mean = sum / m.Count;
+    if (m.Count < 2)
+        return m;
+    Extended squares = 0;
+    for (const double v : values) {
+        const Extended d = v - m.Mean;
+        squares += d * d;
+    }
+    m.Sd = std::sqrt(squares / (m.Count - 1));
+    return m;
+}
+
+Extended EmpiricalQuantile(std::span<const double> sorted, Extended p) {
+    return Quantile(sorted, p);
+}
+
+Extended EmpiricalQuantile(std::span<const Extended> sorted, Extended p) {
+    return Quantile(sorted, p);
+}
+
+int ResampleIndices::Below(int n) {
+    if (n <= 1)
+        return 0;
+    const auto range = static_cast<std::uint64_t>(n);
+    // 2^64 mod n: the outputs below it would make the low indices more likely.
+    const std::uint64_t reject = (0 - range) % range;
+    std::uint64_t x;
+    do
+        x = engine_();
+    while (x < reject);
+    return static_cast<int>(x % range);
+}
+
+std::uint64_t StationSeed(std::uint64_t base, int axis, int station) {
+    const std::uint64_t place =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(axis)) << 32) |
+        static_cast<std::uint32_t>(station);
+    return SplitMix64(SplitMix64(base) ^ place);
+}
+
+TInterval PercentileInterval(std::span<Extended> statistics, Extended level) {
+    TInterval interval;
+    if (statistics.empty())
+        return interval;
+    std::sort(statistics.begin(), statistics.end());
+    const std::span<const Extended> sorted(statistics.data(), statistics.size());
+    interval.Low = EmpiricalQuantile(sorted, (1 - level) / 2);
+    interval.High = EmpiricalQuantile(sorted, (1 + level) / 2);
+    return interval;
+}
+
+} // namespace navorel

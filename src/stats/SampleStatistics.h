@@ -1,0 +1,75 @@
+#pragma once
+// Statistics of a small sample: mean and standard deviation, empirical quantiles, and
+// bootstrap percentile intervals with a reproducible random sequence.
+
+#include "state/Variables_graph.h"
+
+#include <cstdint>
+#include <random>
+#include <span>
+
+namespace navorel {
+
+struct TSampleMoments {
+    int Count = 0;
+    Extended Mean = 0; // with Count >= 1
+    Extended Sd = 0;   // sample standard deviation (divisor Count - 1), with Count >= 2
+};
+
+// Mean and sample standard deviation by two passes in extended precision: the squares
+// are taken about the mean, so nothing cancels.
+TSampleMoments SampleMoments(std::span<const double> values);
+
+// The empirical p-quantile of values sorted ascending, by linear interpolation between
+// order statistics (type 7 of Hyndman and Fan, 1996): with h = (n - 1) p, the value
+// x[floor h] + (h - floor h) (x[floor h + 1] - x[floor h]), counting from 0. So p = 0 gives
+// the smallest value, p = 1 the largest, and 1..10 give 9.1 at p = 0.9. Needs n >= 1 and
+// p in [0, 1] (p is clamped to it).
+Extended EmpiricalQuantile(std::span<const double> sorted, Extended p);
+Extended EmpiricalQuantile(std::span<const Extended> sorted, Extended p);
+
+// Random indices for resampling: the 64-bit Mersenne twister of the C++ standard (its
+// sequence is fixed by the standard for a seed, so results repeat on every platform), and
+// an index below n taken without bias by rejecting the lowest 2^64 mod n outputs.
+class ResampleIndices {
+  public:
+    explicit ResampleIndices(std::uint64_t seed) : engine_(seed) {}
+    int Below(int n);
+
+  private:
+    std::mt19937_64 engine_;
+};
+
+// A seed for one station of one axis from a base seed: SplitMix64 of the three, so that
+// every station has its own sequence whatever the order in which stations are computed.
+std::uint64_t StationSeed(std::uint64_t base, int axis, int station);
+
+struct TInterval {
+    Extended Low = 0;
+    Extended High = 0;
+};
+
+// Sorts the statistics and takes the interval of the level from them.
+TInterval PercentileInterval(std::span<Extended> statistics, Extended level);
+
+// Bootstrap percentile interval of a statistic: statistics.size() resamples of values,
+// each drawn with replacement into `resample` (of values.size() entries), its statistic
+// stored in `statistics`; the interval runs from the (1 - level)/2 to the (1 + level)/2
+// empirical quantile of those statistics. The caller provides the two buffers, so nothing
+// is allocated.
+template <typename Statistic>
+TInterval BootstrapInterval(std::span<const double> values, Extended level, std::uint64_t seed,
+                            std::span<double> resample, std::span<Extended> statistics,
+                            Statistic statistic) {
+    ResampleIndices indices(seed);
+    const int n = static_cast<int>(values.size());
+    for (Extended &s : statistics) {
+        for (int i = 0; i < n; ++i)
+            resample[static_cast<std::size_t>(i)] =
+                values[static_cast<std::size_t>(indices.Below(n))];
+        s = statistic(std::span<const double>(resample.data(), values.size()));
+    }
+    return PercentileInterval(statistics, level);
+}
+
+} // namespace navorel

@@ -1,0 +1,169 @@
+#include "stats/StationSummary.h"
+
+#include "area/Statistics.h"
+#include "stats/ExtraOptions.h"
+#include "stats/SampleStatistics.h"
+#include "stats/ToleranceFactor.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <span>
+
+namespace navorel {
+
+namespace {
+
+// Tolerance factors for 2..MaxPassages passages at one coverage and confidence.
+struct FactorCache {
+    double Coverage = 0;
+    double Confidence = 0;
+    Table<Extended, MaxPassages> Factor;
+    Table<bool, MaxPassages> Known;
+};
+FactorCache Factors;
+
+Table<Table<double, MaxStations>, MaxAxes> KeptEdges;
+Table<bool, MaxAxes> EdgesKept;
+
+bool ValidAxis(std::uint8_t axis) { return axis >= 1 && axis <= MaxAxes; }
+bool ValidStation(int k) { return k >= 1 && static_cast<std::size_t>(k) <= MaxStations; }
+
+// The max and min offsets of the passages that count at the station, in passage order.
+int CountedOffsets(std::uint8_t axis, int k, double *maxOffsets, double *minOffsets) {
+    const std::size_t passages = State.TrialCount < MaxPassages ? State.TrialCount : MaxPassages;
+    int n = 0;
+    for (std::size_t j = 1; j <= passages; ++j) {
+        const TExtentPair &extent = State.PassageExtents[static_cast<std::size_t>(k)][j][axis];
+        if (extent.max == 0)
+            continue;
+        maxOffsets[n] = extent.max;
+        minOffsets[n] = extent.min;
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+Extended ToleranceFactorFor(int n) {
+    const double coverage = ExtraOptions.Coverage;
+    const double confidence = ExtraOptions.Confidence;
+    if (n < 2)
+        return 0;
+    if (static_cast<std::size_t>(n) > MaxPassages || !UsableProportion(coverage) ||
+        !UsableProportion(confidence))
+        return TwoSidedToleranceFactor(n, coverage, confidence);
+    if (Factors.Coverage != coverage || Factors.Confidence != confidence) {
+        Factors.Coverage = coverage;
+        Factors.Confidence = confidence;
+        for (std::size_t i = 1; i <= MaxPassages; ++i)
+            Factors.Known[i] = false;
+    }
+    const auto i = static_cast<std::size_t>(n);
+    if (!Factors.Known[i]) {
+        Factors.Factor[i] = TwoSidedToleranceFactor(n, coverage, confidence);
+        Factors.Known[i] = true;
+    }
+    return Factors.Factor[i];
+}
+
+Extended EdgeProbability(Extended meanMax, Extended sdMax, Extended edgeDistance) {
+    if (sdMax > 0)
+        return StandardNormalCdf((meanMax - edgeDistance) / sdMax);
+    return meanMax >= edgeDistance ? 1 : 0;
+}
+
+TStationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double edgeDistance) {
+    TStationSummary s;
+    s.Axis = axis;
+    s.Station = k;
+    if (!ValidAxis(axis) || !ValidStation(k))
+        return s;
+    // The statistics raise no floating-point flag that the run would take for its own.
+    std::fexcept_t flags;
+    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+
+    StationPoint(k, axis, 0, s.X, s.Y);
+    double maxOffsets[MaxPassages];
+    double minOffsets[MaxPassages];
+    const int n = CountedOffsets(axis, k, maxOffsets, minOffsets);
+    s.Passages = n;
+    s.HasEdge = withEdge;
+    s.EdgeDistance = edgeDistance;
+    if (n >= 1) {
+        const std::span<double> maxima(maxOffsets, static_cast<std::size_t>(n));
+        const std::span<double> minima(minOffsets, static_cast<std::size_t>(n));
+        const TSampleMoments maxMoments = SampleMoments(maxima);
+        const TSampleMoments minMoments = SampleMoments(minima);
+        s.MeanMax = maxMoments.Mean;
+        s.MeanMin = minMoments.Mean;
+        s.SdMax = maxMoments.Sd;
+        s.SdMin = minMoments.Sd;
+
+        // The bootstrap resamples the max offsets in passage order, before they are sorted.
+        if (withEdge && n >= 2) {
+            double resample[MaxPassages];
+            Extended statistics[BootstrapResamples];
+            const TInterval interval = BootstrapInterval(
+                std::span<const double>(maxima.data(), maxima.size()), BootstrapLevel,
+                StationSeed(BootstrapSeed, axis, k), std::span<double>(resample, maxima.size()),
+                std::span<Extended>(statistics), [edgeDistance](std::span<const double> v) {
+                    const TSampleMoments m = SampleMoments(v);
+                    return EdgeProbability(m.Mean, m.Sd, edgeDistance);
+                });
+            s.HasEdgeProbability = true;
+            s.EdgeProbability = EdgeProbability(s.MeanMax, s.SdMax, edgeDistance);
+            s.EdgeProbabilityLow = interval.Low;
+            s.EdgeProbabilityHigh = interval.High;
+        }
+
+        std::sort(maxima.begin(), maxima.end());
+        std::sort(minima.begin(), minima.end());
+        s.MaxOfMax = maxima.back();
+        s.MinOfMin = minima.front();
+        const std::span<const double> sortedMax(maxima.data(), maxima.size());
+        const std::span<const double> sortedMin(minima.data(), minima.size());
+        s.MaxQ90 = EmpiricalQuantile(sortedMax, 0.90L);
+        s.MaxQ95 = EmpiricalQuantile(sortedMax, 0.95L);
+        s.MinQ10 = EmpiricalQuantile(sortedMin, 0.10L);
+        s.MinQ05 = EmpiricalQuantile(sortedMin, 0.05L);
+    }
+    if (n >= 2) {
+        s.Factor = ToleranceFactorFor(n);
+        s.ToleranceUpper = s.MeanMax + s.Factor * s.SdMax;
+        s.ToleranceLower = s.MeanMin - s.Factor * s.SdMin;
+    }
+    std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    return s;
+}
+
+void ForgetEdgeDistances() {
+    for (std::size_t a = 1; a <= MaxAxes; ++a)
+        EdgesKept[a] = false;
+}
+
+void KeepEdgeDistances(std::uint8_t axis) {
+    if (!ValidAxis(axis))
+        return;
+    std::size_t stations = State.OutputStationCount[axis];
+    if (stations > MaxStations)
+        stations = MaxStations;
+    for (std::size_t k = 1; k <= stations; ++k)
+        KeptEdges[axis][k] = State.EdgeDistance[k];
+    EdgesKept[axis] = true;
+}
+
+bool EdgeDistancesKept(std::uint8_t axis) { return ValidAxis(axis) && EdgesKept[axis]; }
+
+double KeptEdgeDistance(std::uint8_t axis, int k) {
+    if (!EdgeDistancesKept(axis) || !ValidStation(k))
+        return 0;
+    return KeptEdges[axis][static_cast<std::size_t>(k)];
+}
+
+TStationSummary SummariseKeptStation(std::uint8_t axis, int k) {
+    const bool edge = EdgeDistancesKept(axis);
+    return SummariseStation(axis, k, edge, edge ? KeptEdgeDistance(axis, k) : 0);
+}
+
+} // namespace navorel
