@@ -38,13 +38,13 @@ constexpr int WindowTop = 121;
 constexpr int ClientWidth = 510 - 16;
 constexpr int ClientHeight = 586 - 38;
 
-struct LabelSpec {
+struct LabelDesign {
     const char *name;
     const char *caption;
     int left, top, width, height;
 };
 
-constexpr LabelSpec Labels[] = {
+constexpr LabelDesign Labels[] = {
     {"Label1", "North Orientation:", 8, 112, 83, 13},
     {"Label2", "deg", 85, 131, 18, 13},
     {"Label3", "Parallel to axis::", 347, 171, 73, 13},
@@ -148,16 +148,17 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::Window) {
     connect(RadioGroup2, &RadioGroup::Clicked, this, &TForm1::OptionClick);
     connect(RadioGroup4, &RadioGroup::Clicked, this, &TForm1::OptionClick);
 
-    for (const LabelSpec &spec : Labels) {
-        auto *label = new QLabel(QString::fromLatin1(spec.caption), this);
-        label->setObjectName(QString::fromLatin1(spec.name));
+    for (const LabelDesign &design : Labels) {
+        auto *label = new QLabel(QString::fromLatin1(design.caption), this);
+        label->setObjectName(QString::fromLatin1(design.name));
         QPalette labelPalette = label->palette();
         labelPalette.setColor(QPalette::WindowText, LabelWhite);
         label->setPalette(labelPalette);
-        const bool wrapped = spec.height > 13;
+        const bool wrapped = design.height > 13;
         label->setWordWrap(wrapped);
-        const int width = wrapped ? spec.width : std::max(spec.width, label->sizeHint().width());
-        label->setGeometry(spec.left, spec.top, width, spec.height);
+        const int width =
+            wrapped ? design.width : std::max(design.width, label->sizeHint().width());
+        label->setGeometry(design.left, design.top, width, design.height);
     }
 
     ProgressBar1 = new QProgressBar(this);
