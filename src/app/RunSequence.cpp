@@ -14,6 +14,7 @@
 #include "state/FloatingPoint.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
+#include "stats/RunExtras.h"
 
 #include <charconv>
 #include <climits>
@@ -117,6 +118,7 @@ void StartClick(RunHost &host) {
 
     WriteTrialList();
     StartBoundaryFile();
+    StartRunExtras();
 
     for (std::uint8_t k = 1; k <= State.AxisCount; ++k) {
         TAxisTable &axes = State.AxisTable;
@@ -136,9 +138,12 @@ void StartClick(RunHost &host) {
         host.ShowStatus("Calculating areas covered by individual passages...");
         host.RefreshMainWindow();
         Checked([&] { utworz_zbiory(k); });
+        FinishAxisExtras(k);
         host.ShowStatus("Finished with manoeuvring area calculation...");
     }
 
+    if (const std::string extras = RunExtrasStatus(); !extras.empty())
+        host.ShowStatus(extras);
     ReadBoundaryFile();
     ReturnToBaseDir();
     host.ShowPlotter();

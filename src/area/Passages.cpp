@@ -6,6 +6,7 @@
 #include "io/ResultFiles.h"
 #include "io/TrialFiles.h"
 #include "state/FloatingPoint.h"
+#include "stats/GridConvergence.h"
 
 #include <cmath>
 #include <string>
@@ -104,6 +105,7 @@ void obliczenia_wodnic(RunHost &host, std::uint8_t axis) {
         std::uint16_t n = 0;
         // A record cut short by the end of the file ends the passage and does not count.
         while (n < MaxRecords && !EndOfTrial() && ReadTrackRecord()) {
+            ApplyGridConvergence(); // a true heading turned to grid, when asked
             ++n;
             status = "Lines calculated: ";
             AppendInteger(status, n);
