@@ -2,6 +2,7 @@
 
 #include "geo/Courses.h"
 #include "geo/UTMLaLo.h"
+#include "io/ConvertedPositions.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 #include "io/TextReader.h"
@@ -111,9 +112,11 @@ void FormTrackRecord(bool compass, bool latLon, TCurrentTrack &t) {
     std::uint8_t zone = 0;
     char letter = 0;
     if (compass) {
-        if (latLon)
+        if (latLon) {
             LatLonToUTM(WGS84, t.StarboardLatDeg, t.StarboardLonDeg, t.Northing, t.Easting, zone,
                         letter);
+            NoteConvertedPosition(t.StarboardLatDeg, t.StarboardLonDeg);
+        }
         return;
     }
     if (!latLon) {
@@ -127,6 +130,7 @@ void FormTrackRecord(bool compass, bool latLon, TCurrentTrack &t) {
     const Extended latitude = static_cast<Extended>(t.StarboardLatDeg) + t.StarboardLatMin / 60.0L;
     const Extended longitude = static_cast<Extended>(t.StarboardLonDeg) + t.StarboardLonMin / 60.0L;
     LatLonToUTM(WGS84, latitude, longitude, t.Northing, t.Easting, zone, letter);
+    NoteConvertedPosition(latitude, longitude);
 }
 
 bool SameFile(const std::string &a, const std::string &b) {
@@ -220,6 +224,7 @@ void CloseTrial() {
 }
 
 void WriteTrialList() {
+    ForgetConvertedPositions(); // a new run's positions follow
     std::string list = NamePart(State.ShipFile);
     list += LineEnd;
     AppendInteger(list, State.TrialCount);

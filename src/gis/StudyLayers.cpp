@@ -1,0 +1,271 @@
+#include "gis/StudyLayers.h"
+
+#include "area/Statistics.h"
+#include "gis/CompletedRun.h"
+#include "io/ResultFiles.h"
+#include "io/TextReader.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+namespace navorel {
+
+namespace {
+
+// Type 1 chart features are stored relative to this grid point.
+constexpr Extended RelativeOriginX = 408568.434L;
+constexpr Extended RelativeOriginY = 6098705.486L;
+
+constexpr Extended DegreesPerRadian = 57.295779513082320876798L;
+
+GisLayer Layer(const char *name, GisGeometryKind kind, std::vector<GisField> fields) {
+    return GisLayer{name, kind, std::move(fields), {}};
+}
+
+std::string ResultsName(const std::string &path) { return "Results/" + NamePart(path); }
+
+void AddAxes(std::vector<GisLayer> &layers) {
+    GisLayer axes = Layer("axes", GisGeometryKind::LineString,
+                          {{"axis", GisFieldType::Integer},
+                           {"discretization_m", GisFieldType::Real},
+                           {"bearing_deg", GisFieldType::Real},
+                           {"stations", GisFieldType::Integer}});
+    GisLayer stations = Layer("stations", GisGeometryKind::Point,
+                              {{"axis", GisFieldType::Integer},
+                               {"station", GisFieldType::Integer},
+                               {"distance_m", GisFieldType::Real}});
+    const TAxisTable &a = State.AxisTable;
+    const std::size_t count = std::min<std::size_t>(State.AxisCount, MaxAxes);
+    for (std::size_t k = 1; k <= count; ++k) {
+        const auto axis = static_cast<std::uint8_t>(k);
+        GisFeature line;
+        line.Values = {static_cast<long long>(k), a.Discretization[k],
+                       static_cast<double>(a.Bearing[k] * DegreesPerRadian),
+                       static_cast<long long>(State.OutputStationCount[k])};
+        line.Points = {{a.StartX[k], a.StartY[k]}, {a.StopX[k], a.StopY[k]}};
+        axes.Features.push_back(std::move(line));
+        for (int s = 1; s <= State.OutputStationCount[k]; ++s) {
+            GisFeature station;
+            TPoint at{};
+            StationPoint(s, axis, 0.0, at.x, at.y);
+            station.Values = {static_cast<long long>(k), static_cast<long long>(s),
+                              static_cast<double>(static_cast<Extended>(s) * a.Discretization[k])};
+            station.Points = {at};
+            stations.Features.push_back(std::move(station));
+        }
+    }
+    layers.push_back(std::move(axes));
+    layers.push_back(std::move(stations));
+}
+
+// The six boundary lines of every axis from the rows of "pasy.txt": per row the right and
+// the left point of the outermost, the mean and the two-standard-deviation boundaries.
+bool AddBoundaries(std::vector<GisLayer> &layers, std::string &error) {
+    GisLayer boundaries = Layer("boundaries", GisGeometryKind::LineString,
+                                {{"axis", GisFieldType::Integer},
+                                 {"kind", GisFieldType::Text},
+                                 {"side", GisFieldType::Text}});
+    const std::string path = ResultsDir() + "pasy.txt";
+    TextReader file;
+    if (!file.Open(path)) {
+        error = ResultsName(path) + " could not be read";
+        return false;
+    }
+    file.SkipLine();
+    std::vector<std::array<TPoint, 6>> rows;
+    while (!file.AtEnd()) {
+        std::array<TPoint, 6> row{};
+        bool complete = true;
+        for (TPoint &point : row) {
+            point.x = file.ReadDouble();
+            complete = complete && file.LastNumberFromToken();
+            point.y = file.ReadDouble();
+            complete = complete && file.LastNumberFromToken();
+        }
+        file.SkipLine();
+        if (!complete)
+            break;
+        rows.push_back(row);
+    }
+    const bool readError = file.TakeReadError();
+
+    std::size_t expected = 0;
+    const std::size_t axes = std::min<std::size_t>(State.AxisCount, MaxAxes);
+    for (std::size_t k = 1; k <= axes; ++k)
+        expected += State.OutputStationCount[k];
+    if (readError || rows.size() != expected) {
+        error = ResultsName(path) + " holds " + std::to_string(rows.size()) +
+                " readable rows where the run reported " + std::to_string(expected) + " stations";
+        return false;
+    }
+
+    static const char *const Kinds[3] = {"outermost", "mean", "two_sd"};
+    std::size_t first = 0;
+    for (std::size_t k = 1; k <= axes; ++k) {
+        const std::size_t n = State.OutputStationCount[k];
+        // The first point of each pair lies towards the right-hand side of the axis; on a
+        // north-south axis the positive offsets go to the other side, and with them the
+        // pairs change sides.
+        const bool firstIsRight = State.AxisTable.StartX[k] != State.AxisTable.StopX[k];
+        if (n >= 2) {
+            for (int column = 0; column < 6; ++column) {
+                GisFeature line;
+                const bool right = (column % 2 == 0) == firstIsRight;
+                line.Values = {static_cast<long long>(k), std::string(Kinds[column / 2]),
+                               std::string(right ? "right" : "left")};
+                for (std::size_t r = first; r < first + n; ++r)
+                    line.Points.push_back(rows[r][static_cast<std::size_t>(column)]);
+                boundaries.Features.push_back(std::move(line));
+            }
+        }
+        first += n;
+    }
+    layers.push_back(std::move(boundaries));
+    return true;
+}
+
+void AddSweptAreas(const SweptAreas &areas, std::vector<GisLayer> &layers) {
+    GisLayer passages = Layer("swept_area_passages", GisGeometryKind::MultiPolygon,
+                              {{"passage", GisFieldType::Integer},
+                               {"trial", GisFieldType::Text},
+                               {"records", GisFieldType::Integer},
+                               {"area_m2", GisFieldType::Real}});
+    for (std::size_t p = 1; p <= areas.Passages.size() && p <= MaxTrialNames; ++p) {
+        GisFeature feature;
+        const long long records = State.AxisCount == 0 ? 0 : State.RecordCount[p];
+        feature.Values = {static_cast<long long>(p), NamePart(State.TrialList[p]), records,
+                          areas.Passages[p - 1].AreaM2};
+        feature.Polygons = areas.Passages[p - 1].Polygons;
+        passages.Features.push_back(std::move(feature));
+    }
+    GisLayer overall =
+        Layer("swept_area", GisGeometryKind::MultiPolygon,
+              {{"passages", GisFieldType::Integer}, {"area_m2", GisFieldType::Real}});
+    GisFeature all;
+    all.Values = {static_cast<long long>(areas.Passages.size()), areas.Overall.AreaM2};
+    all.Polygons = areas.Overall.Polygons;
+    overall.Features.push_back(std::move(all));
+    layers.push_back(std::move(passages));
+    layers.push_back(std::move(overall));
+}
+
+// The reference-point track of every passage from its track file. The file holds the
+// passage's records once per axis, the first axis's copy first; trials that share a track
+// file follow one another in it in passage order.
+bool AddTracks(std::vector<GisLayer> &layers, std::string &error) {
+    GisLayer tracks = Layer("tracks", GisGeometryKind::LineString,
+                            {{"passage", GisFieldType::Integer},
+                             {"trial", GisFieldType::Text},
+                             {"records", GisFieldType::Integer}});
+    const std::vector<std::string> &files = CompletedRun().TrackFiles;
+    std::map<std::string, std::size_t> linesBefore;
+    const std::size_t passages = State.AxisCount == 0 ? 0 : files.size();
+    for (std::size_t p = 1; p <= passages; ++p) {
+        const std::string &path = files[p - 1];
+        const std::size_t records = State.RecordCount[p];
+        std::size_t &skip = linesBefore[path];
+        GisFeature track;
+        if (records > 0) {
+            TextReader file;
+            if (!file.Open(path)) {
+                error = ResultsName(path) + " could not be read";
+                return false;
+            }
+            file.SkipLine();
+            for (std::size_t i = 0; i < skip; ++i)
+                file.SkipLine();
+            for (std::size_t r = 0; r < records; ++r) {
+                file.ReadDouble(); // time
+                file.ReadDouble(); // heading
+                const double easting = file.ReadDouble();
+                const double northing = file.ReadDouble();
+                if (!file.LastNumberFromToken() || file.TakeReadError()) {
+                    error = ResultsName(path) + " holds fewer track lines than passage " +
+                            std::to_string(p) + " had records";
+                    return false;
+                }
+                file.SkipLine();
+                track.Points.push_back({easting, northing});
+            }
+        }
+        skip += records;
+        if (track.Points.size() < 2)
+            continue;
+        track.Values = {static_cast<long long>(p), NamePart(State.TrialList[p]),
+                        static_cast<long long>(records)};
+        tracks.Features.push_back(std::move(track));
+    }
+    layers.push_back(std::move(tracks));
+    return true;
+}
+
+void AddChartFeatures(std::vector<GisLayer> &layers) {
+    const std::vector<GisField> lineFields = {{"feature", GisFieldType::Integer},
+                                              {"file", GisFieldType::Text},
+                                              {"points", GisFieldType::Integer}};
+    const std::vector<GisField> pointFields = {{"feature", GisFieldType::Integer},
+                                               {"file", GisFieldType::Text},
+                                               {"point", GisFieldType::Integer}};
+    std::array<GisLayer, 5> byType = {
+        Layer("chart_type_1", GisGeometryKind::LineString, lineFields),
+        Layer("chart_type_2", GisGeometryKind::LineString, lineFields),
+        Layer("chart_type_3", GisGeometryKind::Point, pointFields),
+        Layer("chart_type_4", GisGeometryKind::Point, pointFields),
+        Layer("chart_type_5", GisGeometryKind::LineString, lineFields)};
+    // The features' points follow one another in FeaturePoints, in feature order.
+    std::size_t next = 1;
+    for (std::size_t f = 1; f <= State.FeatureCount; ++f) {
+        const TFeature &feature = State.FeatureTable[f];
+        const std::size_t first = next;
+        next += feature.PointCount;
+        const int type = feature.TypeCode;
+        if (type < 1 || type > 5)
+            continue; // drawn by no one
+        GisLayer &layer = byType[static_cast<std::size_t>(type - 1)];
+        std::vector<TPoint> points;
+        for (std::size_t i = first; i < next && i <= MaxFeaturePoints; ++i) {
+            TPoint p = State.FeaturePoints[i];
+            if (type == 1)
+                p = {static_cast<double>(static_cast<Extended>(p.x) + RelativeOriginX),
+                     static_cast<double>(static_cast<Extended>(p.y) + RelativeOriginY)};
+            points.push_back(p);
+        }
+        const std::string file = feature.FileName;
+        if (layer.Kind == GisGeometryKind::Point) {
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                GisFeature point;
+                point.Values = {static_cast<long long>(f), file, static_cast<long long>(i + 1)};
+                point.Points = {points[i]};
+                layer.Features.push_back(std::move(point));
+            }
+        } else if (points.size() >= 2) {
+            GisFeature line;
+            line.Values = {static_cast<long long>(f), file, static_cast<long long>(points.size())};
+            line.Points = std::move(points);
+            layer.Features.push_back(std::move(line));
+        }
+    }
+    for (GisLayer &layer : byType)
+        layers.push_back(std::move(layer));
+}
+
+} // namespace
+
+bool StudyLayers(const SweptAreas &areas, std::vector<GisLayer> &layers, std::string &error) {
+    layers.clear();
+    if (!CompletedRun().Completed) {
+        error = "there is no completed run to export";
+        return false;
+    }
+    AddAxes(layers);
+    if (!AddBoundaries(layers, error))
+        return false;
+    AddSweptAreas(areas, layers);
+    if (!AddTracks(layers, error))
+        return false;
+    AddChartFeatures(layers);
+    return true;
+}
+
+} // namespace navorel

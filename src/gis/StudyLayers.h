@@ -1,0 +1,56 @@
+#pragma once
+// The study of the completed run as layers of features in grid coordinates, ready to be
+// written to a GIS file: the axes, their stations, the area boundaries, the swept areas,
+// the reference-point tracks and the chart features by type. Plain data, no GIS library.
+
+#include "gis/SweptArea.h"
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace navorel {
+
+enum class GisGeometryKind { Point, LineString, MultiPolygon };
+enum class GisFieldType { Integer, Real, Text };
+
+struct GisField {
+    std::string Name;
+    GisFieldType Type;
+};
+
+using GisValue = std::variant<long long, double, std::string>;
+
+struct GisFeature {
+    std::vector<GisValue> Values;     // one per field of the layer, in field order
+    std::vector<TPoint> Points;       // the point, or the points of the line string
+    std::vector<GisPolygon> Polygons; // the parts of a multipolygon (none: empty)
+};
+
+struct GisLayer {
+    std::string Name;
+    GisGeometryKind Kind;
+    std::vector<GisField> Fields;
+    std::vector<GisFeature> Features;
+};
+
+// The layers, in this order:
+//  - "axes": one line per axis, start to stop (axis, discretization_m, bearing_deg,
+//    stations);
+//  - "stations": the reported stations on their axes (axis, station, distance_m);
+//  - "boundaries": per axis six lines from the boundary file, the outermost, mean and
+//    two-standard-deviation boundaries towards the right-hand and the left-hand side seen
+//    from the axis start (axis, kind "outermost" | "mean" | "two_sd", side "right" |
+//    "left"); an axis with fewer than two stations has none;
+//  - "swept_area_passages": per passage its swept area (passage, trial, records, area_m2);
+//  - "swept_area": the union over all passages (passages, area_m2);
+//  - "tracks": per passage the line of its reference point, from its track file
+//    (passage, trial, records); a passage of fewer than two records has none;
+//  - "chart_type_1" .. "chart_type_5": the chart features, lines for types 1, 2 and 5
+//    (feature, file, points; type 1 moved from its relative coordinates into the grid),
+//    points for types 3 and 4 (feature, file, point).
+// Reads the boundary file and the track files of the completed run; returns false with a
+// message naming the file that could not be read, or when no run has completed.
+bool StudyLayers(const SweptAreas &areas, std::vector<GisLayer> &layers, std::string &error);
+
+} // namespace navorel
