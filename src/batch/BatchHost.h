@@ -3,6 +3,7 @@
 // line, progress goes to standard error.
 
 #include "app/RunHost.h"
+#include "gis/UtmZone.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,8 @@ struct BatchOptions {
     std::string PlotFile;
     int Zoom = 1;
     int Interval = 1;
+    std::string GisFile; // empty: no GIS file
+    UtmZone Zone;        // the grid's zone as given, for --gis with UTM trials
     bool Quiet = false;
     std::vector<std::string> Trials; // empty: the trial dialog is cancelled
 };

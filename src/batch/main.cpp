@@ -4,6 +4,8 @@
 #include "app/RunSequence.h"
 #include "batch/BatchHost.h"
 #include "batch/PlotOutput.h"
+#include "gis/CompletedRun.h"
+#include "gis/GisExport.h"
 #include "state/RunError.h"
 
 #include <cstdio>
@@ -18,7 +20,8 @@ constexpr const char *Usage =
     "usage: navorel-batch [--ship FILE] [--extra-files yes|no] [--heading compass|positions]\n"
     "                     [--coordinates utm|latlon] [--collision yes|no]\n"
     "                     [--north-orientation TEXT] [--plot FILE] [--zoom 1..10]\n"
-    "                     [--interval 1..100] [--quiet] [TRIAL ...]\n";
+    "                     [--interval 1..100] [--gis FILE] [--utm-zone ZONE] [--quiet]\n"
+    "                     [TRIAL ...]\n";
 
 constexpr const char *Help =
     "\n"
@@ -46,6 +49,11 @@ constexpr const char *Help =
     "                           .png, .svg or .pdf\n"
     "  --zoom 1..10             zoom of the picture (default 1)\n"
     "  --interval 1..100        draw every n-th time step of each passage (default 1)\n"
+    "  --gis FILE               after the run, write the study for a GIS into FILE: a\n"
+    "                           GeoPackage (.gpkg) in the UTM grid, or GeoJSON (.geojson)\n"
+    "                           in longitude and latitude\n"
+    "  --utm-zone ZONE          the UTM zone of the grid, such as 33N or 33S: needed by\n"
+    "                           --gis with utm coordinates; latlon trials name it\n"
     "  --quiet                  print no progress on standard error\n"
     "  --help                   this text\n"
     "  TRIAL ...                the trial files, passage 1 first\n"
@@ -136,7 +144,14 @@ BatchOptions ParseArguments(int argc, char **argv) {
             options.Zoom = Bounded(arg, value, 1, 10);
         else if (arg == "--interval")
             options.Interval = Bounded(arg, value, 1, 100);
-        else
+        else if (arg == "--gis") {
+            if (navorel::GisFormatOf(value) == navorel::GisFormat::Unknown)
+                UsageError("--gis takes a .gpkg or .geojson file name, not '" + value + "'");
+            options.GisFile = value;
+        } else if (arg == "--utm-zone") {
+            if (!navorel::ParseUtmZone(value, options.Zone))
+                UsageError("--utm-zone takes a zone such as 33N or 33S, not '" + value + "'");
+        } else
             UsageError("unknown option " + arg);
     }
     return options;
@@ -149,6 +164,9 @@ int main(int argc, char **argv) {
     std::string plotError;
     if (!options.PlotFile.empty() && !navorel::CanRenderPlot(options.PlotFile, plotError))
         UsageError(plotError);
+    // Grid positions do not name their zone, and none is ever guessed.
+    if (!options.GisFile.empty() && !options.LatLonInput && !options.Zone.Known())
+        UsageError("--gis needs --utm-zone with utm coordinates (such as --utm-zone 33N)");
 
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     navorel::BatchHost host(options, options.Quiet ? nullptr : stderr, terminal);
@@ -175,6 +193,19 @@ int main(int argc, char **argv) {
             status = 1;
         } else if (!options.Quiet) {
             std::fprintf(stderr, "Picture: %s\n", options.PlotFile.c_str());
+        }
+    }
+    if (plotterShown && !options.GisFile.empty()) {
+        navorel::RememberCompletedRun();
+        navorel::UtmZone zone;
+        std::string gisError;
+        if (!navorel::ResolveRunZone(options.Zone, zone, gisError) ||
+            !navorel::ExportGis(options.GisFile, zone, gisError)) {
+            std::fprintf(stderr, "navorel-batch: --gis: %s\n", gisError.c_str());
+            status = 1;
+        } else if (!options.Quiet) {
+            std::fprintf(stderr, "GIS (UTM %s): %s\n", navorel::UtmZoneText(zone).c_str(),
+                         options.GisFile.c_str());
         }
     }
     return status;
