@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-svg-dev libgl-dev
     libgeographiclib-dev
+    libgeos-dev libgdal-dev gdal-bin
     fonts-liberation
     xvfb xauth
 )
