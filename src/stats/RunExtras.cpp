@@ -16,7 +16,7 @@ void StartRunExtras() {
 
 void FinishAxisExtras(std::uint8_t axis) {
     if (State.RunOptions.CollisionProbability)
-        KeepEdgeDistances(axis);
+        KeepEdgeDistances(axis, SampledEdgeStations());
     AppendStationStatistics(axis);
 }
 

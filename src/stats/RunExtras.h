@@ -13,7 +13,8 @@ namespace navorel {
 void StartRunExtras();
 
 // After the boundary rows of an axis: keeps its edge distances (with the collision
-// option) for the report, and appends its rows to the station statistics file when asked.
+// option, those of the stations that the edge sampling reached) for the station file and
+// the report, and appends its rows to the station statistics file when asked.
 void FinishAxisExtras(std::uint8_t axis);
 
 // A status text at the end of the run: the range of the meridian convergence met when

@@ -92,16 +92,12 @@ void StartStationStatisticsFile() {
 void AppendStationStatistics(std::uint8_t axis) {
     if (!ExtraOptions.StationStatistics || axis < 1 || axis > MaxAxes)
         return;
-    const bool edge = State.RunOptions.CollisionProbability;
     std::size_t stations = State.OutputStationCount[axis];
     if (stations > MaxStations)
         stations = MaxStations;
     std::string rows;
-    for (std::size_t k = 1; k <= stations; ++k) {
-        const double edgeDistance = edge ? State.EdgeDistance[k] : 0;
-        AppendStationStatisticsRow(rows,
-                                   SummariseStation(axis, static_cast<int>(k), edge, edgeDistance));
-    }
+    for (std::size_t k = 1; k <= stations; ++k)
+        AppendStationStatisticsRow(rows, SummariseKeptStation(axis, static_cast<int>(k)));
     if (!rows.empty())
         AppendResultFile(StationStatisticsPath(), rows);
 }

@@ -4,7 +4,8 @@
 // are done. Comma-separated, a decimal point, lines ending with CR LF; the header line
 // names every column with its unit in brackets ([-] for counts and pure numbers). A field
 // that does not apply (a standard deviation of fewer than two passages, the edge columns
-// without the collision option) is left empty.
+// without the collision option or at a station that the edge sampling did not reach) is
+// left empty.
 //
 // Columns: axis, station, x and y of the station's point on the axis (2 decimals),
 // passages counted, mean and standard deviation of the max and of the min offsets, the
@@ -31,6 +32,14 @@ inline constexpr const char *StationStatisticsHeader =
 std::string StationStatisticsPath();
 
 // Appends the row of one station and its line end.
+void AppendStationStatisticsRow(std::string &out, const TStationSummary &s);
+
+// With ExtraOptions.StationStatistics: creates the file anew with its header line.
+void StartStationStatisticsFile();
+
+// With ExtraOptions.StationStatistics: appends the rows of stations 1..OutputStationCount
+// of the axis; the edge columns from the edge distances kept for the axis (with the
+// collision option, for the stations that the edge sampling reached).
 void AppendStationStatisticsRow(std::string &out, const TStationSummary &s);
 
 // With ExtraOptions.StationStatistics: creates the file anew with its header line.

@@ -1,6 +1,7 @@
 #include "stats/StationSummary.h"
 
 #include "area/Statistics.h"
+#include "io/TextReader.h"
 #include "stats/ExtraOptions.h"
 #include "stats/SampleStatistics.h"
 #include "stats/ToleranceFactor.h"
@@ -23,7 +24,7 @@ struct FactorCache {
 FactorCache Factors;
 
 Table<Table<double, MaxStations>, MaxAxes> KeptEdges;
-Table<bool, MaxAxes> EdgesKept;
+Table<int, MaxAxes> SampledStations; // edge distances kept per axis
 
 bool ValidAxis(std::uint8_t axis) { return axis >= 1 && axis <= MaxAxes; }
 bool ValidStation(int k) { return k >= 1 && static_cast<std::size_t>(k) <= MaxStations; }
@@ -137,32 +138,43 @@ TStationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double
     return s;
 }
 
-void ForgetEdgeDistances() {
-    for (std::size_t a = 1; a <= MaxAxes; ++a)
-        EdgesKept[a] = false;
+int SampledEdgeStations() {
+    TextReader file(ResultsDir() + "l_s.txt");
+    int lines = 0;
+    for (int c; (c = file.ReadChar()) != TextReader::EndOfFile;)
+        if (c == '\n')
+            ++lines;
+    return lines;
 }
 
-void KeepEdgeDistances(std::uint8_t axis) {
+void ForgetEdgeDistances() {
+    for (std::size_t a = 1; a <= MaxAxes; ++a)
+        SampledStations[a] = 0;
+}
+
+void KeepEdgeDistances(std::uint8_t axis, int sampledStations) {
     if (!ValidAxis(axis))
         return;
     std::size_t stations = State.OutputStationCount[axis];
+    if (stations > static_cast<std::size_t>(sampledStations < 0 ? 0 : sampledStations))
+        stations = static_cast<std::size_t>(sampledStations < 0 ? 0 : sampledStations);
     if (stations > MaxStations)
         stations = MaxStations;
     for (std::size_t k = 1; k <= stations; ++k)
         KeptEdges[axis][k] = State.EdgeDistance[k];
-    EdgesKept[axis] = true;
+    SampledStations[axis] = static_cast<int>(stations);
 }
 
-bool EdgeDistancesKept(std::uint8_t axis) { return ValidAxis(axis) && EdgesKept[axis]; }
+bool EdgeDistanceKept(std::uint8_t axis, int k) {
+    return ValidAxis(axis) && k >= 1 && k <= SampledStations[axis];
+}
 
 double KeptEdgeDistance(std::uint8_t axis, int k) {
-    if (!EdgeDistancesKept(axis) || !ValidStation(k))
-        return 0;
-    return KeptEdges[axis][static_cast<std::size_t>(k)];
+    return EdgeDistanceKept(axis, k) ? KeptEdges[axis][static_cast<std::size_t>(k)] : 0;
 }
 
 TStationSummary SummariseKeptStation(std::uint8_t axis, int k) {
-    const bool edge = EdgeDistancesKept(axis);
+    const bool edge = EdgeDistanceKept(axis, k);
     return SummariseStation(axis, k, edge, edge ? KeptEdgeDistance(axis, k) : 0);
 }
 

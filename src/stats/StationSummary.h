@@ -57,14 +57,22 @@ Extended EdgeProbability(Extended meanMax, Extended sdMax, Extended edgeDistance
 // columns are filled from edgeDistance, the bootstrap interval included.
 TStationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double edgeDistance);
 
+// The stations of the axis just prepared that the fairway edge sampling reached: one line
+// of "l_s.txt" each (the file holds the axis last sampled). EdgeDistance of the stations
+// beyond them still holds what an earlier axis or run left there, which is no distance of
+// this axis.
+int SampledEdgeStations();
+
 // The edge distances of an axis, kept when its statistics are done (EdgeDistance holds
-// the last axis only), so that they are at hand after the run.
+// the last axis only), so that they are at hand after the run; only those of the stations
+// that the sampling reached.
 void ForgetEdgeDistances();
-void KeepEdgeDistances(std::uint8_t axis);
-bool EdgeDistancesKept(std::uint8_t axis);
+void KeepEdgeDistances(std::uint8_t axis, int sampledStations);
+bool EdgeDistanceKept(std::uint8_t axis, int k);
 double KeptEdgeDistance(std::uint8_t axis, int k);
 
-// The summary of station k with the edge of the axis as kept.
+// The summary of station k with the edge of the axis as kept (no edge columns for a station
+// the sampling did not reach).
 TStationSummary SummariseKeptStation(std::uint8_t axis, int k);
 
 } // namespace navorel

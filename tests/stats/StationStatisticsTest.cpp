@@ -1,0 +1,280 @@
+// The station statistics: one station's values from extents worked by hand, the file's
+// columns and units, and whole runs, whose other result files stay byte for byte as they
+// are without the option.
+
+#include "StudyFolder.h"
+#include "TestHost.h"
+
+#include "app/RunSequence.h"
+#include "geo/UTMLaLo.h"
+#include "state/Variables_graph.h"
+#include "stats/ExtraOptions.h"
+#include "stats/StationStatisticsFile.h"
+#include "stats/StationSummary.h"
+
+#include <GeographicLib/TransverseMercator.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace navorel {
+namespace {
+
+using testing::StudyFolder;
+using testing::TestHost;
+
+std::vector<std::string> Split(const std::string &text, char separator) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(text);
+    while (std::getline(in, field, separator))
+        fields.push_back(field);
+    if (!text.empty() && text.back() == separator)
+        fields.emplace_back();
+    return fields;
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// Restores the options and the counts a test changes.
+class WithOptions : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = ExtraOptions;
+        savedRun_ = State.RunOptions;
+    }
+    void TearDown() override {
+        ExtraOptions = saved_;
+        State.RunOptions = savedRun_;
+    }
+    TExtraOptions saved_;
+    TRunOptions savedRun_;
+};
+
+// Axis 3 from (0, 0) to (100, 0), 10 m stations; station 3 lies at (30, 0). Five passages
+// reach it with max offsets 10, 12, 14, 16, 18 and min offsets -4 .. -12; a sixth passage
+// did not reach it (0, 0) and one with a max of exactly 0 does not count either.
+class OneStation : public WithOptions {
+  protected:
+    void SetUp() override {
+        WithOptions::SetUp();
+        State.AxisTable.StartX[3] = 0;
+        State.AxisTable.StartY[3] = 0;
+        State.AxisTable.StopX[3] = 100;
+        State.AxisTable.StopY[3] = 0;
+        State.AxisTable.Discretization[3] = 10;
+        State.AxisTable.Bearing[3] = 1.5707963267948966;
+        State.TrialCount = 7;
+        const TExtentPair extents[7] = {{10, -4}, {0, 0},    {12, -6}, {14, -8},
+                                        {0, -3},  {16, -10}, {18, -12}};
+        for (std::size_t j = 1; j <= 7; ++j)
+            State.PassageExtents[3][j][3] = extents[j - 1];
+        ExtraOptions.Coverage = 0.95;
+        ExtraOptions.Confidence = 0.95;
+    }
+};
+
+TEST_F(OneStation, SummaryFromTheCountedPassages) {
+    const TStationSummary s = SummariseStation(3, 3, true, 25);
+    EXPECT_EQ(s.Passages, 5);
+    EXPECT_NEAR(s.X, 30, 1e-12);
+    EXPECT_NEAR(s.Y, 0, 1e-12);
+    // Mean 14 and -8, both with sd sqrt(40 / 4).
+    EXPECT_NEAR(static_cast<double>(s.MeanMax), 14, 1e-15);
+    EXPECT_NEAR(static_cast<double>(s.MeanMin), -8, 1e-15);
+    EXPECT_NEAR(static_cast<double>(s.SdMax), std::sqrt(10.0), 1e-15);
+    EXPECT_NEAR(static_cast<double>(s.SdMin), std::sqrt(10.0), 1e-15);
+    EXPECT_EQ(s.MaxOfMax, 18);
+    EXPECT_EQ(s.MinOfMin, -12);
+    // h = 4 p: 16 + 0.6 * 2, 16 + 0.8 * 2, -12 + 0.4 * 2, -12 + 0.2 * 2.
+    EXPECT_NEAR(static_cast<double>(s.MaxQ90), 17.2, 1e-14);
+    EXPECT_NEAR(static_cast<double>(s.MaxQ95), 17.6, 1e-14);
+    EXPECT_NEAR(static_cast<double>(s.MinQ10), -11.2, 1e-14);
+    EXPECT_NEAR(static_cast<double>(s.MinQ05), -11.6, 1e-14);
+    // k for n = 5 at 95 % / 95 % is 5.08 in the published table.
+    EXPECT_NEAR(static_cast<double>(s.Factor), 5.08, 0.005);
+    EXPECT_NEAR(static_cast<double>(s.ToleranceUpper), 14 + 5.08 * std::sqrt(10.0), 0.02);
+    EXPECT_NEAR(static_cast<double>(s.ToleranceLower), -8 - 5.08 * std::sqrt(10.0), 0.02);
+    // P(max >= 25) = 1 - Phi(11 / sqrt(10)).
+    ASSERT_TRUE(s.HasEdgeProbability);
+    EXPECT_NEAR(static_cast<double>(s.EdgeProbability),
+                0.5 * std::erfc(11 / std::sqrt(10.0) / std::sqrt(2.0)), 1e-15);
+    EXPECT_LE(s.EdgeProbabilityLow, s.EdgeProbability);
+    EXPECT_GE(s.EdgeProbabilityHigh, s.EdgeProbability);
+    EXPECT_GE(s.EdgeProbabilityLow, 0);
+    EXPECT_LE(s.EdgeProbabilityHigh, 1);
+    // The bootstrap seed is fixed per station: the interval repeats.
+    const TStationSummary again = SummariseStation(3, 3, true, 25);
+    EXPECT_EQ(again.EdgeProbabilityLow, s.EdgeProbabilityLow);
+    EXPECT_EQ(again.EdgeProbabilityHigh, s.EdgeProbabilityHigh);
+}
+
+TEST_F(OneStation, RowHoldsEveryColumnOfTheHeader) {
+    const std::vector<std::string> header = Split(StationStatisticsHeader, ',');
+    ASSERT_EQ(header.size(), 24u);
+    const char *const units[] = {"[-]", "[-]", "[m]", "[m]", "[-]", "[m]", "[m]", "[m]",
+                                 "[m]", "[m]", "[m]", "[m]", "[m]", "[m]", "[m]", "[-]",
+                                 "[-]", "[-]", "[m]", "[m]", "[m]", "[-]", "[-]", "[-]"};
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        SCOPED_TRACE(header[i]);
+        ASSERT_GT(header[i].size(), 3u);
+        EXPECT_EQ(header[i].substr(header[i].size() - 3), units[i]);
+    }
+
+    std::string row;
+    AppendStationStatisticsRow(row, SummariseStation(3, 3, true, 25));
+    ASSERT_GE(row.size(), 2u);
+    EXPECT_EQ(row.substr(row.size() - 2), "\r\n");
+    const std::vector<std::string> f = Split(row.substr(0, row.size() - 2), ',');
+    ASSERT_EQ(f.size(), header.size());
+    EXPECT_EQ(f[0], "3");
+    EXPECT_EQ(f[1], "3");
+    EXPECT_EQ(f[2], "30.00");
+    EXPECT_NEAR(std::stod(f[3]), 0, 1e-12);
+    EXPECT_EQ(f[4], "5");
+    EXPECT_EQ(f[5], "14.000");
+    EXPECT_EQ(f[6], "3.162"); // sqrt(10)
+    EXPECT_EQ(f[7], "-8.000");
+    EXPECT_EQ(f[9], "18.000");
+    EXPECT_EQ(f[10], "-12.000");
+    EXPECT_EQ(f[11], "17.200");
+    EXPECT_EQ(f[14], "-11.600");
+    EXPECT_EQ(f[15], "0.9500");
+    EXPECT_EQ(f[16], "0.9500");
+    EXPECT_EQ(f[20], "25.000");
+    EXPECT_FALSE(f[21].empty());
+
+    // One passage: no spread, so no sd, no factor, no bounds, no probability.
+    State.TrialCount = 1;
+    row.clear();
+    AppendStationStatisticsRow(row, SummariseStation(3, 3, true, 25));
+    const std::vector<std::string> one = Split(row.substr(0, row.size() - 2), ',');
+    ASSERT_EQ(one.size(), header.size());
+    EXPECT_EQ(one[4], "1");
+    EXPECT_EQ(one[5], "10.000");
+    EXPECT_EQ(one[6], "");
+    EXPECT_EQ(one[17], "");
+    EXPECT_EQ(one[18], "");
+    EXPECT_EQ(one[20], "25.000");
+    EXPECT_EQ(one[21], "");
+    // No passage and no edge: the counts and the options alone.
+    State.TrialCount = 0;
+    row.clear();
+    AppendStationStatisticsRow(row, SummariseStation(3, 3, false, 0));
+    const std::vector<std::string> none = Split(row.substr(0, row.size() - 2), ',');
+    ASSERT_EQ(none.size(), header.size());
+    for (std::size_t i = 5; i < none.size(); ++i)
+        EXPECT_EQ(none[i], i == 15 || i == 16 ? "0.9500" : "") << header[i];
+}
+
+// A study of three axes along a fairway, six passages of a 24 m ship at different lateral
+// offsets, and a fairway edge 40 m north. The edge runs east, as axes 1 and 2 do, so their
+// stations all sample it; axis 3 runs west, and only its first station samples the edge's
+// last point (its probability file shows axis 2's distances for the others).
+void WriteStudy(StudyFolder &study) {
+    study.Write("viewer_Rirar10.cfg",
+                "Statistics study\r\n\r\n\r\n\r\n-50 250 -60\r\n\r\n\r\n\r\n3\r\n\r\n"
+                "0 200 0 10 10\r\n0 200 0 -10 10\r\n200 0 0 0 10\r\n\r\n\r\n\r\n\r\n\r\n"
+                "1\r\nchart/edge.txt 2 2\r\n");
+    study.Write("chart/edge.txt", "-5 40\r\n210 40\r\n");
+    study.Write("ship.txt",
+                "ship\r\nx y\r\n-12 -3\r\n10 -3\r\n14 0\r\n10 3\r\n-12 3\r\n-12 -3\r\n");
+    const double bases[] = {-3, 2, 5, -6, 0, 4};
+    for (int trial = 0; trial < 6; ++trial) {
+        std::string text = "Time Heading Easting Northing\r\n";
+        for (int i = 0; i < 40; ++i) {
+            const double x = -30 + 6.5 * i;
+            const double y = bases[trial] + 0.05 * x + 0.4 * std::sin(0.3 * i + trial);
+            char line[100];
+            std::snprintf(line, sizeof line, "%d %.3f %.3f %.3f\r\n", i, 87.14 + trial * 0.3, x, y);
+            text += line;
+        }
+        study.Write("Trials/run" + std::to_string(trial + 1) + ".txt", text);
+    }
+}
+
+std::map<std::string, std::string> RunStudy(StudyFolder &study, bool collision) {
+    WriteStudy(study);
+    State.TrialCount = 0;
+    TestHost host;
+    host.Coordinates = 0; // UTM
+    host.Collision = collision ? 0 : 1;
+    host.Ship = {true, {study / "ship.txt"}};
+    host.Trials = {true, {}};
+    for (int trial = 1; trial <= 6; ++trial)
+        host.Trials.Files.push_back(study / ("Trials/run" + std::to_string(trial) + ".txt"));
+    study.Enter();
+    EXPECT_NO_THROW(StartClick(host));
+    study.Leave();
+    return study.Results();
+}
+
+class StudyRun : public WithOptions, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StudyRun, LeavesTheOtherResultsByteForByte) {
+    const bool collision = GetParam();
+    StudyFolder plain, withStatistics;
+    const auto expected = RunStudy(plain, collision);
+    EXPECT_EQ(expected.count(StationStatisticsFileName), 0u);
+
+    ExtraOptions.StationStatistics = true;
+    ExtraOptions.Coverage = 0.90;
+    // With trials in UTM there is no true heading to turn: nothing changes either.
+    ExtraOptions.GridHeadings = true;
+    auto actual = RunStudy(withStatistics, collision);
+    ASSERT_EQ(actual.count(StationStatisticsFileName), 1u);
+    const std::string csv = actual[StationStatisticsFileName];
+    actual.erase(StationStatisticsFileName);
+    EXPECT_GE(expected.size(), 9u);
+    EXPECT_EQ(actual, expected);
+
+    // The header, then the 20 stations of each axis.
+    const std::vector<std::string> lines = Lines(csv);
+    ASSERT_EQ(lines.size(), 61u);
+    EXPECT_EQ(lines[0], StationStatisticsHeader);
+    EXPECT_EQ(lines[1].rfind("1,1,", 0), 0u);
+    EXPECT_EQ(lines[21].rfind("2,1,", 0), 0u);
+    EXPECT_EQ(lines[41].rfind("3,1,", 0), 0u);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Split(lines[i], ',');
+        ASSERT_EQ(f.size(), 24u) << lines[i];
+        EXPECT_EQ(f[15], "0.9000");
+        // The edge columns with the collision option, at the stations that sampled it.
+        EXPECT_EQ(f[20].empty(), !collision || i > 41) << lines[i];
+    }
+    if (!collision)
+        return;
+    // Each axis's rows carry that axis's edge distances, as its probability file does.
+    for (int axis = 1; axis <= 2; ++axis) {
+        const std::string name = "p.c   " + std::to_string(axis) + ".txt";
+        const std::vector<std::string> rows = Lines(expected.at(name));
+        ASSERT_EQ(rows.size(), 20u);
+        for (std::size_t k = 1; k <= 20; ++k) {
+            const std::vector<std::string> probability = Split(rows[k - 1], ' ');
+            const std::vector<std::string> f = Split(lines[(axis - 1) * 20 + k], ',');
+            EXPECT_NEAR(std::stod(f[20]), std::stod(probability[1]), 0.0051)
+                << "axis " << axis << " station " << k;
+        }
+    }
+    // Axis 3 sampled one station, 40 m from the edge; its probability file gives the other
+    // stations what axis 2 left, its station rows give them no edge.
+    EXPECT_EQ(Lines(expected.at("l_s.txt")).size(), 1u);
+    EXPECT_EQ(Split(lines[41], ',')[20], "40.000");
+}
+
+INSTANTIATE_TEST_SUITE_P(CollisionOption, StudyRun, ::testing::Bool(), [](const auto &info) {
+    return std::string(info.param ? "WithCollision" : "WithoutCollision");
+});
+
+} // namespace
+} // namespace navorel
