@@ -2,16 +2,23 @@
 // zones, and headings turned to grid.
 
 #include "stats/GridConvergence.h"
-#include "stats/ExtraOptions.h"
 
+#include "StudyFolder.h"
+#include "TestHost.h"
+
+#include "app/RunSequence.h"
 #include "geo/UTMLaLo.h"
 #include "state/Variables_graph.h"
+#include "stats/ExtraOptions.h"
 
 #include <GeographicLib/TransverseMercator.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace navorel {
 namespace {
@@ -167,6 +174,91 @@ TEST_F(GridHeadings, LeaveHeadingsAloneUnlessAskedWithGeographicTrials) {
     EXPECT_EQ(ConvergenceRange.Records, 0);
     EXPECT_EQ(ConvergenceRangeText(),
               "Grid headings: no geographic positions, headings used as read.");
+}
+
+// A geographic study at 54 N, 2.5 degrees east of the central meridian 3 E: one passage due
+// east (true) with a compass, 20 records, over an axis along the track.
+struct GeographicRun {
+    testing::StudyFolder study;
+    testing::TestHost host;
+    std::vector<double> lon;
+
+    explicit GeographicRun(bool gridHeadings) {
+        const auto grid = [](double lat, double lonDeg, Extended &e, Extended &n) {
+            std::uint8_t zone;
+            char letter;
+            LatLonToUTM(WGS84, lat, lonDeg, n, e, zone, letter);
+        };
+        Extended e1, n1, e2, n2;
+        grid(54, 5.5, e1, n1);
+        grid(54, 5.52, e2, n2);
+        char axis[200];
+        std::snprintf(axis, sizeof axis, "%.3f %.3f %.3f %.3f 20\r\n", static_cast<double>(e1),
+                      static_cast<double>(e2), static_cast<double>(n1) - 5,
+                      static_cast<double>(n2) - 5);
+        char window[120];
+        std::snprintf(window, sizeof window, "%.0f %.0f %.0f\r\n", static_cast<double>(e1) - 200,
+                      static_cast<double>(e2) + 200, static_cast<double>(n1) - 300);
+        study.Write("viewer_Rirar10.cfg", std::string("Geographic\r\n\r\n\r\n\r\n") + window +
+                                              "\r\n\r\n\r\n1\r\n\r\n" + axis +
+                                              "\r\n\r\n\r\n\r\n\r\n0\r\n");
+        study.Write("ship.txt", "ship\r\nx y\r\n-100 -16\r\n100 -16\r\n100 16\r\n-100 16\r\n"
+                                "-100 -16\r\n");
+        std::string trial = "Time Heading Lat Lon\r\n";
+        for (int i = 0; i < 20; ++i) {
+            lon.push_back(5.5 + 0.001 * i);
+            char line[100];
+            std::snprintf(line, sizeof line, "%d 90.000 54.000000 %.6f\r\n", 10 * i, lon.back());
+            trial += line;
+        }
+        study.Write("Trials/east.txt", trial);
+        host.Coordinates = 1; // Lat Lon
+        host.Ship = {true, {study / "ship.txt"}};
+        host.Trials = {true, {study / "Trials/east.txt"}};
+        const TExtraOptions saved = ExtraOptions;
+        ExtraOptions.GridHeadings = gridHeadings;
+        State.TrialCount = 0;
+        study.Enter();
+        EXPECT_NO_THROW(StartClick(host));
+        study.Leave();
+        ExtraOptions = saved;
+    }
+
+    // The heading column of the track file's record lines.
+    std::vector<double> TrackHeadings() const {
+        std::istringstream in(study.Read("Results/east.txt"));
+        std::string line;
+        std::getline(in, line); // header
+        std::vector<double> headings;
+        double t, h, e, n;
+        while (in >> t >> h >> e >> n)
+            headings.push_back(h);
+        return headings;
+    }
+};
+
+TEST(GridHeadingsRun, TrackFilesShowTheGridHeadingAndTheStatusTheRange) {
+    const GeographicRun turned(true);
+    const std::vector<double> headings = turned.TrackHeadings();
+    ASSERT_EQ(headings.size(), 20u);
+    for (std::size_t i = 0; i < headings.size(); ++i)
+        EXPECT_NEAR(headings[i], 90 - ReferenceConvergence(54, turned.lon[i], 3), 0.0006) << i;
+    const std::vector<std::string> status = turned.host.StatusTexts();
+    ASSERT_FALSE(status.empty());
+    char expected[120];
+    std::snprintf(expected, sizeof expected,
+                  "Headings turned from true to grid north by %.3f to %.3f deg (20 records).",
+                  ReferenceConvergence(54, turned.lon.front(), 3),
+                  ReferenceConvergence(54, turned.lon.back(), 3));
+    EXPECT_EQ(status.back(), expected);
+
+    // Without the option the headings stay as read, and the hull of 200 m, turned by 2 degrees,
+    // sweeps other boundaries.
+    const GeographicRun asRead(false);
+    for (const double h : asRead.TrackHeadings())
+        EXPECT_EQ(h, 90);
+    EXPECT_EQ(asRead.host.StatusTexts().back(), "Finished with manoeuvring area calculation...");
+    EXPECT_NE(asRead.study.Read("Results/pasy.txt"), turned.study.Read("Results/pasy.txt"));
 }
 
 } // namespace
