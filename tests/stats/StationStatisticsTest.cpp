@@ -11,6 +11,7 @@
 #include "stats/ExtraOptions.h"
 #include "stats/StationStatisticsFile.h"
 #include "stats/StationSummary.h"
+#include "stats/ToleranceLines.h"
 
 #include <GeographicLib/TransverseMercator.hpp>
 #include <gtest/gtest.h>
@@ -175,6 +176,21 @@ TEST_F(OneStation, RowHoldsEveryColumnOfTheHeader) {
     ASSERT_EQ(none.size(), header.size());
     for (std::size_t i = 5; i < none.size(); ++i)
         EXPECT_EQ(none[i], i == 15 || i == 16 ? "0.9500" : "") << header[i];
+}
+
+TEST_F(OneStation, ToleranceBoundsAsGridPointsInTheBoundaryFilesOrder) {
+    // The stop lies east of the start: the first point is the bound of the min offsets
+    // (south, to the right seen from the start), the second that of the max offsets.
+    const TTolerancePair pair = ToleranceBoundaryPair(3, 3);
+    ASSERT_TRUE(pair.Valid);
+    const double spread = 5.08 * std::sqrt(10.0);
+    EXPECT_NEAR(pair.First.x, 30, 1e-9);
+    EXPECT_NEAR(pair.First.y, -8 - spread, 0.02);
+    EXPECT_NEAR(pair.Second.x, 30, 1e-9);
+    EXPECT_NEAR(pair.Second.y, 14 + spread, 0.02);
+    // One passage gives no bound.
+    State.TrialCount = 1;
+    EXPECT_FALSE(ToleranceBoundaryPair(3, 3).Valid);
 }
 
 // A study of three axes along a fairway, six passages of a 24 m ship at different lateral

@@ -1,0 +1,23 @@
+#pragma once
+// The tolerance bounds of the stations as grid points, for the plotter and the GIS export:
+// a pair per station like the pairs of the boundary file.
+
+#include "state/Variables_graph.h"
+
+#include <cstdint>
+
+namespace navorel {
+
+struct TTolerancePair {
+    bool Valid = false; // at least two passages count at the station
+    // Ordered as the boundary file orders its pairs: First is the bound towards the
+    // right-hand side of the axis seen from its start (for every axis that is not exactly
+    // north-south), Second the bound towards its left-hand side.
+    TPoint First{}, Second{};
+};
+
+// The points of MeanMin - k SdMin and MeanMax + k SdMax of station k of the axis, at the
+// coverage and confidence of ExtraOptions.
+TTolerancePair ToleranceBoundaryPair(std::uint8_t axis, int k);
+
+} // namespace navorel
