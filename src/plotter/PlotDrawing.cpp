@@ -1,6 +1,7 @@
 #include "plotter/PlotDrawing.h"
 
 #include "plotter/FormStyle.h"
+#include "plotter/SweptAreaDrawing.h"
 #include "state/Variables_graph.h"
 
 #include <QBrush>
@@ -219,6 +220,8 @@ PlotView DrawPlot(QPainter &painter, const PlotSettings &settings) {
         DrawFeatures(painter, view);
         DrawAxes(painter, view);
         DrawPassages(painter, view, settings.Interval);
+        if (settings.Swept != nullptr)
+            DrawSweptAreas(painter, view, *settings.Swept);
         DrawBoundaries(painter, view);
     } else {
         DrawNoWidthNote(painter, settings);

@@ -3,6 +3,7 @@
 // a PNG image, an SVG drawing or a PDF page.
 
 #include "app/RunSequence.h"
+#include "gis/SweptArea.h"
 #include "plotter/PlotView.h"
 
 class QPainter;
@@ -17,6 +18,8 @@ struct PlotSettings {
     // Also draw the plotter's labels (grid note and the edge coordinates) into the
     // picture, as the window shows them on top of it: for pictures saved to files.
     bool DrawLabels = false;
+    // Swept areas to draw over the hull contours, below the boundary lines (none: not shown).
+    const SweptAreas *Swept = nullptr;
 };
 
 // Where the labels that lie on the plot stand in the client area, and their texts.

@@ -1,15 +1,22 @@
 #include "plotter/TForm2.h"
 
 #include "app/RunSequence.h"
+#include "gis/CompletedRun.h"
+#include "gis/GisExport.h"
 #include "io/NumberWriter.h"
 #include "plotter/FormStyle.h"
+#include "plotter/GisExportDialog.h"
 #include "plotter/PlotDrawing.h"
 #include "plotter/PlotFile.h"
 #include "plotter/RadioGroup.h"
+#include "plotter/SweptAreaDrawing.h"
 #include "plotter/UpDownPair.h"
 #include "state/Variables_graph.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -97,6 +104,14 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
     Scroll_Interval->setAccessibleDescription(QStringLiteral("Positions' Interval"));
     connect(Scroll_Interval, &QScrollBar::valueChanged, this, &TForm2::Scroll_IntervalChange);
 
+    // Beside the interval: the swept areas over the plot, off until asked for.
+    Swept_area = new QCheckBox(QString::fromLatin1(SweptAreaCaption), this);
+    Swept_area->setObjectName(QStringLiteral("Swept_area"));
+    Swept_area->setGeometry(456, 12, 90, 17);
+    PaintWhite(Swept_area);
+    Swept_area->setChecked(false);
+    connect(Swept_area, &QCheckBox::toggled, this, &TForm2::Swept_areaClick);
+
     UpDown = new UpDownPair(Qt::Vertical, PanMinPosition, PanMaxPosition, PanRestPosition, this);
     UpDown->setObjectName(QStringLiteral("UpDown"));
     UpDown->setGeometry(880, 2, 18, 36);
@@ -125,6 +140,10 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
     savePicture_->setShortcut(QKeySequence::Save);
     connect(savePicture_, &QAction::triggered, this, &TForm2::ChooseSavePicture);
     addAction(savePicture_);
+    exportForGis_ = new QAction(QStringLiteral("Export for GIS..."), this);
+    exportForGis_->setObjectName(QStringLiteral("ExportForGis"));
+    connect(exportForGis_, &QAction::triggered, this, &TForm2::ChooseExportForGis);
+    addAction(exportForGis_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -134,6 +153,7 @@ void TForm2::Render() {
     PlotSettings settings;
     settings.Zoom = ZoomLevel();
     settings.Interval = Scroll_Interval->value();
+    settings.Swept = SweptAreasShown();
     if (picture_.size() != QSize(settings.Width, settings.Height))
         picture_ = QImage(settings.Width, settings.Height, QImage::Format_RGB32);
     QPainter painter(&picture_);
@@ -172,6 +192,8 @@ void TForm2::LeftRightClick() {
 
 void TForm2::ShowPlotter() {
     SetRunInProgress(false);
+    RememberCompletedRun();
+    ShowSweptAreasOfNewRun();
     ZoomClick();
     show();
     raise();
@@ -183,9 +205,17 @@ void TForm2::SetRunInProgress(bool running) {
         return;
     running_ = running;
     for (QWidget *control : {static_cast<QWidget *>(Zoom), static_cast<QWidget *>(Interval),
-                             static_cast<QWidget *>(UpDown), static_cast<QWidget *>(LeftRight)})
+                             static_cast<QWidget *>(UpDown), static_cast<QWidget *>(LeftRight),
+                             static_cast<QWidget *>(Swept_area)})
         control->setEnabled(!running);
     savePicture_->setEnabled(!running);
+    exportForGis_->setEnabled(!running);
+    if (running) {
+        // The run renews the state: its swept areas are another run's until it completes.
+        ForgetCompletedRun();
+        swept_ = SweptAreas{};
+        sweptComputed_ = false;
+    }
     dragging_ = false;
     unsetCursor();
     Pointer_label->hide();
@@ -202,6 +232,7 @@ bool TForm2::SavePicture(const QString &path, QString &error) {
     PlotSettings settings;
     settings.Zoom = ZoomLevel();
     settings.Interval = Scroll_Interval->value();
+    settings.Swept = SweptAreasShown();
     std::string message;
     const bool written = WritePlotPicture(path.toStdString(), settings, message);
     error = QString::fromStdString(message);
@@ -230,6 +261,111 @@ void TForm2::ChooseSavePicture() {
         return;
     QString error;
     if (!SavePicture(dialog.selectedFiles().constFirst(), error))
+        QMessageBox::warning(this, windowTitle(), error);
+}
+
+const SweptAreas *TForm2::ComputedSweptAreas(QString &error) {
+    if (sweptComputed_)
+        return &swept_;
+    if (running_ || !CompletedRun().Completed) {
+        error = QStringLiteral("The swept areas are there once a run has completed.");
+        return nullptr;
+    }
+    std::string message;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool computed = ComputeSweptAreas(swept_, message);
+    QApplication::restoreOverrideCursor();
+    if (!computed) {
+        swept_ = SweptAreas{};
+        error = QStringLiteral("The swept areas could not be computed: ") +
+                QString::fromStdString(message);
+        return nullptr;
+    }
+    sweptComputed_ = true;
+    return &swept_;
+}
+
+const SweptAreas *TForm2::SweptAreasShown() const {
+    return Swept_area->isChecked() && sweptComputed_ ? &swept_ : nullptr;
+}
+
+void TForm2::ShowSweptAreasOfNewRun() {
+    QString error;
+    if (Swept_area->isChecked() && ComputedSweptAreas(error) == nullptr) {
+        const QSignalBlocker quiet(Swept_area);
+        Swept_area->setChecked(false);
+        QMessageBox::warning(this, windowTitle(), error);
+    }
+}
+
+void TForm2::Swept_areaClick() {
+    if (running_)
+        return;
+    if (Swept_area->isChecked() && CompletedRun().Completed)
+        ShowSweptAreasOfNewRun();
+    ZoomClick();
+}
+
+bool TForm2::ExportForGis(const QString &path, const QString &zoneText, QString &error) {
+    if (running_) {
+        error = QStringLiteral("The study can be exported when the run has finished.");
+        return false;
+    }
+    UtmZone given;
+    if (!zoneText.trimmed().isEmpty() && !ParseUtmZone(zoneText.trimmed().toStdString(), given)) {
+        error = QStringLiteral("'%1' is not a UTM zone such as 33N or 33S.").arg(zoneText);
+        return false;
+    }
+    UtmZone zone;
+    std::string message;
+    if (!ResolveRunZone(given, zone, message)) {
+        error = QStringLiteral("The study cannot be exported: ") + QString::fromStdString(message);
+        return false;
+    }
+    const SweptAreas *areas = ComputedSweptAreas(error);
+    if (areas == nullptr)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = ExportGis(QFile::encodeName(path).toStdString(), zone, *areas, message);
+    QApplication::restoreOverrideCursor();
+    if (!written)
+        error =
+            QStringLiteral("The study could not be exported: ") + QString::fromStdString(message);
+    return written;
+}
+
+void TForm2::ChooseExportForGis() {
+    if (running_)
+        return;
+    if (!CompletedRun().Completed) {
+        QMessageBox::information(
+            this, windowTitle(),
+            QStringLiteral("The study can be exported after a completed run."));
+        return;
+    }
+    QString trialZone;
+    QString note = QStringLiteral("The trial positions are UTM grid coordinates, which do not name "
+                                  "their zone: give it.");
+    if (CompletedRun().ConvertedPositions > 0) {
+        UtmZone zone;
+        std::string message;
+        if (!ResolveRunZone({}, zone, message)) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("The study cannot be exported: ") +
+                                     QString::fromStdString(message));
+            return;
+        }
+        trialZone = QString::fromStdString(UtmZoneText(zone));
+        note = QStringLiteral("The latitudes and longitudes of the trials name the zone.");
+    }
+    GisExportDialog dialog(trialZone, note, lastGisZone_, lastGisPath_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    lastGisPath_ = dialog.Path();
+    if (trialZone.isEmpty())
+        lastGisZone_ = dialog.ZoneText();
+    QString error;
+    if (!ExportForGis(dialog.Path(), dialog.ZoneText(), error))
         QMessageBox::warning(this, windowTitle(), error);
 }
 

@@ -10,7 +10,11 @@
 //
 // Beyond the buttons, the mouse navigates too: the wheel steps the zoom level, dragging
 // moves the view centre, and a label shows the grid coordinates under the pointer.
+//
+// The "Swept area" check box lays the area the hull covered (per passage and in all) over
+// the plot; the context menu saves the picture or exports the study for a GIS.
 
+#include "gis/SweptArea.h"
 #include "plotter/PlotView.h"
 
 #include <QImage>
@@ -18,6 +22,7 @@
 #include <QWidget>
 
 class QAction;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QScrollBar;
@@ -55,6 +60,14 @@ class TForm2 : public QWidget {
     // .pdf file; false with a message when it cannot.
     bool SavePicture(const QString &path, QString &error);
 
+    // The "Swept area" check box: shows or hides the swept areas of the completed run,
+    // computing them the first time they are shown after a run.
+    void Swept_areaClick();
+    // Writes the study of the completed run for a GIS into path (.gpkg or .geojson); the
+    // zone text names the UTM zone of grid trials (geographic trials name it themselves).
+    // False with a message when it cannot.
+    bool ExportForGis(const QString &path, const QString &zoneText, QString &error);
+
   protected:
     void paintEvent(QPaintEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -67,6 +80,12 @@ class TForm2 : public QWidget {
     void Render();
     void ShowPointer(const QPointF &position);
     void ChooseSavePicture();
+    void ChooseExportForGis();
+    // The swept areas of the completed run, computed once per run; null with a message
+    // when they cannot be.
+    const SweptAreas *ComputedSweptAreas(QString &error);
+    const SweptAreas *SweptAreasShown() const;
+    void ShowSweptAreasOfNewRun();
 
     RadioGroup *Zoom;
     QGroupBox *Interval;
@@ -77,7 +96,9 @@ class TForm2 : public QWidget {
     QLabel *UTM_edge_x;
     QLabel *UTM_edge_y;
     QLabel *Pointer_label;
+    QCheckBox *Swept_area;
     QAction *savePicture_;
+    QAction *exportForGis_;
 
     QImage picture_;
     PlotView view_;
@@ -85,6 +106,9 @@ class TForm2 : public QWidget {
     bool dragging_ = false;
     QPointF dragFrom_;
     int wheelDelta_ = 0;
+    SweptAreas swept_;
+    bool sweptComputed_ = false;
+    QString lastGisPath_, lastGisZone_;
 };
 
 } // namespace navorel
