@@ -5,6 +5,7 @@
 
 #include "app/MainWindowSettings.h"
 #include "app/TForm1.h"
+#include "plotter/GisExportDialog.h"
 #include "plotter/PlotDrawing.h"
 #include "plotter/RadioGroup.h"
 #include "plotter/TForm2.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSettings>
@@ -146,6 +148,38 @@ TEST(PlotterExport, WritesTheStudyOnlyWithItsZone) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->GetLayerCount(), 11);
     GDALClose(data);
+}
+
+// The dialog takes a GeoPackage or GeoJSON name and a zone; the trials' own zone stands
+// fixed in its field.
+TEST(PlotterExport, DialogAcceptsAGisFileAndAZoneOnly) {
+    const struct {
+        const char *name;
+        const char *trialZone, *path, *zone;
+        bool accepted;
+    } cases[] = {
+        {"GeoPackageAndZone", "", "/tmp/a.gpkg", "33N", true},
+        {"GeoJsonAndSouthernZone", "", "/tmp/a.GeoJSON", " 7s ", true},
+        {"NoZone", "", "/tmp/a.gpkg", "", false},
+        {"NotAZone", "", "/tmp/a.gpkg", "33", false},
+        {"OtherFormat", "", "/tmp/a.shp", "33N", false},
+        {"NoFile", "", "", "33N", false},
+        {"ZoneOfTheTrials", "34N", "/tmp/a.gpkg", "", true},
+    };
+    for (const auto &c : cases) {
+        GisExportDialog dialog(QString::fromLatin1(c.trialZone), QString(), QString(),
+                               QString::fromLatin1(c.path));
+        auto *zone = dialog.findChild<QLineEdit *>(QStringLiteral("Zone_edit"));
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(zone->isReadOnly(), *c.trialZone != '\0') << c.name;
+        if (!zone->isReadOnly())
+            zone->setText(QString::fromLatin1(c.zone));
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.name;
+        EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("Problem_label"))->isHidden(),
+                  c.accepted)
+            << c.name;
+    }
 }
 
 class MainWindowSettings : public ::testing::Test {
