@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer (table bounds
+# checked, warnings as errors) and runs them; any memory error, undefined behaviour or
+# leak fails its test. The batch runner's run of the example study is one of them.
+#
+#   bash scripts/sanitize.sh        (build folder: NAVOREL_ASAN_BUILD, default build/asan)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${NAVOREL_ASAN_BUILD:-build/asan}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNAVOREL_SANITIZE=ON \
+    -DNAVOREL_BOUNDS_CHECKS=ON -DNAVOREL_WERROR=ON -DNAVOREL_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan-suppressions.txt
+export UBSAN_OPTIONS=print_stacktrace=1
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --no-tests=error \
+    -j "$(nproc)" --timeout 600
