@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with the development preset (table bounds checked, warnings as
-# errors) and runs every test.
+# errors) and runs every test; then every test again under the sanitizers, and each fuzz
+# target for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +18,6 @@ fi
 cmake --preset dev
 cmake --build --preset dev -j "$(nproc)"
 QT_QPA_PLATFORM=offscreen ctest --preset dev
+
+bash scripts/sanitize.sh
+bash scripts/fuzz.sh 12

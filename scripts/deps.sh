@@ -12,6 +12,7 @@ packages=(
     libgeos-dev libgdal-dev gdal-bin
     fonts-liberation
     xvfb xauth
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -29,6 +29,8 @@ cmake --build "$build" -j "$(nproc)"
 case "$build" in /*) runs="$build/runs" ;; *) runs="$root/$build/runs" ;; esac
 mkdir -p "$runs/artifacts"
 status=0
+passed=0
+failed=0
 for target in "${targets[@]}"; do
     mkdir -p "$runs/corpus/$target"
     log="$runs/$target.log"
@@ -40,10 +42,13 @@ for target in "${targets[@]}"; do
         runsDone=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' ||
             grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
         echo "$target: ${runsDone:-?} inputs in ${seconds} s, no finding"
+        passed=$((passed + 1))
     else
         echo "$target: FINDING (log: $log, inputs: $runs/artifacts/)" >&2
         grep -E 'ERROR|runtime error|expectation failed|table index|SUMMARY' "$log" | head -20 >&2 || true
         status=1
+        failed=$((failed + 1))
     fi
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status
