@@ -11,6 +11,7 @@ packages=(
     libgeographiclib-dev
     libgeos-dev libgdal-dev gdal-bin
     fonts-liberation
+    poppler-utils
     xvfb xauth
     clang-14 libclang-rt-14-dev
 )

@@ -2,6 +2,7 @@
 // columns and units, and whole runs, whose other result files stay byte for byte as they
 // are without the option.
 
+#include "StatisticsStudy.h"
 #include "StudyFolder.h"
 #include "TestHost.h"
 
@@ -193,61 +194,19 @@ TEST_F(OneStation, ToleranceBoundsAsGridPointsInTheBoundaryFilesOrder) {
     EXPECT_FALSE(ToleranceBoundaryPair(3, 3).Valid);
 }
 
-// A study of three axes along a fairway, six passages of a 24 m ship at different lateral
-// offsets, and a fairway edge 40 m north. The edge runs east, as axes 1 and 2 do, so their
-// stations all sample it; axis 3 runs west, and only its first station samples the edge's
-// last point (its probability file shows axis 2's distances for the others).
-void WriteStudy(StudyFolder &study) {
-    study.Write("viewer_Rirar10.cfg",
-                "Statistics study\r\n\r\n\r\n\r\n-50 250 -60\r\n\r\n\r\n\r\n3\r\n\r\n"
-                "0 200 0 10 10\r\n0 200 0 -10 10\r\n200 0 0 0 10\r\n\r\n\r\n\r\n\r\n\r\n"
-                "1\r\nchart/edge.txt 2 2\r\n");
-    study.Write("chart/edge.txt", "-5 40\r\n210 40\r\n");
-    study.Write("ship.txt",
-                "ship\r\nx y\r\n-12 -3\r\n10 -3\r\n14 0\r\n10 3\r\n-12 3\r\n-12 -3\r\n");
-    const double bases[] = {-3, 2, 5, -6, 0, 4};
-    for (int trial = 0; trial < 6; ++trial) {
-        std::string text = "Time Heading Easting Northing\r\n";
-        for (int i = 0; i < 40; ++i) {
-            const double x = -30 + 6.5 * i;
-            const double y = bases[trial] + 0.05 * x + 0.4 * std::sin(0.3 * i + trial);
-            char line[100];
-            std::snprintf(line, sizeof line, "%d %.3f %.3f %.3f\r\n", i, 87.14 + trial * 0.3, x, y);
-            text += line;
-        }
-        study.Write("Trials/run" + std::to_string(trial + 1) + ".txt", text);
-    }
-}
-
-std::map<std::string, std::string> RunStudy(StudyFolder &study, bool collision) {
-    WriteStudy(study);
-    State.TrialCount = 0;
-    TestHost host;
-    host.Coordinates = 0; // UTM
-    host.Collision = collision ? 0 : 1;
-    host.Ship = {true, {study / "ship.txt"}};
-    host.Trials = {true, {}};
-    for (int trial = 1; trial <= 6; ++trial)
-        host.Trials.Files.push_back(study / ("Trials/run" + std::to_string(trial) + ".txt"));
-    study.Enter();
-    EXPECT_NO_THROW(StartClick(host));
-    study.Leave();
-    return study.Results();
-}
-
 class StudyRun : public WithOptions, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(StudyRun, LeavesTheOtherResultsByteForByte) {
     const bool collision = GetParam();
     StudyFolder plain, withStatistics;
-    const auto expected = RunStudy(plain, collision);
+    const auto expected = testing::RunStatisticsStudy(plain, collision);
     EXPECT_EQ(expected.count(StationStatisticsFileName), 0u);
 
     ExtraOptions.StationStatistics = true;
     ExtraOptions.Coverage = 0.90;
     // With trials in UTM there is no true heading to turn: nothing changes either.
     ExtraOptions.GridHeadings = true;
-    auto actual = RunStudy(withStatistics, collision);
+    auto actual = testing::RunStatisticsStudy(withStatistics, collision);
     ASSERT_EQ(actual.count(StationStatisticsFileName), 1u);
     const std::string csv = actual[StationStatisticsFileName];
     actual.erase(StationStatisticsFileName);

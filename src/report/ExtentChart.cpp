@@ -1,0 +1,220 @@
+#include "report/ExtentChart.h"
+
+#include "io/NumberWriter.h"
+#include "stats/ExtraOptions.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+namespace navorel {
+
+namespace {
+
+// One line of the chart: its value at a station, when the station has one.
+using Value = bool (*)(const TStationSummary &, double &);
+
+struct Series {
+    const char *Label;
+    QColor Colour;
+    Qt::PenStyle Style;
+    double Width; // in multiples of the thinnest line
+    Value Upper;
+    Value Lower; // none for the edge
+};
+
+bool OuterMax(const TStationSummary &s, double &v) {
+    v = static_cast<double>(s.MaxOfMax);
+    return s.Passages >= 1;
+}
+bool OuterMin(const TStationSummary &s, double &v) {
+    v = static_cast<double>(s.MinOfMin);
+    return s.Passages >= 1;
+}
+bool MeanMax(const TStationSummary &s, double &v) {
+    v = static_cast<double>(s.MeanMax);
+    return s.Passages >= 1;
+}
+bool MeanMin(const TStationSummary &s, double &v) {
+    v = static_cast<double>(s.MeanMin);
+    return s.Passages >= 1;
+}
+bool TwoSdMax(const TStationSummary &s, double &v) {
+    v = static_cast<double>(s.MeanMax + 2 * s.SdMax);
+    return s.Passages >= 2;
+}
+bool TwoSdMin(const TStationSummary &s, double &v) {
+    v = static_cast<double>(s.MeanMin - 2 * s.SdMin);
+    return s.Passages >= 2;
+}
+bool ToleranceMax(const TStationSummary &s, double &v) {
+    v = static_cast<double>(s.ToleranceUpper);
+    return s.Passages >= 2 && s.Factor > 0;
+}
+bool ToleranceMin(const TStationSummary &s, double &v) {
+    v = static_cast<double>(s.ToleranceLower);
+    return s.Passages >= 2 && s.Factor > 0;
+}
+bool Edge(const TStationSummary &s, double &v) {
+    v = static_cast<double>(s.EdgeDistance);
+    return s.HasEdge;
+}
+
+const Series Lines[] = {
+    {"outermost extents", QColor(220, 0, 0), Qt::SolidLine, 1.5, OuterMax, OuterMin},
+    {"mean", QColor(0, 0, 0), Qt::SolidLine, 1, MeanMax, MeanMin},
+    {"mean \u00b1 2 sd", QColor(0, 70, 220), Qt::DashLine, 1, TwoSdMax, TwoSdMin},
+    {"tolerance bounds", QColor(0, 150, 0), Qt::SolidLine, 2, ToleranceMax, ToleranceMin},
+    {"fairway edge", QColor(0, 170, 200), Qt::DashDotLine, 1.5, Edge, nullptr},
+};
+
+// A step of 1, 2 or 5 times a power of ten that divides span into about `parts` intervals.
+double NiceStep(double span, int parts) {
+    if (!(span > 0))
+        return 1;
+    const double raw = span / parts;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * power >= raw)
+            return m * power;
+    return 10 * power;
+}
+
+QString Number(double v, int decimals) { return QString::fromStdString(FormatFixed(v, decimals)); }
+
+int DecimalsOf(double step) {
+    return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
+}
+
+} // namespace
+
+void DrawExtentChart(QPainter &painter, const QRectF &area,
+                     const std::vector<TStationSummary> &summaries, double discretization,
+                     double lineWidth) {
+    painter.save();
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const double textHeight = metrics.height();
+
+    // The value range over every line, with the axis line itself in it.
+    double low = 0, high = 0;
+    for (const TStationSummary &s : summaries)
+        for (const Series &series : Lines)
+            for (const Value value : {series.Upper, series.Lower}) {
+                double v = 0;
+                if (value != nullptr && value(s, v) && std::isfinite(v)) {
+                    low = std::min(low, v);
+                    high = std::max(high, v);
+                }
+            }
+    if (high - low < 1) {
+        high += 0.5;
+        low -= 0.5;
+    }
+    const double ySpan = high - low;
+    high += 0.05 * ySpan;
+    low -= 0.05 * ySpan;
+    const double along = std::max(1.0, static_cast<double>(summaries.size()) * discretization);
+
+    // Room for the tick labels on the left and below, and for the legend at the bottom.
+    const double left = metrics.horizontalAdvance(QStringLiteral("-00000.0")) + textHeight;
+    const double legendHeight = 1.6 * textHeight;
+    const QRectF plot(area.left() + left, area.top() + 0.5 * textHeight,
+                      area.width() - left - 0.5 * textHeight,
+                      area.height() - 2.6 * textHeight - legendHeight);
+    const auto X = [&](double metres) { return plot.left() + metres / along * plot.width(); };
+    const auto Y = [&](double offset) {
+        return plot.bottom() - (offset - low) / (high - low) * plot.height();
+    };
+
+    // Grid and ticks.
+    QPen gridPen(QColor(210, 210, 210), lineWidth * 0.6);
+    QPen textPen(QColor(0, 0, 0));
+    const double yStep = NiceStep(high - low, 8);
+    const int yDecimals = DecimalsOf(yStep);
+    for (double v = std::ceil(low / yStep) * yStep; v <= high; v += yStep) {
+        painter.setPen(gridPen);
+        painter.drawLine(QPointF(plot.left(), Y(v)), QPointF(plot.right(), Y(v)));
+        painter.setPen(textPen);
+        painter.drawText(
+            QRectF(area.left(), Y(v) - textHeight / 2, left - 0.4 * textHeight, textHeight),
+            Qt::AlignRight | Qt::AlignVCenter, Number(v, yDecimals));
+    }
+    const double xStep = NiceStep(along, 10);
+    const int xDecimals = DecimalsOf(xStep);
+    for (double m = 0; m <= along + 1e-9; m += xStep) {
+        painter.setPen(gridPen);
+        painter.drawLine(QPointF(X(m), plot.top()), QPointF(X(m), plot.bottom()));
+        painter.setPen(textPen);
+        painter.drawText(QRectF(X(m) - 3 * textHeight, plot.bottom() + 0.2 * textHeight,
+                                6 * textHeight, textHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, Number(m, xDecimals));
+    }
+    painter.drawText(
+        QRectF(plot.left(), plot.bottom() + 1.2 * textHeight, plot.width(), textHeight),
+        Qt::AlignHCenter | Qt::AlignTop,
+        QStringLiteral("distance along the axis [m]; offsets [m], positive on the "
+                       "side with the larger northing"));
+    painter.setPen(QPen(QColor(120, 120, 120), lineWidth));
+    painter.drawLine(QPointF(plot.left(), Y(0)), QPointF(plot.right(), Y(0)));
+    painter.setPen(QPen(QColor(0, 0, 0), lineWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot);
+
+    // The lines, broken where a station has no value; a lone value is a dot.
+    painter.setClipRect(plot);
+    for (const Series &series : Lines) {
+        QPen pen(series.Colour, lineWidth * series.Width, series.Style);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        for (const Value value : {series.Upper, series.Lower}) {
+            if (value == nullptr)
+                continue;
+            QPainterPath path;
+            bool open = false;
+            for (std::size_t i = 0; i < summaries.size(); ++i) {
+                double v = 0;
+                if (!value(summaries[i], v) || !std::isfinite(v)) {
+                    open = false;
+                    continue;
+                }
+                const QPointF point(X(static_cast<double>(i + 1) * discretization), Y(v));
+                if (open) {
+                    path.lineTo(point);
+                } else {
+                    path.moveTo(point);
+                    path.lineTo(point);
+                    open = true;
+                }
+            }
+            painter.drawPath(path);
+        }
+    }
+    painter.setClipping(false);
+
+    // The legend, one entry after the other along the bottom.
+    double x = plot.left();
+    const double y = area.bottom() - legendHeight / 2;
+    for (const Series &series : Lines) {
+        QString label = QString::fromUtf8(series.Label);
+        if (series.Upper == ToleranceMax)
+            label += QStringLiteral(" (coverage %1 %, confidence %2 %)")
+                         .arg(Number(100 * ExtraOptions.Coverage, 1))
+                         .arg(Number(100 * ExtraOptions.Confidence, 1));
+        painter.setPen(QPen(series.Colour, lineWidth * series.Width * 1.5, series.Style));
+        painter.drawLine(QPointF(x, y), QPointF(x + 2.5 * textHeight, y));
+        x += 3 * textHeight;
+        painter.setPen(textPen);
+        const double w = metrics.horizontalAdvance(label);
+        painter.drawText(QRectF(x, y - textHeight / 2, w + textHeight, textHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, label);
+        x += w + 1.5 * textHeight;
+    }
+    painter.restore();
+}
+
+} // namespace navorel

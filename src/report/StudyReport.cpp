@@ -1,0 +1,533 @@
+#include "report/StudyReport.h"
+
+#include "io/NumberWriter.h"
+#include "io/ResultFiles.h"
+#include "plotter/PlotDrawing.h"
+#include "report/ExtentChart.h"
+#include "report/RunManifest.h"
+#include "state/Variables_graph.h"
+#include "stats/ExtraOptions.h"
+#include "stats/StationSummary.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace navorel {
+
+namespace {
+
+constexpr int Resolution = 300; // device units per inch
+constexpr double PageMarginMm = 12;
+
+double Mm(double mm) { return mm * Resolution / 25.4; }
+
+QString Text(const std::string &s) { return QString::fromStdString(s); }
+QString Fixed(Extended v, int decimals) { return Text(FormatFixed(v, decimals)); }
+
+QFont SansFont(double points, bool bold = false) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QFont MonoFont(double points) {
+    QFont font(QStringLiteral("Liberation Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSizeF(points);
+    return font;
+}
+
+// A path inside the study folder is shown relative to it.
+QString StudyPath(const std::string &path) {
+    const std::string base = State.BaseDir + "/";
+    if (!State.BaseDir.empty() && path.rfind(base, 0) == 0)
+        return Text(path.substr(base.size()));
+    return Text(path);
+}
+
+// Writes text downwards on the pages of the report, starting a new page when the next
+// block does not fit; every page carries its number at the bottom.
+class PageWriter {
+  public:
+    PageWriter(QPdfWriter &pdf, QPainter &painter) : pdf_(pdf), painter_(painter) {
+        width_ = pdf.width();
+        height_ = pdf.height() - Mm(6);
+        Footer();
+    }
+
+    double Width() const { return width_; }
+    double Top() const { return y_; }
+    double Left() const { return height_ - y_; }
+    void Advance(double h) { y_ += h; }
+
+    void NewPage() {
+        pdf_.newPage();
+        ++page_;
+        y_ = 0;
+        Footer();
+    }
+
+    void Ensure(double h) {
+        if (y_ + h > height_)
+            NewPage();
+    }
+
+    void Title(const QString &text) { Block(text, SansFont(16, true), Mm(3)); }
+    void Heading(const QString &text, double left = 0) {
+        Ensure(Mm(16));
+        y_ += Mm(2);
+        Block(text, SansFont(11, true), Mm(1.5), left);
+    }
+    void SetTop(double y) { y_ = y; }
+    void Paragraph(const QString &text) { Block(text, SansFont(8.5), Mm(1.5)); }
+
+    // A line of cells at the given left edges (device units) and widths; right-aligned
+    // cells for numbers.
+    struct Cell {
+        QString Text;
+        double Left;
+        double Width;
+        bool Right = false;
+    };
+    void Row(const std::vector<Cell> &cells, const QFont &font) {
+        painter_.setFont(font);
+        const QFontMetricsF metrics(font, &pdf_);
+        const double h = metrics.height() * 1.15;
+        Ensure(h);
+        for (const Cell &cell : cells) {
+            const QString shown = metrics.elidedText(cell.Text, Qt::ElideMiddle, cell.Width);
+            painter_.drawText(QRectF(cell.Left, y_, cell.Width, h),
+                              (cell.Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                              shown);
+        }
+        y_ += h;
+    }
+
+  private:
+    void Block(const QString &text, const QFont &font, double after, double left = 0) {
+        painter_.setFont(font);
+        const double width = width_ - left;
+        const QRectF bounds =
+            painter_.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft, text);
+        Ensure(bounds.height());
+        painter_.drawText(QRectF(left, y_, width, bounds.height()),
+                          Qt::TextWordWrap | Qt::AlignLeft, text);
+        y_ += bounds.height() + after;
+    }
+
+    void Footer() {
+        painter_.save();
+        painter_.setFont(SansFont(7));
+        painter_.setPen(QColor(90, 90, 90));
+        painter_.drawText(QRectF(0, pdf_.height() - Mm(4), width_, Mm(4)),
+                          Qt::AlignRight | Qt::AlignBottom,
+                          QStringLiteral("Navorel study report, page %1").arg(page_));
+        painter_.restore();
+    }
+
+    QPdfWriter &pdf_;
+    QPainter &painter_;
+    double width_ = 0;
+    double height_ = 0;
+    double y_ = 0;
+    int page_ = 1;
+};
+
+std::size_t AxisCount() { return std::min<std::size_t>(State.AxisCount, MaxAxes); }
+std::size_t PassageCount() { return std::min<std::size_t>(State.TrialCount, MaxPassages); }
+
+QString YesNo(bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); }
+
+using KeyValueRows = std::vector<std::pair<QString, QString>>;
+
+// A list of names and values in a column of the page starting at `left`.
+void KeyValues(PageWriter &page, const KeyValueRows &rows, double left, double width) {
+    const QFont font = SansFont(8.5);
+    for (const auto &[key, value] : rows)
+        page.Row({{key, left, Mm(62)}, {value, left + Mm(64), width - Mm(64)}}, font);
+}
+
+void WriteInputs(PageWriter &page, const std::vector<TStudyFile> &inputs) {
+    page.Heading(QStringLiteral("Inputs"));
+    const QFont font = SansFont(8);
+    const QFont mono = MonoFont(7.5);
+    const QFont bold = SansFont(8, true);
+    const double w = page.Width();
+    page.Row({{QStringLiteral("role"), 0, Mm(40)},
+              {QStringLiteral("file"), Mm(41), Mm(95)},
+              {QStringLiteral("bytes"), Mm(137), Mm(20), true},
+              {QStringLiteral("SHA-256"), Mm(160), w - Mm(160)}},
+             bold);
+    for (const TStudyFile &file : inputs) {
+        const QString digest = file.Found ? Text(file.Sha256) : QStringLiteral("(not found)");
+        const QString bytes = file.Found ? QString::number(file.Bytes) : QString();
+        // Two rows of one height: the digest in a fixed-width face.
+        const double top = page.Top();
+        page.Row({{Text(file.Role), 0, Mm(40)},
+                  {StudyPath(file.Path), Mm(41), Mm(95)},
+                  {bytes, Mm(137), Mm(20), true}},
+                 font);
+        if (page.Top() > top) {
+            const double rowTop = page.Top();
+            page.Advance(-(rowTop - top));
+            page.Row({{digest, Mm(160), w - Mm(160)}}, mono);
+            page.Advance(rowTop - page.Top());
+        } else {
+            page.Row({{digest, Mm(160), w - Mm(160)}}, mono);
+        }
+    }
+}
+
+// The options and the counts side by side.
+void WriteOptionsAndCounts(PageWriter &page) {
+    const TRunOptions &run = State.RunOptions;
+    const KeyValueRows options = {
+        {QStringLiteral("Save extra files to disk"), YesNo(run.SaveExtraFiles)},
+        {QStringLiteral("Heading from"),
+         run.HeadingFromCompass ? QStringLiteral("compass") : QStringLiteral("2 positions")},
+        {QStringLiteral("Coordinates"),
+         run.LatLonInput ? QStringLiteral("Lat Lon") : QStringLiteral("UTM")},
+        {QStringLiteral("Probability of collision"), YesNo(run.CollisionProbability)},
+        {QStringLiteral("North orientation"), QStringLiteral("%1 deg").arg(run.NorthOrientation)},
+        {QStringLiteral("Station statistics file"), YesNo(ExtraOptions.StationStatistics)},
+        {QStringLiteral("Coverage of the tolerance bounds"),
+         Fixed(100 * ExtraOptions.Coverage, 1) + QStringLiteral(" %")},
+        {QStringLiteral("Confidence of the tolerance bounds"),
+         Fixed(100 * ExtraOptions.Confidence, 1) + QStringLiteral(" %")},
+        {QStringLiteral("True headings converted to grid"), YesNo(ExtraOptions.GridHeadings)},
+    };
+    KeyValueRows counts = {
+        {QStringLiteral("Axes"), QString::number(AxisCount())},
+        {QStringLiteral("Chart features"), QString::number(State.FeatureCount)},
+        {QStringLiteral("Ship contour points"), QString::number(State.HullCount)},
+        {QStringLiteral("Dense contour points (every 2 m)"), QString::number(State.DenseCount)},
+        {QStringLiteral("Passages"), QString::number(State.TrialCount)},
+    };
+    for (std::size_t t = 1; t <= PassageCount(); ++t)
+        counts.push_back(
+            {QStringLiteral("  passage %1: %2").arg(t).arg(Text(NamePart(State.TrialList[t]))),
+             QStringLiteral("%1 records").arg(State.RecordCount[t])});
+    for (std::size_t a = 1; a <= AxisCount(); ++a)
+        counts.push_back({QStringLiteral("  axis %1").arg(a),
+                          QStringLiteral("%1 stations every %2 m")
+                              .arg(State.OutputStationCount[a])
+                              .arg(Fixed(State.AxisTable.Discretization[a], 1))});
+
+    const double half = page.Width() / 2;
+    const double top = page.Top();
+    page.Heading(QStringLiteral("Options"));
+    KeyValues(page, options, 0, half - Mm(4));
+    const double optionsBottom = page.Top();
+    // The counts start beside the options unless the options went on to another page.
+    if (optionsBottom > top)
+        page.SetTop(top);
+    page.Heading(QStringLiteral("Counts"), half);
+    KeyValues(page, counts, half, half);
+    if (page.Top() < optionsBottom)
+        page.SetTop(optionsBottom);
+}
+
+void WriteToleranceNote(PageWriter &page) {
+    page.Heading(QStringLiteral("Tolerance bounds"));
+    QString factors;
+    for (int n = 2; n <= static_cast<int>(PassageCount()); ++n) {
+        if (!factors.isEmpty())
+            factors += QStringLiteral(", ");
+        factors += QStringLiteral("%1: %2").arg(n).arg(Fixed(ToleranceFactorFor(n), 3));
+    }
+    page.Paragraph(
+        QStringLiteral(
+            "At every station the tolerance bounds are mean + k sd of the max offsets and "
+            "mean - k sd of the min offsets of the passages that reached it. With k the exact "
+            "two-sided normal tolerance factor for the station's number of passages n, at least "
+            "%1 % of all passages stay within each bound's interval with a confidence of %2 %. "
+            "The boundary file's mean \u00b1 2 sd assures no such coverage for small samples: for "
+            "n = 20 a coverage of 90 % at 95 % confidence needs k = 2.32.")
+            .arg(Fixed(100 * ExtraOptions.Coverage, 1))
+            .arg(Fixed(100 * ExtraOptions.Confidence, 1)));
+    if (!factors.isEmpty())
+        page.Paragraph(QStringLiteral("k by passages counted: ") + factors + QStringLiteral("."));
+}
+
+void DrawShipContour(QPainter &painter, const QRectF &box, double lineWidth) {
+    const std::size_t n = std::min<std::size_t>(State.HullCount, MaxHullPoints);
+    painter.save();
+    painter.setPen(QPen(QColor(0, 0, 0), lineWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box);
+    if (n >= 2) {
+        double xMin = 1e300, xMax = -1e300, yMin = 1e300, yMax = -1e300;
+        for (std::size_t i = 1; i <= n; ++i) {
+            xMin = std::min(xMin, State.HullContour[i].x);
+            xMax = std::max(xMax, State.HullContour[i].x);
+            yMin = std::min(yMin, State.HullContour[i].y);
+            yMax = std::max(yMax, State.HullContour[i].y);
+        }
+        const double spanX = std::max(xMax - xMin, 1e-9);
+        const double spanY = std::max(yMax - yMin, 1e-9);
+        const QRectF inner = box.adjusted(Mm(4), Mm(10), -Mm(4), -Mm(4));
+        const double scale = std::min(inner.width() / spanX, inner.height() / spanY);
+        const QPointF centre = inner.center();
+        // Ahead to the right, port upwards; the reference point marked by a cross.
+        const auto P = [&](double x, double y) {
+            return QPointF(centre.x() + (x - (xMin + xMax) / 2) * scale,
+                           centre.y() - (y - (yMin + yMax) / 2) * scale);
+        };
+        QPolygonF outline;
+        for (std::size_t i = 1; i <= n; ++i)
+            outline << P(State.HullContour[i].x, State.HullContour[i].y);
+        painter.setPen(QPen(QColor(0, 70, 220), 2 * lineWidth));
+        painter.drawPolyline(outline);
+        painter.setPen(QPen(QColor(220, 0, 0), lineWidth));
+        const QPointF origin = P(0, 0);
+        painter.drawLine(origin - QPointF(Mm(1.5), 0), origin + QPointF(Mm(1.5), 0));
+        painter.drawLine(origin - QPointF(0, Mm(1.5)), origin + QPointF(0, Mm(1.5)));
+        painter.setPen(QColor(0, 0, 0));
+        painter.setFont(SansFont(8));
+        painter.drawText(box.adjusted(Mm(2), Mm(1), -Mm(2), 0), Qt::AlignLeft | Qt::AlignTop,
+                         QStringLiteral("Ship contour: %1 points, %2 m long, %3 m wide "
+                                        "(ahead to the right, port up; + the reference point)")
+                             .arg(n)
+                             .arg(Fixed(xMax - xMin, 2))
+                             .arg(Fixed(yMax - yMin, 2)));
+    }
+    painter.restore();
+}
+
+void WritePlotPage(PageWriter &page, QPainter &painter, const ReportSettings &settings) {
+    page.NewPage();
+    page.Heading(QStringLiteral("Plot"));
+    PlotSettings plot;
+    plot.Zoom = settings.Zoom;
+    plot.Interval = settings.Interval;
+    plot.DrawLabels = true;
+    const double available = page.Left() - Mm(45);
+    const double scale = std::min(page.Width() / plot.Width, available / plot.Height);
+    painter.save();
+    painter.translate(0, page.Top());
+    painter.scale(scale, scale);
+    painter.setClipRect(QRectF(0, 0, plot.Width, plot.Height));
+    DrawPlot(painter, plot);
+    painter.restore();
+    page.Advance(plot.Height * scale + Mm(3));
+    DrawShipContour(painter, QRectF(0, page.Top(), page.Width() / 2, Mm(40)), Mm(0.2));
+    page.Advance(Mm(42));
+}
+
+std::vector<TStationSummary> AxisSummaries(std::uint8_t axis) {
+    std::vector<TStationSummary> summaries;
+    const std::size_t stations = std::min<std::size_t>(State.OutputStationCount[axis], MaxStations);
+    summaries.reserve(stations);
+    for (std::size_t k = 1; k <= stations; ++k)
+        summaries.push_back(SummariseKeptStation(axis, static_cast<int>(k)));
+    return summaries;
+}
+
+// The widest extents the tolerance bounds and the two-standard-deviation bounds ask for.
+QString AxisWidths(const std::vector<TStationSummary> &summaries) {
+    const TStationSummary *upper = nullptr;
+    const TStationSummary *lower = nullptr;
+    Extended twoSdUpper = -1e300L, twoSdLower = 1e300L;
+    for (const TStationSummary &s : summaries) {
+        if (s.Passages < 2 || !(s.Factor > 0))
+            continue;
+        if (upper == nullptr || s.ToleranceUpper > upper->ToleranceUpper)
+            upper = &s;
+        if (lower == nullptr || s.ToleranceLower < lower->ToleranceLower)
+            lower = &s;
+        twoSdUpper = std::max(twoSdUpper, s.MeanMax + 2 * s.SdMax);
+        twoSdLower = std::min(twoSdLower, s.MeanMin - 2 * s.SdMin);
+    }
+    if (upper == nullptr)
+        return QStringLiteral("No station was reached by two passages or more: no tolerance "
+                              "bounds.");
+    return QStringLiteral("With coverage %1 % and confidence %2 % the passages reach up to "
+                          "%3 m on the positive side (station %4) and down to %5 m on the "
+                          "negative side (station %6); mean \u00b1 2 sd gives %7 m and %8 m.")
+        .arg(Fixed(100 * ExtraOptions.Coverage, 1))
+        .arg(Fixed(100 * ExtraOptions.Confidence, 1))
+        .arg(Fixed(upper->ToleranceUpper, 2))
+        .arg(upper->Station)
+        .arg(Fixed(lower->ToleranceLower, 2))
+        .arg(lower->Station)
+        .arg(Fixed(twoSdUpper, 2))
+        .arg(Fixed(twoSdLower, 2));
+}
+
+struct Column {
+    const char *Title;
+    double WidthMm;
+};
+
+const Column TableColumns[] = {
+    {"station", 12}, {"along m", 16}, {"n", 7},        {"mean max", 15}, {"sd max", 13},
+    {"max", 15},     {"q90 max", 15}, {"q95 max", 15}, {"tol max", 15},  {"mean min", 15},
+    {"sd min", 13},  {"min", 15},     {"q10 min", 15}, {"q05 min", 15},  {"tol min", 15},
+    {"edge m", 15},  {"P(edge)", 14}, {"P low", 14},   {"P high", 14},
+};
+constexpr std::size_t ColumnCount = std::size(TableColumns);
+
+std::vector<PageWriter::Cell> TableCells(const QString (&texts)[ColumnCount]) {
+    std::vector<PageWriter::Cell> cells;
+    double left = 0;
+    for (std::size_t c = 0; c < ColumnCount; ++c) {
+        const double width = Mm(TableColumns[c].WidthMm);
+        cells.push_back({texts[c], left, width - Mm(1), true});
+        left += width;
+    }
+    return cells;
+}
+
+void TableHeader(PageWriter &page) {
+    QString texts[ColumnCount];
+    for (std::size_t c = 0; c < ColumnCount; ++c)
+        texts[c] = QString::fromLatin1(TableColumns[c].Title);
+    page.Row(TableCells(texts), SansFont(7, true));
+}
+
+void StationRow(PageWriter &page, const TStationSummary &s, double discretization) {
+    QString t[ColumnCount];
+    t[0] = QString::number(s.Station);
+    t[1] = Fixed(static_cast<Extended>(s.Station) * discretization, 1);
+    t[2] = QString::number(s.Passages);
+    if (s.Passages >= 1) {
+        t[3] = Fixed(s.MeanMax, 2);
+        t[5] = Fixed(s.MaxOfMax, 2);
+        t[6] = Fixed(s.MaxQ90, 2);
+        t[7] = Fixed(s.MaxQ95, 2);
+        t[9] = Fixed(s.MeanMin, 2);
+        t[11] = Fixed(s.MinOfMin, 2);
+        t[12] = Fixed(s.MinQ10, 2);
+        t[13] = Fixed(s.MinQ05, 2);
+    }
+    if (s.Passages >= 2) {
+        t[4] = Fixed(s.SdMax, 2);
+        t[10] = Fixed(s.SdMin, 2);
+    }
+    if (s.Passages >= 2 && s.Factor > 0) {
+        t[8] = Fixed(s.ToleranceUpper, 2);
+        t[14] = Fixed(s.ToleranceLower, 2);
+    }
+    if (s.HasEdge)
+        t[15] = Fixed(s.EdgeDistance, 2);
+    if (s.HasEdgeProbability) {
+        t[16] = Fixed(s.EdgeProbability, 4);
+        t[17] = Fixed(s.EdgeProbabilityLow, 4);
+        t[18] = Fixed(s.EdgeProbabilityHigh, 4);
+    }
+    page.Row(TableCells(t), SansFont(7));
+}
+
+void WriteAxis(PageWriter &page, QPainter &painter, std::uint8_t axis) {
+    const TAxisTable &a = State.AxisTable;
+    const std::vector<TStationSummary> summaries = AxisSummaries(axis);
+    page.NewPage();
+    page.Heading(QStringLiteral("Axis %1").arg(axis));
+    page.Paragraph(QStringLiteral("From (%1, %2) to (%3, %4), a station every %5 m, %6 stations "
+                                  "reported. Offsets in metres, positive on the side with the "
+                                  "larger northing.")
+                       .arg(Fixed(a.StartX[axis], 2))
+                       .arg(Fixed(a.StartY[axis], 2))
+                       .arg(Fixed(a.StopX[axis], 2))
+                       .arg(Fixed(a.StopY[axis], 2))
+                       .arg(Fixed(a.Discretization[axis], 1))
+                       .arg(summaries.size()));
+    page.Paragraph(AxisWidths(summaries));
+    const double chartHeight = std::min(Mm(80), page.Left() - Mm(20));
+    painter.setFont(SansFont(7.5));
+    DrawExtentChart(painter, QRectF(0, page.Top(), page.Width(), chartHeight), summaries,
+                    a.Discretization[axis], Mm(0.18));
+    page.Advance(chartHeight + Mm(3));
+    TableHeader(page);
+    const double rowHeight = QFontMetricsF(SansFont(7), painter.device()).height() * 1.15;
+    for (const TStationSummary &s : summaries) {
+        if (page.Left() < rowHeight) {
+            page.NewPage();
+            page.Paragraph(QStringLiteral("Axis %1, continued").arg(axis));
+            TableHeader(page);
+        }
+        StationRow(page, s, a.Discretization[axis]);
+    }
+}
+
+} // namespace
+
+std::string ManifestPathFor(const std::string &reportPath) {
+    const std::size_t n = reportPath.size();
+    if (n >= 4) {
+        std::string tail = reportPath.substr(n - 4);
+        std::transform(tail.begin(), tail.end(), tail.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (tail == ".pdf")
+            return reportPath.substr(0, n - 4) + ".json";
+    }
+    return reportPath + ".json";
+}
+
+bool WriteStudyReport(const std::string &path, const ReportSettings &settings, std::string &error) {
+    if (State.BaseDir.empty()) {
+        error = "no run has completed: there is nothing to report";
+        return false;
+    }
+    // The statistics raise no floating-point flag that a later run would take for its own.
+    QSaveFile file(Text(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = "cannot write the report " + path + ": " + file.errorString().toStdString();
+        return false;
+    }
+    {
+        QPdfWriter pdf(&file);
+        pdf.setTitle(QStringLiteral("Navorel study report"));
+        pdf.setCreator(QStringLiteral("Navorel"));
+        pdf.setResolution(Resolution);
+        pdf.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                        QMarginsF(PageMarginMm, PageMarginMm, PageMarginMm, PageMarginMm),
+                        QPageLayout::Millimeter));
+        QPainter painter(&pdf);
+        if (!painter.isActive()) {
+            file.cancelWriting();
+            error = "cannot draw the report " + path;
+            return false;
+        }
+        PageWriter page(pdf, painter);
+        page.Title(QStringLiteral("Navorel study report"));
+        page.Paragraph(
+            QStringLiteral("Study folder %1, reported %2 UTC.")
+                .arg(Text(State.BaseDir))
+                .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+        WriteInputs(page, StudyInputs());
+        WriteOptionsAndCounts(page);
+        WriteToleranceNote(page);
+        WritePlotPage(page, painter, settings);
+        for (std::size_t axis = 1; axis <= AxisCount(); ++axis)
+            WriteAxis(page, painter, static_cast<std::uint8_t>(axis));
+    }
+    const std::string manifest = ManifestPathFor(path);
+    if (!WriteRunManifest(manifest, NamePart(path), error)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = "cannot write the report " + path + ": " + file.errorString().toStdString();
+        QFile::remove(Text(manifest));
+        return false;
+    }
+    return true;
+}
+
+} // namespace navorel

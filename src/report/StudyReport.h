@@ -1,0 +1,25 @@
+#pragma once
+// The report of a completed run as a PDF (A4 landscape): the study's inputs with their
+// SHA-256 digests, the options, the ship contour and the counts; the plot; and per axis a
+// chart of the extents along its stations and the table of its station statistics. The
+// run manifest (JSON) goes beside it.
+
+#include <string>
+
+namespace navorel {
+
+struct ReportSettings {
+    int Zoom = 1;     // of the plot, 1..10
+    int Interval = 1; // every n-th time step of each passage in the plot
+};
+
+// The manifest's path for a report: the report's name with ".json" in place of ".pdf"
+// (or added, for another name).
+std::string ManifestPathFor(const std::string &reportPath);
+
+// Writes the report of the run state into path and the manifest beside it. Needs an
+// application object (for the fonts). Returns false with the reason in error; a report
+// that could not be finished leaves no file behind.
+bool WriteStudyReport(const std::string &path, const ReportSettings &settings, std::string &error);
+
+} // namespace navorel
