@@ -109,6 +109,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
     Swept_area->setObjectName(QStringLiteral("Swept_area"));
     Swept_area->setGeometry(456, 12, 90, 17);
     PaintWhite(Swept_area);
+    Swept_area->setBackgroundRole(QPalette::Window); // a button fills with its button colour
     Swept_area->setChecked(false);
     connect(Swept_area, &QCheckBox::toggled, this, &TForm2::Swept_areaClick);
 
