@@ -2,6 +2,7 @@
 
 #include "app/InputChecks.h"
 #include "area/Collision.h"
+#include "area/PassageSweep.h"
 #include "area/Passages.h"
 #include "area/Stations.h"
 #include "area/Statistics.h"
@@ -16,6 +17,7 @@
 #include "state/Variables_graph.h"
 #include "stats/RunExtras.h"
 
+#include <cfenv>
 #include <charconv>
 #include <climits>
 #include <unistd.h>
@@ -53,6 +55,27 @@ template <typename Step> void Checked(Step step) {
     ClearFloatingPointFaults();
     step();
     CheckFloatingPointFaults();
+}
+
+// The exception flags that end a run.
+constexpr int RunFaults = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+// Bearing, stations and reported station count of every axis, as each axis's set-up
+// computes them, with the fault flags of each. Axes after one whose set-up faults are not
+// set up: the run ends at that axis. Returns the number of axes set up without a fault.
+std::uint8_t SetUpAxes(int *faults) {
+    TAxisTable &axes = State.AxisTable;
+    for (std::uint8_t k = 1; k <= State.AxisCount; ++k) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        axes.Bearing[k] = AxisBearing(axes.StartX[k], axes.StartY[k], axes.StopX[k], axes.StopY[k]);
+        SetUpStations(k);
+        SetOutputStationCount(k);
+        faults[k] = std::fetestexcept(RunFaults);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        if (faults[k] != 0)
+            return static_cast<std::uint8_t>(k - 1);
+    }
+    return State.AxisCount;
 }
 
 void ReportWriteFailures() {
@@ -120,21 +143,41 @@ void StartClick(RunHost &host) {
     StartBoundaryFile();
     StartRunExtras();
 
+    // The passages are swept once for all axes while the first axis is processed: the
+    // placed contours do not depend on the axis. Each axis then writes what its own pass
+    // writes, in axis order, and a floating-point fault ends the run at the axis and
+    // passage where one pass per axis would have met it.
+    PassageSweep sweep;
+    int setUpFaults[MaxAxes + 1] = {};
+    std::uint8_t sweptAxes = 0;
     for (std::uint8_t k = 1; k <= State.AxisCount; ++k) {
         TAxisTable &axes = State.AxisTable;
         host.ShowAxis(axes.StartX[k], axes.StopX[k], axes.StartY[k], axes.StopY[k],
                       axes.Discretization[k]);
         host.RefreshMainWindow();
+        if (k == 1)
+            sweptAxes = SetUpAxes(setUpFaults);
         Checked([&] {
-            axes.Bearing[k] =
-                AxisBearing(axes.StartX[k], axes.StartY[k], axes.StopX[k], axes.StopY[k]);
-            SetUpStations(k);
-            PrepareAxisFiles(k);
+            std::feraiseexcept(setUpFaults[k]);
             if (State.RunOptions.CollisionProbability)
                 SampleFairwayEdge(k);
+            // A set-up that fails leaves the files of the axis's set-up behind it.
+            if (std::fetestexcept(RunFaults) != 0)
+                PrepareAxisFiles(k);
         });
         host.RefreshMainWindow();
-        Checked([&] { obliczenia_wodnic(host, k); });
+        Checked([&] {
+            if (k == 1)
+                SweepPassages(host, 1, sweptAxes, sweep);
+            // The passages of this axis's pass: all, or up to the one with its fault.
+            const bool faulted = sweep.faultAxis == k;
+            const int passages = faulted ? sweep.faultPassage : State.TrialCount;
+            if (k > 1)
+                ShowAxisPassages(host, passages);
+            WriteAxisPassageFiles(k, sweep, passages);
+            if (faulted)
+                ThrowSweepFault(sweep);
+        });
         host.ShowStatus("Calculating areas covered by individual passages...");
         host.RefreshMainWindow();
         Checked([&] { utworz_zbiory(k); });

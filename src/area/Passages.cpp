@@ -1,6 +1,7 @@
 #include "area/Passages.h"
 
 #include "area/HullContour.h"
+#include "area/PassageSweep.h"
 #include "area/Stations.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
@@ -15,42 +16,34 @@ namespace navorel {
 
 namespace {
 
-// pi/180 in extended precision: degrees to radians.
-constexpr Extended RadiansPerDegree = 0.017453292519943295769L;
-
 template <std::size_t N>
 void PlacePoints(const Table<TContourPoint, N> &contour, std::uint16_t count,
-                 const TTrackRecord &record, std::int16_t northOrientation) {
+                 const TTrackRecord &record, std::int16_t northOrientation, TPoint *placed) {
     std::size_t n = count;
     if (n > N)
         n = N;
     if (n > MaxDensePoints)
         n = MaxDensePoints;
     const TContourPoint *point = contour.begin();
-    TPoint *placed = State.PlacedContour.begin();
-    for (std::size_t i = 0; i < n; ++i) {
-        // Grid bearing from the reference point to the contour point, clockwise from
-        // north; the north orientation turns the whole contour about the reference point.
-        const Extended betaDeg = record.Heading - point[i].angle + northOrientation;
-        const Extended betaRad = betaDeg * RadiansPerDegree;
-        // Each displacement is rounded to a double before it is added to the position.
-        const double dx = static_cast<double>(point[i].radius * std::sin(betaRad));
-        const double dy = static_cast<double>(point[i].radius * std::cos(betaRad));
-        placed[i].x = static_cast<double>(record.Easting + dx);
-        placed[i].y = static_cast<double>(record.Northing + dy);
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        placed[i] = PlacePoint(point[i], record, northOrientation);
 }
 
 } // namespace
 
 void PlaceContour(const Table<TContourPoint, MaxDensePoints> &contour, std::uint16_t count,
                   const TTrackRecord &record, std::int16_t northOrientation) {
-    PlacePoints(contour, count, record, northOrientation);
+    PlacePoints(contour, count, record, northOrientation, State.PlacedContour.begin());
 }
 
 void PlaceContour(const Table<TContourPoint, MaxHullPoints> &contour, std::uint16_t count,
                   const TTrackRecord &record, std::int16_t northOrientation) {
-    PlacePoints(contour, count, record, northOrientation);
+    PlacePoints(contour, count, record, northOrientation, State.PlacedContour.begin());
+}
+
+void PlaceContourInto(const Table<TContourPoint, MaxDensePoints> &contour, std::uint16_t count,
+                      const TTrackRecord &record, std::int16_t northOrientation, TPoint *placed) {
+    PlacePoints(contour, count, record, northOrientation, placed);
 }
 
 void StorePassagePositions(std::uint16_t n, std::uint8_t p, std::uint8_t axis) {
@@ -82,55 +75,12 @@ void StorePassagePositions(std::uint16_t n, std::uint8_t p, std::uint8_t axis) {
 }
 
 void obliczenia_wodnic(RunHost &host, std::uint8_t axis) {
-    std::size_t hullCount = State.HullCount;
-    if (hullCount > MaxHullPoints)
-        hullCount = MaxHullPoints;
-    for (std::size_t i = 1; i <= hullCount; ++i) {
-        TContourPoint &point = State.HullContour[i];
-        ContourToPolar(point.x, point.y, point.radius, point.angle);
-    }
-    DensifyContour();
-    WriteDenseContourFile();
-    CheckFloatingPointFaults();
-
-    const std::size_t passages = State.TrialCount < MaxPassages ? State.TrialCount : MaxPassages;
-    const std::int16_t northOrientation = State.RunOptions.NorthOrientation;
-    std::string status;
-    for (std::size_t p = 1; p <= passages; ++p) {
-        const std::string &trial = State.TrialList[p];
-        OpenTrial(trial);
-        host.ShowPassage("Passage computed: " + NamePart(trial));
-        host.RepaintPassage();
-
-        std::uint16_t n = 0;
-        // A record cut short by the end of the file ends the passage and does not count.
-        while (n < MaxRecords && !EndOfTrial() && ReadTrackRecord()) {
-            ApplyGridConvergence(); // a true heading turned to grid, when asked
-            ++n;
-            status = "Lines calculated: ";
-            AppendInteger(status, n);
-            host.ShowStatus(status);
-            host.RepaintStatus();
-
-            PlaceContour(State.HullContour, State.HullCount, State.CurrentTrack, northOrientation);
-            StorePassagePositions(n, static_cast<std::uint8_t>(p), axis);
-            AppendTrackLine(trial);
-
-            PlaceContour(State.DenseContour, State.DenseCount, State.CurrentTrack,
-                         northOrientation);
-            const TPoint *placed = State.PlacedContour.begin();
-            const std::size_t denseCount =
-                State.DenseCount < MaxDensePoints ? State.DenseCount : MaxDensePoints;
-            for (std::size_t k = 0; k < denseCount; ++k)
-                UpdateStationExtents(axis, placed[k].x, placed[k].y);
-        }
-
-        StorePassageExtents(static_cast<std::uint8_t>(p), axis);
-        SetUpStations(axis); // the stations start empty for the next passage
-        CloseTrial();
-        State.RecordCount[p] = n;
-        CheckFloatingPointFaults();
-    }
+    PassageSweep sweep;
+    SweepPassages(host, axis, axis, sweep);
+    const int passages = sweep.faultAxis != 0 ? sweep.faultPassage : State.TrialCount;
+    WriteAxisPassageFiles(axis, sweep, passages);
+    if (sweep.faultAxis != 0)
+        ThrowSweepFault(sweep);
 }
 
 } // namespace navorel

@@ -4,6 +4,7 @@
 #include "app/RunHost.h"
 #include "state/Variables_graph.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace navorel {
@@ -19,6 +20,26 @@ void PlaceContour(const Table<TContourPoint, MaxDensePoints> &contour, std::uint
 // Overload for the hull contour's table.
 void PlaceContour(const Table<TContourPoint, MaxHullPoints> &contour, std::uint16_t count,
                   const TTrackRecord &record, std::int16_t northOrientation);
+
+// The same into placed[0 .. count - 1], for contours placed away from PlacedContour.
+void PlaceContourInto(const Table<TContourPoint, MaxDensePoints> &contour, std::uint16_t count,
+                      const TTrackRecord &record, std::int16_t northOrientation, TPoint *placed);
+
+// pi/180 in extended precision: degrees to radians.
+inline constexpr Extended RadiansPerDegree = 0.017453292519943295769L;
+
+// One contour point placed at the record's position and heading.
+inline TPoint PlacePoint(const TContourPoint &point, const TTrackRecord &record,
+                         std::int16_t northOrientation) {
+    // Grid bearing from the reference point to the contour point, clockwise from north;
+    // the north orientation turns the whole contour about the reference point.
+    const Extended betaDeg = record.Heading - point.angle + northOrientation;
+    const Extended betaRad = betaDeg * RadiansPerDegree;
+    // Each displacement is rounded to a double before it is added to the position.
+    const double dx = static_cast<double>(point.radius * std::sin(betaRad));
+    const double dy = static_cast<double>(point.radius * std::cos(betaRad));
+    return {static_cast<double>(record.Easting + dx), static_cast<double>(record.Northing + dy)};
+}
 
 // Stores the placed hull contour of time step n of passage p (PositionHistory on the first
 // axis; the passage contour file when extra files are saved).

@@ -15,10 +15,6 @@ namespace {
 // south) lies below it.
 constexpr Extended PiExtended = 3.1415926535897932385L;
 
-// Offsets of a station that no point has reached; exact in double and in single precision.
-constexpr double NoMaxOffset = -1e8;
-constexpr double NoMinOffset = 1e8;
-
 // Trunc(L / d) for an axis. L is the length in extended precision rounded to single: the
 // station count follows the length as a single-precision real holds it, so 999.99999 m
 // counts as 1000 m. The quotient is extended and cut toward zero. A quotient beyond the
@@ -80,11 +76,7 @@ void SetUpStations(std::uint8_t axis) {
 void PrepareAxisFiles(std::uint8_t axis) {
     for (int i = 1; i <= State.TrialCount; ++i)
         CreateResultFile(PassageContourFileName(i));
-    // Within the rows that SetUpStations fills: a spacing that is not positive, or an
-    // axis with more stations than the table holds, is refused before a run starts.
-    constexpr long long mostReported = static_cast<long long>(MaxStations) - 1;
-    State.OutputStationCount[axis] =
-        static_cast<std::uint16_t>(std::clamp(WholeStationSpans(axis), 0LL, mostReported));
+    SetOutputStationCount(axis);
     if (State.RunOptions.SaveExtraFiles) {
         // The last station collects extents but is never stored: its file stays empty.
         const int files = State.OutputStationCount[axis] + 1;
@@ -119,29 +111,57 @@ TPoint FootOfPerpendicular(TPoint a, TPoint b, TPoint q) {
             static_cast<double>(numY / static_cast<Extended>(g))};
 }
 
-void UpdateStationExtents(std::uint8_t axis, double x, double y) {
+StationAxis StationAxisOf(std::uint8_t axis) {
     const auto &axes = State.AxisTable;
-    const double x1 = axes.StartX[axis];
-    const double y1 = axes.StartY[axis];
-    const double x2 = axes.StopX[axis];
-    const double y2 = axes.StopY[axis];
-    State.AxisLines[axis] = {{x1, y1}, {x2, y2}};
-    const TPoint f = FootOfPerpendicular({x1, y1}, {x2, y2}, {x, y});
+    StationAxis a{};
+    a.x1 = axes.StartX[axis];
+    a.y1 = axes.StartY[axis];
+    a.x2 = axes.StopX[axis];
+    a.y2 = axes.StopY[axis];
+    a.d = axes.Discretization[axis];
+    a.rows = FilledRows(axis);
+    if (a.x1 == a.x2)
+        a.cosBearing = std::cos(static_cast<Extended>(axes.Bearing[axis]));
+    // The screening's error bounds hold for coordinates and spacings of moderate size,
+    // where no step of the exact computation can overflow or divide by zero.
+    constexpr double large = 1e100, small = 1e-100;
+    const double scale =
+        std::max({std::fabs(a.x1), std::fabs(a.y1), std::fabs(a.x2), std::fabs(a.y2)});
+    a.vx = a.x2 - a.x1;
+    a.vy = a.y2 - a.y1;
+    const double g = a.vx * a.vx + a.vy * a.vy;
+    a.screen =
+        a.x1 != a.x2 && a.y1 != a.y2 && scale < large && a.d > small && a.d < large && g > small;
+    if (a.screen) {
+        const double length = std::sqrt(g);
+        a.inverseG = 1 / g;
+        a.lengthPerD = length / a.d;
+        a.inverseLength = 1 / length;
+        a.inverseD = 1 / a.d;
+        a.yLow = std::min(a.y1, a.y2);
+        a.yHigh = std::max(a.y1, a.y2);
+        a.scale = scale;
+    }
+    return a;
+}
+
+bool StationOfPoint(const StationAxis &a, double x, double y, std::size_t &k, double &offset) {
+    const TPoint f = FootOfPerpendicular({a.x1, a.y1}, {a.x2, a.y2}, {x, y});
 
     // A point counts when its foot lies between the ends of the axis. The test is made in
     // y; an east-west axis has no extent in y, so there it is made in x.
-    if (!(y1 == y2 ? Between(f.x, x1, x2) : Between(f.y, y1, y2)))
-        return;
+    if (!(a.y1 == a.y2 ? Between(f.x, a.x1, a.x2) : Between(f.y, a.y1, a.y2)))
+        return false;
 
-    const Extended alongX = static_cast<Extended>(f.x) - x1;
-    const Extended alongY = static_cast<Extended>(f.y) - y1;
+    const Extended alongX = static_cast<Extended>(f.x) - a.x1;
+    const Extended alongY = static_cast<Extended>(f.y) - a.y1;
     const double dist = static_cast<double>(std::sqrt(alongX * alongX + alongY * alongY));
-    const double r = static_cast<double>(dist / static_cast<Extended>(axes.Discretization[axis]));
+    const double r = static_cast<double>(dist / static_cast<Extended>(a.d));
     // Station k collects the feet in ((k - 1) d, k d]. The rounding is to the nearest
     // integer in the default mode, an exact half going to the even neighbour, so a whole r
     // that is odd moves to the next station. (rint rather than nearbyint: it may raise
     // the inexact flag, which no check looks at, and costs a tenth as much.)
-    const Extended k = std::rint(static_cast<Extended>(r) + 0.5L);
+    const Extended station = std::rint(static_cast<Extended>(r) + 0.5L);
 
     // Offsets are positive on the side with the larger northing. A north-south axis has
     // no extent in x and the foot has the point's own y, so there the side is the one to
@@ -150,46 +170,147 @@ void UpdateStationExtents(std::uint8_t axis, double x, double y) {
     const Extended acrossX = static_cast<Extended>(x) - f.x;
     const Extended acrossY = static_cast<Extended>(y) - f.y;
     bool positive;
-    if (x1 == x2)
-        positive = acrossX * std::cos(static_cast<Extended>(axes.Bearing[axis])) >= 0;
+    if (a.x1 == a.x2)
+        positive = acrossX * a.cosBearing >= 0;
     else
         positive = y >= f.y;
     const Extended distance = std::sqrt(acrossX * acrossX + acrossY * acrossY);
-    const double offset = static_cast<double>(positive ? distance : -distance);
+    offset = static_cast<double>(positive ? distance : -distance);
 
     // Row r of the table holds station r, so the station's row is found by its number.
-    if (!(k >= 1 && k <= static_cast<Extended>(FilledRows(axis))))
+    if (!(station >= 1 && station <= static_cast<Extended>(a.rows)))
+        return false;
+    k = static_cast<std::size_t>(station);
+    return true;
+}
+
+void UpdateStationExtents(std::uint8_t axis, double x, double y) {
+    const StationAxis a = StationAxisOf(axis);
+    State.AxisLines[axis] = {{a.x1, a.y1}, {a.x2, a.y2}};
+    std::size_t k = 0;
+    double offset = 0;
+    if (!StationOfPoint(a, x, y, k, offset))
         return;
-    TStationRow &row = State.StationTable[static_cast<std::size_t>(k)];
+    TStationRow &row = State.StationTable[k];
     if (offset > row.MaxOffset[axis])
         row.MaxOffset[axis] = offset;
     if (offset < row.MinOffset[axis])
         row.MinOffset[axis] = offset;
 }
 
+void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t count,
+                         double *maxOffset, double *minOffset, std::size_t &first,
+                         std::size_t &last) {
+    // The exact computation rounds the foot, the along-axis distance and the offset to
+    // doubles from extended intermediates: each lies within a few units in the last place
+    // of the largest coordinate involved from the true value, and so does its estimate
+    // below, computed from the differences to the axis start. A margin of 2^-44 of that
+    // magnitude (some thousand units in the last place) separates the clear cases.
+    constexpr double relativeMargin = 0x1p-44;
+    constexpr double large = 1e100;
+    const auto exact = [&](TPoint q) {
+        std::size_t k = 0;
+        double offset = 0;
+        if (!StationOfPoint(a, q.x, q.y, k, offset))
+            return;
+        if (offset > maxOffset[k - 1])
+            maxOffset[k - 1] = offset;
+        if (offset < minOffset[k - 1])
+            minOffset[k - 1] = offset;
+        first = std::min(first, k);
+        last = std::max(last, k);
+    };
+    if (!a.screen) {
+        for (std::size_t i = 0; i < count; ++i)
+            exact(points[i]);
+        return;
+    }
+    const double rows = static_cast<double>(a.rows);
+    for (std::size_t i = 0; i < count; ++i) {
+        const TPoint q = points[i];
+        const double qx = std::fabs(q.x), qy = std::fabs(q.y);
+        if (!(qx < large && qy < large)) {
+            exact(q); // also NaN
+            continue;
+        }
+        const double margin = relativeMargin * (a.scale + qx + qy);
+        const double dx = q.x - a.x1, dy = q.y - a.y1;
+        const double t = (dx * a.vx + dy * a.vy) * a.inverseG;
+        const double footY = a.y1 + t * a.vy;
+        if (footY < a.yLow - margin || footY > a.yHigh + margin)
+            continue; // off the axis
+        if (footY < a.yLow + margin || footY > a.yHigh - margin) {
+            exact(q);
+            continue;
+        }
+        // Station: the next whole number above r = dist / d, unless r lies near a whole
+        // number, where the rounding of the exact value decides.
+        const double r = std::fabs(t) * a.lengthPerD;
+        const double rMargin = margin * a.inverseD + r * relativeMargin;
+        const double above = std::ceil(r);
+        if (above - r < rMargin || r - (above - 1) < rMargin) {
+            exact(q);
+            continue;
+        }
+        if (above < 1 || above > rows)
+            continue; // beyond the stations
+        // The offset's size from the cross product with the axis direction, its sign
+        // from the side of the foot in y: y - Fy = -cross * vx / |v|^2.
+        const double cross = dx * a.vy - dy * a.vx;
+        const double distance = std::fabs(cross) * a.inverseLength;
+        if (distance < margin) {
+            exact(q);
+            continue;
+        }
+        const bool positive = (cross > 0) != (a.vx > 0);
+        const double offset = positive ? distance : -distance;
+        const std::size_t k = static_cast<std::size_t>(above);
+        if (offset < maxOffset[k - 1] - margin && offset > minOffset[k - 1] + margin)
+            continue; // within the extents already met
+        exact(q);
+    }
+}
+
+void SetOutputStationCount(std::uint8_t axis) {
+    // Within the rows that SetUpStations fills: a spacing that is not positive, or an
+    // axis with more stations than the table holds, is refused before a run starts.
+    constexpr long long mostReported = static_cast<long long>(MaxStations) - 1;
+    State.OutputStationCount[axis] =
+        static_cast<std::uint16_t>(std::clamp(WholeStationSpans(axis), 0LL, mostReported));
+}
+
+void AppendStationExtentLine(std::string &out, std::uint8_t axis, TExtentPair extent) {
+    // Right-hand extent first, as seen from the start looking towards the stop: that is
+    // the min offset when the stop lies east of the start, else the max offset.
+    const Extended bearing = State.AxisTable.Bearing[axis];
+    const bool minFirst = bearing >= 0 && bearing < PiExtended;
+    AppendFixed(out, minFirst ? extent.min : extent.max, 2);
+    out += ' ';
+    AppendFixed(out, minFirst ? extent.max : extent.min, 2);
+    out += LineEnd;
+}
+
+TExtentPair StoredExtents(double maxOffset, double minOffset) {
+    // The stored extents carry single precision, in which both sentinels are exact.
+    const float mxSingle = static_cast<float>(maxOffset);
+    const float mnSingle = static_cast<float>(minOffset);
+    const double mx = mxSingle == static_cast<float>(NoMaxOffset) ? 0.0 : mxSingle;
+    const double mn = mnSingle == static_cast<float>(NoMinOffset) ? 0.0 : mnSingle;
+    return {mx, mn};
+}
+
 void StorePassageExtents(std::uint8_t passage, std::uint8_t axis) {
     std::size_t stations = State.OutputStationCount[axis];
     if (stations > MaxStations)
         stations = MaxStations;
-    // Right-hand extent first, as seen from the start looking towards the stop: that is
-    // the min offset when the stop lies east of the start, else the max offset.
-    const bool minFirst = static_cast<Extended>(State.AxisTable.Bearing[axis]) >= 0 &&
-                          static_cast<Extended>(State.AxisTable.Bearing[axis]) < PiExtended;
     std::string line;
     for (std::size_t k = 1; k <= stations; ++k) {
         const TStationRow &row = State.StationTable[k];
-        // The stored extents carry single precision, in which both sentinels are exact.
-        const float mxSingle = static_cast<float>(row.MaxOffset[axis]);
-        const float mnSingle = static_cast<float>(row.MinOffset[axis]);
-        const double mx = mxSingle == static_cast<float>(NoMaxOffset) ? 0.0 : mxSingle;
-        const double mn = mnSingle == static_cast<float>(NoMinOffset) ? 0.0 : mnSingle;
-        State.PassageExtents[k][passage][axis] = {mx, mn};
+        const TExtentPair extent = StoredExtents(row.MaxOffset[axis], row.MinOffset[axis]);
+        State.PassageExtents[k][passage][axis] = extent;
         if (State.RunOptions.SaveExtraFiles) {
             line.clear();
-            AppendFixed(line, minFirst ? mn : mx, 2);
-            line += ' ';
-            AppendFixed(line, minFirst ? mx : mn, 2);
-            line += LineEnd;
+            AppendStationExtentLine(line, axis, extent);
             AppendResultFile(StationExtentFileName(axis, static_cast<int>(k)), line);
         }
     }

@@ -15,6 +15,10 @@
 
 namespace navorel {
 
+// Offsets of a station that no point has reached; exact in double and in single precision.
+inline constexpr double NoMaxOffset = -1e8;
+inline constexpr double NoMinOffset = 1e8;
+
 // Sets the axis's StationCount and returns its stations to the empty state (MaxOffset
 // -1e8, MinOffset +1e8).
 void SetUpStations(std::uint8_t axis);
@@ -33,6 +37,49 @@ TPoint FootOfPerpendicular(TPoint a, TPoint b, TPoint q);
 // Widens the extents of the station whose band the foot of (x, y) falls into. Runs for
 // every dense contour point at every time step: no allocation, no search.
 void UpdateStationExtents(std::uint8_t axis, double x, double y);
+
+// The values of one axis that the station update reads, taken once for many points.
+struct StationAxis {
+    double x1, y1, x2, y2, d;
+    Extended cosBearing; // the side of a point for a north-south axis
+    std::size_t rows;    // stations set up, within the table
+    // The screening in double precision (see WidenStationExtents), for axes that are
+    // neither north-south nor east-west and whose values are of moderate size.
+    bool screen;
+    double vx, vy;        // stop - start
+    double inverseG;      // 1 / |v|^2
+    double lengthPerD;    // |v| / d
+    double inverseLength; // 1 / |v|
+    double inverseD;      // 1 / d
+    double yLow, yHigh;   // the axis's extent in y
+    double scale;         // the largest magnitude of its coordinates
+};
+StationAxis StationAxisOf(std::uint8_t axis);
+
+// The station k (1..rows) and the lateral offset of the point (x, y), computed as the
+// station update does; false when the foot lies off the axis or beyond its stations.
+bool StationOfPoint(const StationAxis &axis, double x, double y, std::size_t &k, double &offset);
+
+// The station update for many points into extents of one passage held outside the station
+// table: maxOffset[k - 1] and minOffset[k - 1] for station k. The result is that of
+// UpdateStationExtents point by point. Most points change nothing: a screening in double
+// precision decides that for a point whose foot, station band and offset lie clearly away
+// from every boundary of the decision, and only the others take the exact computation.
+// Returns the lowest and highest station touched through first and last (unchanged when
+// none).
+void WidenStationExtents(const StationAxis &axis, const TPoint *points, std::size_t count,
+                         double *maxOffset, double *minOffset, std::size_t &first,
+                         std::size_t &last);
+
+// A passage's extents at a station as PassageExtents keeps them: through single precision,
+// (0, 0) for a station the passage did not reach.
+TExtentPair StoredExtents(double maxOffset, double minOffset);
+
+// Sets OutputStationCount of the axis, as PrepareAxisFiles does, without creating files.
+void SetOutputStationCount(std::uint8_t axis);
+
+// The line of a station file for one passage's extents: right-hand extent first.
+void AppendStationExtentLine(std::string &out, std::uint8_t axis, TExtentPair extent);
 
 // Stores the extents of stations 1..OutputStationCount into PassageExtents (through single
 // precision, (0, 0) for a station not reached) and, when extra files are saved, appends

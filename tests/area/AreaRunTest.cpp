@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace navorel {
@@ -153,10 +154,11 @@ TEST_F(AreaRun, EastAndWestAxesWithTwoPassagesNorthOfThem) {
                                                "Passage computed: run2.txt"};
     EXPECT_EQ(host.Passages,
               (std::vector<std::string>{passages[0], passages[1], passages[0], passages[1]}));
-    ASSERT_EQ(host.Statuses.size(), 4u * 61u);
-    EXPECT_EQ(host.Statuses[2], "Lines calculated: 3");
+    // Each passage of each axis ends on its record count (counts on the way may show while
+    // a passage takes long); every status is repainted at once.
+    EXPECT_EQ(std::count(host.Statuses.begin(), host.Statuses.end(), "Lines calculated: 61"), 4);
     EXPECT_EQ(host.Statuses.back(), "Lines calculated: 61");
-    EXPECT_EQ(host.StatusRepaints, 4 * 61);
+    EXPECT_EQ(host.StatusRepaints, static_cast<int>(host.Statuses.size()));
     EXPECT_EQ(host.PassageRepaints, 4);
 }
 
@@ -192,7 +194,9 @@ TEST_F(AreaRun, NorthwardAxisSeparatesPassagesEastAndWestOfIt) {
     }
     EXPECT_EQ(State.RecordCount[3], 0);
     EXPECT_EQ(host.Passages.back(), "Passage computed: empty.txt");
-    EXPECT_EQ(host.Statuses.size(), 2u * 61u);
+    // The trial without records shows no record count.
+    EXPECT_EQ(std::count(host.Statuses.begin(), host.Statuses.end(), "Lines calculated: 61"), 2);
+    EXPECT_EQ(host.Statuses.back(), "Lines calculated: 61");
 
     // Without extra files the passage files are emptied and left so, and no station
     // files are made; the plotter's history is kept all the same.

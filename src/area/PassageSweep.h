@@ -1,0 +1,61 @@
+#pragma once
+// Passage processing for several axes in one pass. The placed contours do not depend on
+// the axis, so every trial is read once and every contour placed once, and each placed
+// dense contour goes to the station update of every axis. Passages are independent: they
+// are processed on several threads, cut into runs of records, each thread widening
+// station extents of its own that are then combined per passage (a largest or smallest
+// offset does not depend on the order in which the points are met). The results are those
+// of one pass per axis, byte for byte.
+
+#include "app/RunHost.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace navorel {
+
+// Threads for the passage processing: the last SetPassageThreads above 0, else the
+// environment variable NAVOREL_THREADS when it holds a positive number, else the number of
+// processors.
+void SetPassageThreads(int threads);
+int PassageThreads();
+
+struct PassageSweep {
+    std::uint8_t firstAxis = 0, lastAxis = 0;
+    // Per passage (index p - 1): its lines of the track file, for one axis.
+    std::vector<std::string> trackLines;
+    // The first floating-point fault in the order of one pass per axis: axis by axis,
+    // passage by passage (passage 0: the contour preparation before the first passage),
+    // and the exception flags raised there. Axis 0: none.
+    int faultAxis = 0;
+    int faultPassage = 0;
+    int faultFlags = 0;
+};
+
+// Prepares the contours and writes "wod_zag.txt", then reads every trial once and processes
+// it for axes firstAxis..lastAxis, whose stations are set up (SetUpStations and
+// SetOutputStationCount): RecordCount, PassageExtents of those axes, their AxisLines,
+// PositionHistory when firstAxis is 1, and the passage contour files, created anew and, when
+// extra files are saved, holding the placed hull of every record. The passage and status
+// texts go to the host from the calling thread. A floating-point fault does not end the
+// sweep: it is noted in the result, for the caller to end the run where one pass per axis
+// would have ended it.
+void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
+                   PassageSweep &sweep);
+
+// What one axis's pass writes besides the passage contour files, for its passages
+// 1..passages: their track lines appended to the track files and, when extra files are
+// saved, the axis's station files created with one line per passage.
+void WriteAxisPassageFiles(std::uint8_t axis, const PassageSweep &sweep, int passages);
+
+// The passage and status texts of one axis's pass over passages 1..passages, after the
+// sweep has done the work.
+void ShowAxisPassages(RunHost &host, int passages);
+
+// Ends the run with the sweep's fault: the passage contour files of the passages after the
+// faulty one are emptied, as a pass that stopped there leaves them, and the fault's
+// message is thrown.
+[[noreturn]] void ThrowSweepFault(const PassageSweep &sweep);
+
+} // namespace navorel
