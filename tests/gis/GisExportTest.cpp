@@ -97,6 +97,38 @@ TEST(GisExport, GeoPackageHoldsEveryLayerInTheUtmGrid) {
     EXPECT_TRUE(area->IsValid());
     EXPECT_GT(area->get_Area(), 30 * 12 * 6.0);
     EXPECT_NEAR(area->get_Area(), overall->GetFieldAsDouble("area_m2"), 1e-6);
+
+    // Each boundary's right-hand line lies right of its left-hand line seen from the axis
+    // start, station by station, also on the north-south axis, where the positive offsets
+    // lie east.
+    const TPoint axes[2][2] = {{{424200, 6151080}, {424500, 6151110}},
+                               {{424550, 6151000}, {424550, 6151200}}};
+    std::map<std::pair<long long, std::string>, const OGRLineString *> right, left;
+    std::vector<std::unique_ptr<OGRFeature>> boundaries;
+    for (auto &feature : *gpkg.data->GetLayerByName("boundaries")) {
+        const auto key = std::make_pair(feature->GetFieldAsInteger64("axis"),
+                                        std::string(feature->GetFieldAsString("kind")));
+        const std::string side = feature->GetFieldAsString("side");
+        (side == "right" ? right : left)[key] = feature->GetGeometryRef()->toLineString();
+        boundaries.emplace_back(feature.release());
+    }
+    ASSERT_EQ(right.size(), 6u);
+    ASSERT_EQ(left.size(), 6u);
+    for (const auto &[key, line] : right) {
+        const TPoint a = axes[key.first - 1][0], b = axes[key.first - 1][1];
+        const auto sideOf = [&](const OGRLineString *l, int i) {
+            return (b.x - a.x) * (l->getY(i) - a.y) - (b.y - a.y) * (l->getX(i) - a.x);
+        };
+        const OGRLineString *other = left.at(key);
+        ASSERT_EQ(line->getNumPoints(), 10);
+        ASSERT_EQ(other->getNumPoints(), 10);
+        bool apart = false;
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_LE(sideOf(line, i), sideOf(other, i) + 1e-6) << key.first << key.second << i;
+            apart = apart || sideOf(line, i) < sideOf(other, i) - 1;
+        }
+        EXPECT_TRUE(apart) << key.first << " " << key.second;
+    }
 }
 
 // Ring winding as seen with longitude to the right and latitude up.
