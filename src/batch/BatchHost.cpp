@@ -95,6 +95,7 @@ void BatchHost::ApplyOptions() {
     RadioGroup2Click(options_.HeadingFromCompass ? 1 : 0);
     RadioGroup3Click(options_.LatLonInput ? 1 : 0);
     RadioGroup4Click(options_.Collision ? 0 : 1);
+    ExtraOptions = options_.Extra;
 }
 
 std::string BatchHost::NorthOrientationText() { return options_.NorthOrientation; }

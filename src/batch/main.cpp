@@ -6,6 +6,7 @@
 #include "batch/PlotOutput.h"
 #include "gis/CompletedRun.h"
 #include "gis/GisExport.h"
+#include "report/ReportOutput.h"
 #include "state/RunError.h"
 
 #include <cstdio>
@@ -21,6 +22,8 @@ constexpr const char *Usage =
     "                     [--coordinates utm|latlon] [--collision yes|no]\n"
     "                     [--north-orientation TEXT] [--plot FILE] [--zoom 1..10]\n"
     "                     [--interval 1..100] [--gis FILE] [--utm-zone ZONE] [--quiet]\n"
+    "                     [--station-stats] [--coverage P] [--confidence P]\n"
+    "                     [--tolerance-lines] [--grid-headings] [--report FILE.pdf]\n"
     "                     [TRIAL ...]\n";
 
 constexpr const char *Help =
@@ -54,6 +57,21 @@ constexpr const char *Help =
     "                           in longitude and latitude\n"
     "  --utm-zone ZONE          the UTM zone of the grid, such as 33N or 33S: needed by\n"
     "                           --gis with utm coordinates; latlon trials name it\n"
+    "  --station-stats          also write Results/station_statistics.csv: per station\n"
+    "                           of every axis its passages, means and standard\n"
+    "                           deviations, outermost extents, quantiles, tolerance\n"
+    "                           bounds and, with --collision yes, the edge and P(edge)\n"
+    "  --coverage P             proportion of passages that the tolerance bounds contain,\n"
+    "                           between 0 and 1 (default 0.95)\n"
+    "  --confidence P           confidence of the tolerance bounds, between 0 and 1\n"
+    "                           (default 0.95)\n"
+    "  --tolerance-lines        draw the tolerance bounds as a further pair of boundary\n"
+    "                           lines in the --plot picture and the --gis file\n"
+    "  --grid-headings          with latlon trials, turn every true heading by the\n"
+    "                           meridian convergence at its position into a grid heading\n"
+    "                           (the track files then show the grid heading)\n"
+    "  --report FILE.pdf        after the run, write its report into FILE.pdf and the run\n"
+    "                           manifest into FILE.json beside it\n"
     "  --quiet                  print no progress on standard error\n"
     "  --help                   this text\n"
     "  TRIAL ...                the trial files, passage 1 first\n"
@@ -72,6 +90,20 @@ bool YesNo(const std::string &option, const std::string &value) {
     if (value == "no")
         return false;
     UsageError(option + " takes yes or no, not '" + value + "'");
+}
+
+double Proportion(const std::string &option, const std::string &value) {
+    std::size_t used = 0;
+    double p = 0;
+    try {
+        p = std::stod(value, &used);
+    } catch (const std::exception &) {
+        used = 0;
+    }
+    if (used == 0 || used != value.size() || !(p > 0 && p < 1))
+        UsageError(option + " takes a proportion between 0 and 1, such as 0.95, not '" + value +
+                   "'");
+    return p;
 }
 
 int Bounded(const std::string &option, const std::string &value, int low, int high) {
@@ -108,6 +140,12 @@ BatchOptions ParseArguments(int argc, char **argv) {
         }
         if (arg == "--quiet" || arg == "-q") {
             options.Quiet = true;
+            continue;
+        }
+        if (arg == "--station-stats" || arg == "--tolerance-lines" || arg == "--grid-headings") {
+            options.Extra.StationStatistics |= arg == "--station-stats";
+            options.Extra.ToleranceLines |= arg == "--tolerance-lines";
+            options.Extra.GridHeadings |= arg == "--grid-headings";
             continue;
         }
         std::string value;
@@ -151,7 +189,13 @@ BatchOptions ParseArguments(int argc, char **argv) {
         } else if (arg == "--utm-zone") {
             if (!navorel::ParseUtmZone(value, options.Zone))
                 UsageError("--utm-zone takes a zone such as 33N or 33S, not '" + value + "'");
-        } else
+        } else if (arg == "--coverage")
+            options.Extra.Coverage = Proportion(arg, value);
+        else if (arg == "--confidence")
+            options.Extra.Confidence = Proportion(arg, value);
+        else if (arg == "--report")
+            options.ReportFile = value;
+        else
             UsageError("unknown option " + arg);
     }
     return options;
@@ -164,6 +208,9 @@ int main(int argc, char **argv) {
     std::string plotError;
     if (!options.PlotFile.empty() && !navorel::CanRenderPlot(options.PlotFile, plotError))
         UsageError(plotError);
+    std::string reportError;
+    if (!options.ReportFile.empty() && !navorel::CanWriteReport(options.ReportFile, reportError))
+        UsageError(reportError);
     // Grid positions do not name their zone, and none is ever guessed.
     if (!options.GisFile.empty() && !options.LatLonInput && !options.Zone.Known())
         UsageError("--gis needs --utm-zone with utm coordinates (such as --utm-zone 33N)");
@@ -206,6 +253,14 @@ int main(int argc, char **argv) {
         } else if (!options.Quiet) {
             std::fprintf(stderr, "GIS (UTM %s): %s\n", navorel::UtmZoneText(zone).c_str(),
                          options.GisFile.c_str());
+        }
+    }
+    if (plotterShown && !options.ReportFile.empty()) {
+        if (!navorel::WriteReportFile(options.ReportFile, reportError)) {
+            std::fprintf(stderr, "navorel-batch: --report: %s\n", reportError.c_str());
+            status = 1;
+        } else if (!options.Quiet) {
+            std::fprintf(stderr, "Report: %s\n", options.ReportFile.c_str());
         }
     }
     return status;
