@@ -102,14 +102,20 @@ class PageWriter {
         double Left;
         double Width;
         bool Right = false;
+        const QFont *Font = nullptr; // the row's font when none
     };
     void Row(const std::vector<Cell> &cells, const QFont &font) {
-        painter_.setFont(font);
-        const QFontMetricsF metrics(font, &pdf_);
-        const double h = metrics.height() * 1.15;
+        double h = QFontMetricsF(font, &pdf_).height();
+        for (const Cell &cell : cells)
+            if (cell.Font != nullptr)
+                h = std::max(h, QFontMetricsF(*cell.Font, &pdf_).height());
+        h *= 1.15;
         Ensure(h);
         for (const Cell &cell : cells) {
-            const QString shown = metrics.elidedText(cell.Text, Qt::ElideMiddle, cell.Width);
+            const QFont &f = cell.Font != nullptr ? *cell.Font : font;
+            painter_.setFont(f);
+            const QString shown =
+                QFontMetricsF(f, &pdf_).elidedText(cell.Text, Qt::ElideMiddle, cell.Width);
             painter_.drawText(QRectF(cell.Left, y_, cell.Width, h),
                               (cell.Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                               shown);
@@ -175,20 +181,11 @@ void WriteInputs(PageWriter &page, const std::vector<TStudyFile> &inputs) {
     for (const TStudyFile &file : inputs) {
         const QString digest = file.Found ? Text(file.Sha256) : QStringLiteral("(not found)");
         const QString bytes = file.Found ? QString::number(file.Bytes) : QString();
-        // Two rows of one height: the digest in a fixed-width face.
-        const double top = page.Top();
         page.Row({{Text(file.Role), 0, Mm(40)},
                   {StudyPath(file.Path), Mm(41), Mm(95)},
-                  {bytes, Mm(137), Mm(20), true}},
+                  {bytes, Mm(137), Mm(20), true},
+                  {digest, Mm(160), w - Mm(160), false, &mono}},
                  font);
-        if (page.Top() > top) {
-            const double rowTop = page.Top();
-            page.Advance(-(rowTop - top));
-            page.Row({{digest, Mm(160), w - Mm(160)}}, mono);
-            page.Advance(rowTop - page.Top());
-        } else {
-            page.Row({{digest, Mm(160), w - Mm(160)}}, mono);
-        }
     }
 }
 
@@ -510,9 +507,9 @@ bool WriteStudyReport(const std::string &path, const ReportSettings &settings, s
             QStringLiteral("Study folder %1, reported %2 UTC.")
                 .arg(Text(State.BaseDir))
                 .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
-        WriteInputs(page, StudyInputs());
         WriteOptionsAndCounts(page);
         WriteToleranceNote(page);
+        WriteInputs(page, StudyInputs());
         WritePlotPage(page, painter, settings);
         for (std::size_t axis = 1; axis <= AxisCount(); ++axis)
             WriteAxis(page, painter, static_cast<std::uint8_t>(axis));

@@ -17,6 +17,9 @@ struct TExtraOptions {
     // With geographic trials, turn every record's heading (a true heading) by the meridian
     // convergence at its position into a grid heading before the contour is placed.
     bool GridHeadings = false;
+    // Draw the tolerance bounds as a further pair of boundary lines in the plotter, in its
+    // pictures and in the GIS export.
+    bool ToleranceLines = false;
 };
 
 inline constexpr double DefaultCoverage = 0.95;

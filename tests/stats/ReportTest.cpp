@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <sys/wait.h>
 
 namespace navorel {
 namespace {
@@ -127,6 +128,44 @@ TEST_F(Report, NamesOnlyPdfFiles) {
     EXPECT_FALSE(CanWriteReport(".pdf", error));
     EXPECT_EQ(ManifestPathFor("out/study.pdf"), "out/study.json");
     EXPECT_EQ(ManifestPathFor("out/study"), "out/study.json");
+}
+
+TEST_F(Report, BatchRunnerWritesTheStatisticsAndTheReport) {
+    StudyFolder windows, batch;
+    const auto expected = testing::RunStatisticsStudy(windows, true);
+    testing::WriteStatisticsStudy(batch);
+    batch.Enter();
+    const std::string trials = " Trials/run1.txt Trials/run2.txt Trials/run3.txt Trials/run4.txt"
+                               " Trials/run5.txt Trials/run6.txt";
+    const int status = std::system((std::string(NAVOREL_BATCH) +
+                                    " --quiet --ship ship.txt --coordinates utm --collision yes"
+                                    " --station-stats --coverage 0.9 --confidence 0.99"
+                                    " --grid-headings --report report.pdf" +
+                                    trials + " 2>/dev/null")
+                                       .c_str());
+    // Options the runner cannot use end it before the run with status 2.
+    const int badCoverage = std::system(
+        (std::string(NAVOREL_BATCH) + " --coverage 95 --ship ship.txt" + trials + " 2>/dev/null")
+            .c_str());
+    const int badReport = std::system(
+        (std::string(NAVOREL_BATCH) + " --report out.png --ship ship.txt" + trials + " 2>/dev/null")
+            .c_str());
+    batch.Leave();
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(badCoverage), 2);
+    EXPECT_EQ(WEXITSTATUS(badReport), 2);
+
+    auto actual = batch.Results();
+    ASSERT_EQ(actual.count("station_statistics.csv"), 1u);
+    const std::string csv = actual["station_statistics.csv"];
+    actual.erase("station_statistics.csv");
+    EXPECT_EQ(actual, expected);
+    // The coverage and the confidence as given; grid headings change nothing for UTM trials.
+    const std::size_t second = csv.find("\r\n") + 2;
+    const std::string firstRow = csv.substr(second, csv.find("\r\n", second) - second);
+    EXPECT_NE(firstRow.find(",0.9000,0.9900,"), std::string::npos) << firstRow;
+    EXPECT_TRUE(batch.Exists("report.pdf"));
+    EXPECT_TRUE(batch.Exists("report.json"));
 }
 
 } // namespace
