@@ -17,6 +17,7 @@
 #include "state/Variables_graph.h"
 #include "stats/RunExtras.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <charconv>
 #include <climits>
@@ -142,6 +143,10 @@ void StartClick(RunHost &host) {
     WriteTrialList();
     StartBoundaryFile();
     StartRunExtras();
+    // A station that an axis's edge sampling does not reach keeps the edge distance that an
+    // earlier axis of the run left there. Every run starts from none, as the program's first
+    // does, so that no result depends on a study run before it in the same process.
+    std::fill_n(State.EdgeDistance.begin(), MaxStations, 0.0);
 
     // The passages are swept once for all axes while the first axis is processed: the
     // placed contours do not depend on the axis. Each axis then writes what its own pass
