@@ -11,6 +11,11 @@ if(NAVOREL_SANITIZE OR NAVOREL_FUZZ)
     add_compile_options(-fsanitize=${NAVOREL_SANITIZERS} -fno-sanitize-recover=all
         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${NAVOREL_SANITIZERS})
+    # GCC's flow analysis misreads the instrumented code and reports values of the standard
+    # library as maybe uninitialized; the warning stays on in the other builds.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
 endif()
 
 if(NAVOREL_FUZZ)
