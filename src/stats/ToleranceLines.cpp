@@ -1,7 +1,10 @@
 #include "stats/ToleranceLines.h"
 
 #include "area/Statistics.h"
+#include "stats/ExtraOptions.h"
 #include "stats/StationSummary.h"
+
+#include <algorithm>
 
 namespace navorel {
 
@@ -30,6 +33,22 @@ TTolerancePair ToleranceBoundaryPair(std::uint8_t axis, int k) {
     pair.First = PointAt(axis, k, minFirst ? s.ToleranceLower : s.ToleranceUpper);
     pair.Second = PointAt(axis, k, minFirst ? s.ToleranceUpper : s.ToleranceLower);
     return pair;
+}
+
+void ComputeToleranceLines(TToleranceLines &lines) {
+    lines.Coverage = ExtraOptions.Coverage;
+    lines.Confidence = ExtraOptions.Confidence;
+    const std::size_t axes = std::min<std::size_t>(State.AxisCount, MaxAxes);
+    lines.Axes.assign(axes, {});
+    for (std::size_t a = 1; a <= axes; ++a) {
+        const std::size_t stations =
+            std::min<std::size_t>(State.OutputStationCount[a], MaxStations);
+        std::vector<TTolerancePair> &pairs = lines.Axes[a - 1];
+        pairs.reserve(stations);
+        for (std::size_t k = 1; k <= stations; ++k)
+            pairs.push_back(
+                ToleranceBoundaryPair(static_cast<std::uint8_t>(a), static_cast<int>(k)));
+    }
 }
 
 } // namespace navorel

@@ -5,6 +5,7 @@
 #include "state/Variables_graph.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace navorel {
 
@@ -19,5 +20,13 @@ struct TTolerancePair {
 // The points of MeanMin - k SdMin and MeanMax + k SdMax of station k of the axis, at the
 // coverage and confidence of ExtraOptions.
 TTolerancePair ToleranceBoundaryPair(std::uint8_t axis, int k);
+
+// The pairs of every reported station of every axis of the run state, at the coverage and
+// confidence they were computed with.
+struct TToleranceLines {
+    double Coverage = 0, Confidence = 0;
+    std::vector<std::vector<TTolerancePair>> Axes; // [axis - 1][station - 1]
+};
+void ComputeToleranceLines(TToleranceLines &lines);
 
 } // namespace navorel
