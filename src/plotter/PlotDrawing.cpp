@@ -28,6 +28,7 @@ const QColor Type4Lime{0, 255, 0};
 const QColor Type5Brown{216, 140, 76};
 const QColor AxisSilver{192, 192, 192};
 const QColor BoundaryRed{255, 0, 0};
+const QColor ToleranceGreen{0, 255, 0};
 
 // Passages 1 to 4 have colours of their own; the fifth and all later ones share the last.
 const std::array<QColor, 5> PassageColours{QColor(255, 255, 0), QColor(255, 170, 0),
@@ -163,6 +164,18 @@ void DrawBoundaries(QPainter &painter, const PlotView &view) {
     DrawBoundaryLine(painter, view, State.BoundaryLine2, rows);
 }
 
+// The tolerance bounds: per axis the first and the second points of consecutive stations
+// that have bounds, joined in green dashes; a station without bounds breaks the lines.
+void DrawToleranceLines(QPainter &painter, const PlotView &view, const TToleranceLines &lines) {
+    painter.setPen(QPen(ToleranceGreen, 2, Qt::DashLine, Qt::RoundCap, Qt::RoundJoin));
+    for (const std::vector<TTolerancePair> &pairs : lines.Axes)
+        for (std::size_t k = 1; k < pairs.size(); ++k)
+            if (pairs[k - 1].Valid && pairs[k].Valid) {
+                DrawLine(painter, view, pairs[k - 1].First, pairs[k].First);
+                DrawLine(painter, view, pairs[k - 1].Second, pairs[k].Second);
+            }
+}
+
 // A label as the window shows it: grey text on the blue of the form, growing to the right
 // when its text is wider than its place.
 void DrawLabel(QPainter &painter, const LabelPlace &place, const QString &text) {
@@ -223,6 +236,8 @@ PlotView DrawPlot(QPainter &painter, const PlotSettings &settings) {
         if (settings.Swept != nullptr)
             DrawSweptAreas(painter, view, *settings.Swept);
         DrawBoundaries(painter, view);
+        if (settings.Tolerance != nullptr)
+            DrawToleranceLines(painter, view, *settings.Tolerance);
     } else {
         DrawNoWidthNote(painter, settings);
     }

@@ -5,6 +5,7 @@
 #include "app/RunSequence.h"
 #include "gis/SweptArea.h"
 #include "plotter/PlotView.h"
+#include "stats/ToleranceLines.h"
 
 class QPainter;
 
@@ -20,6 +21,8 @@ struct PlotSettings {
     bool DrawLabels = false;
     // Swept areas to draw over the hull contours, below the boundary lines (none: not shown).
     const SweptAreas *Swept = nullptr;
+    // Tolerance bounds to draw as a further pair of boundary lines (none: not shown).
+    const TToleranceLines *Tolerance = nullptr;
 };
 
 // Where the labels that lie on the plot stand in the client area, and their texts.

@@ -1,5 +1,7 @@
 #include "plotter/PlotFile.h"
 
+#include "stats/ExtraOptions.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -149,6 +151,11 @@ bool RenderPlotFile(const std::string &path, int zoom, int interval, std::string
     PlotSettings settings;
     settings.Zoom = zoom;
     settings.Interval = interval;
+    TToleranceLines tolerance;
+    if (ExtraOptions.ToleranceLines) {
+        ComputeToleranceLines(tolerance);
+        settings.Tolerance = &tolerance;
+    }
     return WritePlotPicture(path, settings, error);
 }
 

@@ -18,8 +18,9 @@ PictureFormat PictureFormatOf(const std::string &path);
 bool WritePlotPicture(const std::string &path, const PlotSettings &settings, std::string &error);
 
 // The picture of a batch run: the view as the run left it (no panning) at a zoom level
-// and interval, labels included. Creates an application object on the offscreen platform
-// when the program has none, since text drawing needs one.
+// and interval, labels included, and the tolerance bounds when ExtraOptions asks for
+// them. Creates an application object on the offscreen platform when the program has
+// none, since text drawing needs one.
 bool RenderPlotFile(const std::string &path, int zoom, int interval, std::string &error);
 
 } // namespace navorel

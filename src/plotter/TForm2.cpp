@@ -11,11 +11,14 @@
 #include "plotter/RadioGroup.h"
 #include "plotter/SweptAreaDrawing.h"
 #include "plotter/UpDownPair.h"
+#include "report/StudyReport.h"
 #include "state/Variables_graph.h"
+#include "stats/ExtraOptions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -113,6 +116,40 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
     Swept_area->setChecked(false);
     connect(Swept_area, &QCheckBox::toggled, this, &TForm2::Swept_areaClick);
 
+    // Beside it: the tolerance bounds of a chosen coverage and confidence, off until asked
+    // for.
+    Tolerance = new QGroupBox(QStringLiteral("Tolerance bounds:"), this);
+    Tolerance->setObjectName(QStringLiteral("Tolerance"));
+    Tolerance->setGeometry(552, 0, 288, 33);
+    PaintWhite(Tolerance);
+    Tolerance_bounds = new QCheckBox(QStringLiteral("show"), Tolerance);
+    Tolerance_bounds->setObjectName(QStringLiteral("Tolerance_bounds"));
+    Tolerance_bounds->setGeometry(6, 14, 50, 17);
+    PaintWhite(Tolerance_bounds);
+    Tolerance_bounds->setBackgroundRole(QPalette::Window);
+    Tolerance_bounds->setChecked(ExtraOptions.ToleranceLines);
+    connect(Tolerance_bounds, &QCheckBox::toggled, this, &TForm2::Tolerance_boundsClick);
+    // A caption and its per-cent box from `left`; returns the box.
+    const auto percent = [this](const char *name, const char *caption, int left, double value) {
+        auto *label = new QLabel(QString::fromLatin1(caption), Tolerance);
+        const int width = label->sizeHint().width();
+        label->setGeometry(left, 15, width, 15);
+        auto *box = new QDoubleSpinBox(Tolerance);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setGeometry(left + width + 3, 13, 58, 18);
+        box->setRange(0.1, 99.9);
+        box->setDecimals(1);
+        box->setSingleStep(0.5);
+        box->setSuffix(QStringLiteral(" %"));
+        box->setKeyboardTracking(false);
+        box->setValue(100 * value);
+        connect(box, &QDoubleSpinBox::valueChanged, this, &TForm2::ToleranceChange);
+        return box;
+    };
+    Coverage_percent = percent("Coverage_percent", "coverage", 56, ExtraOptions.Coverage);
+    Confidence_percent = percent("Confidence_percent", "confidence",
+                                 Coverage_percent->geometry().right() + 7, ExtraOptions.Confidence);
+
     UpDown = new UpDownPair(Qt::Vertical, PanMinPosition, PanMaxPosition, PanRestPosition, this);
     UpDown->setObjectName(QStringLiteral("UpDown"));
     UpDown->setGeometry(880, 2, 18, 36);
@@ -145,6 +182,10 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
     exportForGis_->setObjectName(QStringLiteral("ExportForGis"));
     connect(exportForGis_, &QAction::triggered, this, &TForm2::ChooseExportForGis);
     addAction(exportForGis_);
+    saveReport_ = new QAction(QStringLiteral("Save report..."), this);
+    saveReport_->setObjectName(QStringLiteral("SaveReport"));
+    connect(saveReport_, &QAction::triggered, this, &TForm2::ChooseSaveReport);
+    addAction(saveReport_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -155,6 +196,7 @@ void TForm2::Render() {
     settings.Zoom = ZoomLevel();
     settings.Interval = Scroll_Interval->value();
     settings.Swept = SweptAreasShown();
+    settings.Tolerance = ToleranceShown();
     if (picture_.size() != QSize(settings.Width, settings.Height))
         picture_ = QImage(settings.Width, settings.Height, QImage::Format_RGB32);
     QPainter painter(&picture_);
@@ -207,10 +249,13 @@ void TForm2::SetRunInProgress(bool running) {
     running_ = running;
     for (QWidget *control : {static_cast<QWidget *>(Zoom), static_cast<QWidget *>(Interval),
                              static_cast<QWidget *>(UpDown), static_cast<QWidget *>(LeftRight),
-                             static_cast<QWidget *>(Swept_area)})
+                             static_cast<QWidget *>(Swept_area), static_cast<QWidget *>(Tolerance)})
         control->setEnabled(!running);
     savePicture_->setEnabled(!running);
     exportForGis_->setEnabled(!running);
+    saveReport_->setEnabled(!running);
+    if (running)
+        toleranceComputed_ = false;
     if (running) {
         // The run renews the state: its swept areas are another run's until it completes.
         ForgetCompletedRun();
@@ -234,6 +279,7 @@ bool TForm2::SavePicture(const QString &path, QString &error) {
     settings.Zoom = ZoomLevel();
     settings.Interval = Scroll_Interval->value();
     settings.Swept = SweptAreasShown();
+    settings.Tolerance = ToleranceShown();
     std::string message;
     const bool written = WritePlotPicture(path.toStdString(), settings, message);
     error = QString::fromStdString(message);
@@ -440,6 +486,62 @@ void TForm2::ShowPointer(const QPointF &position) {
                              "  y=" + FormatFixed(ToGridY(view_, position.y()), 1);
     Pointer_label->setText(QString::fromStdString(text));
     Pointer_label->show();
+}
+
+const TToleranceLines *TForm2::ToleranceShown() {
+    if (!Tolerance_bounds->isChecked() || running_ || !CompletedRun().Completed)
+        return nullptr;
+    if (!toleranceComputed_ || tolerance_.Coverage != ExtraOptions.Coverage ||
+        tolerance_.Confidence != ExtraOptions.Confidence) {
+        ComputeToleranceLines(tolerance_);
+        toleranceComputed_ = true;
+    }
+    return &tolerance_;
+}
+
+void TForm2::Tolerance_boundsClick() {
+    ExtraOptions.ToleranceLines = Tolerance_bounds->isChecked();
+    ZoomClick();
+}
+
+void TForm2::ToleranceChange() {
+    ExtraOptions.Coverage = Coverage_percent->value() / 100;
+    ExtraOptions.Confidence = Confidence_percent->value() / 100;
+    if (Tolerance_bounds->isChecked())
+        ZoomClick();
+}
+
+bool TForm2::SaveReport(const QString &path, QString &error) {
+    if (running_ || !CompletedRun().Completed) {
+        error = QStringLiteral("The report can be saved once a run has completed.");
+        return false;
+    }
+    ReportSettings settings;
+    settings.Zoom = ZoomLevel();
+    settings.Interval = Scroll_Interval->value();
+    std::string message;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = WriteStudyReport(QFile::encodeName(path).toStdString(), settings, message);
+    QApplication::restoreOverrideCursor();
+    if (!written)
+        error = QStringLiteral("The report could not be saved: ") + QString::fromStdString(message);
+    return written;
+}
+
+void TForm2::ChooseSaveReport() {
+    if (running_)
+        return;
+    QFileDialog dialog(this, QStringLiteral("Save report..."));
+    dialog.setObjectName(QStringLiteral("SaveReportDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("PDF document (*.pdf)")});
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString error;
+    if (!SaveReport(dialog.selectedFiles().constFirst(), error))
+        QMessageBox::warning(this, windowTitle(), error);
 }
 
 } // namespace navorel

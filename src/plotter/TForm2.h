@@ -12,10 +12,13 @@
 // moves the view centre, and a label shows the grid coordinates under the pointer.
 //
 // The "Swept area" check box lays the area the hull covered (per passage and in all) over
-// the plot; the context menu saves the picture or exports the study for a GIS.
+// the plot; "Tolerance bounds:" draws the tolerance bounds of the chosen coverage and
+// confidence as a further pair of boundary lines; the context menu saves the picture or
+// the report, or exports the study for a GIS.
 
 #include "gis/SweptArea.h"
 #include "plotter/PlotView.h"
+#include "stats/ToleranceLines.h"
 
 #include <QImage>
 #include <QString>
@@ -23,6 +26,7 @@
 
 class QAction;
 class QCheckBox;
+class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QScrollBar;
@@ -68,6 +72,14 @@ class TForm2 : public QWidget {
     // False with a message when it cannot.
     bool ExportForGis(const QString &path, const QString &zoneText, QString &error);
 
+    // "Tolerance bounds:": the check box shows or hides the bounds; the coverage and the
+    // confidence (per cent) set the bounds drawn, reported and written at the next START.
+    void Tolerance_boundsClick();
+    void ToleranceChange();
+    // Writes the report of the completed run (a PDF, the plot as shown) and its manifest
+    // beside it; false with a message when it cannot.
+    bool SaveReport(const QString &path, QString &error);
+
   protected:
     void paintEvent(QPaintEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -86,6 +98,9 @@ class TForm2 : public QWidget {
     const SweptAreas *ComputedSweptAreas(QString &error);
     const SweptAreas *SweptAreasShown() const;
     void ShowSweptAreasOfNewRun();
+    void ChooseSaveReport();
+    // The tolerance bounds of the completed run when shown, computed when first needed.
+    const TToleranceLines *ToleranceShown();
 
     RadioGroup *Zoom;
     QGroupBox *Interval;
@@ -99,6 +114,11 @@ class TForm2 : public QWidget {
     QCheckBox *Swept_area;
     QAction *savePicture_;
     QAction *exportForGis_;
+    QGroupBox *Tolerance;
+    QCheckBox *Tolerance_bounds;
+    QDoubleSpinBox *Coverage_percent;
+    QDoubleSpinBox *Confidence_percent;
+    QAction *saveReport_;
 
     QImage picture_;
     PlotView view_;
@@ -109,6 +129,8 @@ class TForm2 : public QWidget {
     SweptAreas swept_;
     bool sweptComputed_ = false;
     QString lastGisPath_, lastGisZone_;
+    TToleranceLines tolerance_;
+    bool toleranceComputed_ = false;
 };
 
 } // namespace navorel
