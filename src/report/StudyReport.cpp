@@ -8,6 +8,7 @@
 #include "state/Variables_graph.h"
 #include "stats/ExtraOptions.h"
 #include "stats/StationSummary.h"
+#include "stats/ToleranceLines.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -312,6 +313,11 @@ void WritePlotPage(PageWriter &page, QPainter &painter, const ReportSettings &se
     plot.Zoom = settings.Zoom;
     plot.Interval = settings.Interval;
     plot.DrawLabels = true;
+    TToleranceLines tolerance;
+    if (ExtraOptions.ToleranceLines) {
+        ComputeToleranceLines(tolerance);
+        plot.Tolerance = &tolerance;
+    }
     const double available = page.Left() - Mm(45);
     const double scale = std::min(page.Width() / plot.Width, available / plot.Height);
     painter.save();
