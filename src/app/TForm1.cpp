@@ -8,8 +8,10 @@
 #include "plotter/TForm2.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
+#include "stats/ExtraOptions.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -142,6 +144,19 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::Window) {
     RadioGroup4 = MakeGroup(this, "RadioGroup4", QStringLiteral("Probability of collision: "),
                             {QStringLiteral("yes"), QStringLiteral("no")}, 2, 359, 392, 130, 41);
 
+    // The options beyond the four groups, both off at start: the station statistics file
+    // and the turning of true headings into grid headings. START takes them with the others.
+    RadioGroup5 = MakeGroup(this, "RadioGroup5", QStringLiteral(" Station statistics: "),
+                            {QStringLiteral("yes"), QStringLiteral("no")}, 2, 359, 438, 130, 41);
+    CheckBox1 = new QCheckBox(QStringLiteral("Convert true headings\nto grid"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setGeometry(347, 367, 144, 25);
+    QPalette checkPalette = CheckBox1->palette();
+    checkPalette.setColor(QPalette::Window, FormBlue);
+    checkPalette.setColor(QPalette::WindowText, LabelWhite);
+    CheckBox1->setPalette(checkPalette);
+    CheckBox1->setChecked(false);
+
     // A click on the first, second or fourth group runs the handler of the first; the
     // third has none. The other handlers run at START only.
     connect(RadioGroup1, &RadioGroup::Clicked, this, &TForm1::OptionClick);
@@ -167,9 +182,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::Window) {
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
 
-    QWidget *order[] = {Start,       Edit1,       Edit2,       ListBox1, Memo1,
-                        RadioGroup1, Edit3,       Edit4,       Edit5,    Edit6,
-                        Edit7,       RadioGroup2, RadioGroup3, Edit8,    RadioGroup4};
+    QWidget *order[] = {Start,       Edit1, Edit2,       ListBox1,  Memo1,      RadioGroup1,
+                        Edit3,       Edit4, Edit5,       Edit6,     Edit7,      RadioGroup2,
+                        RadioGroup3, Edit8, RadioGroup4, CheckBox1, RadioGroup5};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     Start->setFocus();
@@ -362,6 +377,10 @@ void TForm1::ApplyOptions() {
             RadioGroup2Click(RadioGroup2->ItemIndex());
             RadioGroup3Click(RadioGroup3->ItemIndex());
             RadioGroup4Click(RadioGroup4->ItemIndex());
+            // The coverage and the confidence come from the plotter.
+            if (RadioGroup5->ItemIndex() == 0 || RadioGroup5->ItemIndex() == 1)
+                ExtraOptions.StationStatistics = RadioGroup5->ItemIndex() == 0;
+            ExtraOptions.GridHeadings = CheckBox1->isChecked();
         },
         true);
 }

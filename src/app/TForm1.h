@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -85,6 +86,9 @@ class TForm1 : public QWidget, public RunHost {
     QListWidget *ListBox1;
     QPlainTextEdit *Memo1;
     RadioGroup *RadioGroup1, *RadioGroup2, *RadioGroup3, *RadioGroup4;
+    // Beyond the four groups: "Station statistics:" and "Convert true headings to grid".
+    RadioGroup *RadioGroup5;
+    QCheckBox *CheckBox1;
     QProgressBar *ProgressBar1;
 
     TForm2 *plotter_ = nullptr;
