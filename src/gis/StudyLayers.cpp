@@ -4,6 +4,8 @@
 #include "gis/CompletedRun.h"
 #include "io/ResultFiles.h"
 #include "io/TextReader.h"
+#include "stats/ExtraOptions.h"
+#include "stats/ToleranceLines.h"
 
 #include <algorithm>
 #include <array>
@@ -57,6 +59,33 @@ void AddAxes(std::vector<GisLayer> &layers) {
     }
     layers.push_back(std::move(axes));
     layers.push_back(std::move(stations));
+}
+
+// The tolerance bounds of an axis as lines of the kind "tolerance": one line per side for
+// every run of two or more consecutive stations that have bounds.
+void AddToleranceLines(GisLayer &boundaries, std::uint8_t axis, bool firstIsRight) {
+    const std::size_t stations = std::min<std::size_t>(State.OutputStationCount[axis], MaxStations);
+    std::vector<TTolerancePair> run;
+    const auto flush = [&] {
+        if (run.size() >= 2)
+            for (const bool first : {true, false}) {
+                GisFeature line;
+                line.Values = {static_cast<long long>(axis), std::string("tolerance"),
+                               std::string(first == firstIsRight ? "right" : "left")};
+                for (const TTolerancePair &pair : run)
+                    line.Points.push_back(first ? pair.First : pair.Second);
+                boundaries.Features.push_back(std::move(line));
+            }
+        run.clear();
+    };
+    for (std::size_t k = 1; k <= stations; ++k) {
+        const TTolerancePair pair = ToleranceBoundaryPair(axis, static_cast<int>(k));
+        if (pair.Valid)
+            run.push_back(pair);
+        else
+            flush();
+    }
+    flush();
 }
 
 // The six boundary lines of every axis from the rows of "pasy.txt": per row the right and
@@ -119,6 +148,8 @@ bool AddBoundaries(std::vector<GisLayer> &layers, std::string &error) {
                 boundaries.Features.push_back(std::move(line));
             }
         }
+        if (ExtraOptions.ToleranceLines)
+            AddToleranceLines(boundaries, static_cast<std::uint8_t>(k), firstIsRight);
         first += n;
     }
     layers.push_back(std::move(boundaries));

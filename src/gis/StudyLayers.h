@@ -41,7 +41,10 @@ struct GisLayer {
 //  - "boundaries": per axis six lines from the boundary file, the outermost, mean and
 //    two-standard-deviation boundaries towards the right-hand and the left-hand side seen
 //    from the axis start (axis, kind "outermost" | "mean" | "two_sd", side "right" |
-//    "left"); an axis with fewer than two stations has none;
+//    "left"); an axis with fewer than two stations has none; with
+//    ExtraOptions.ToleranceLines also the kind "tolerance", the tolerance bounds of the
+//    chosen coverage and confidence, a line per side for every run of two or more stations
+//    that two passages or more reached;
 //  - "swept_area_passages": per passage its swept area (passage, trial, records, area_m2);
 //  - "swept_area": the union over all passages (passages, area_m2);
 //  - "tracks": per passage the line of its reference point, from its track file
