@@ -7,10 +7,13 @@
 #include "StudyFolder.h"
 
 #include "geo/UTMLaLo.h"
+#include "io/ResultFiles.h"
 #include "state/Variables_graph.h"
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -174,6 +177,62 @@ inline std::string TrialPath(bool twoPositions, bool latLon, int t) {
     if (twoPositions)
         return (latLon ? "Trials2pos/runS" : "Trials2posUtm/runS") + n + ".txt";
     return (latLon ? "Trials/run" : "TrialsUtm/run") + n + ".txt";
+}
+
+// The four options of the main window's groups.
+struct Options {
+    bool extra, twoPositions, latLon, collision;
+
+    static Options FromBits(int bits) {
+        return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
+    }
+    Options Flipped() const { return {!extra, !twoPositions, !latLon, !collision}; }
+};
+
+inline std::string BatchArguments(const StudyShape &shape, const Options &o,
+                                  const std::string &north) {
+    std::string arguments = "--quiet --ship ship.txt";
+    arguments += o.extra ? " --extra-files yes" : " --extra-files no";
+    arguments += o.twoPositions ? " --heading positions" : " --heading compass";
+    arguments += o.latLon ? " --coordinates latlon" : " --coordinates utm";
+    arguments += o.collision ? " --collision yes" : " --collision no";
+    arguments += " --north-orientation " + north;
+    for (int t = 1; t <= shape.trials; ++t)
+        arguments += " " + TrialPath(o.twoPositions, o.latLon, t);
+    return arguments;
+}
+
+inline std::string Name(const Options &o) {
+    return std::string(o.extra ? "Extra" : "NoExtra") +
+           (o.twoPositions ? "TwoPositions" : "Compass") + (o.latLon ? "LatLon" : "Utm") +
+           (o.collision ? "Collision" : "NoCollision");
+}
+
+// The names of the files that differ between two Results, or that only one holds.
+inline std::string DifferingFiles(const std::map<std::string, std::string> &actual,
+                                  const std::map<std::string, std::string> &expected) {
+    std::string names;
+    for (const auto &[name, content] : expected) {
+        const auto it = actual.find(name);
+        if (it == actual.end())
+            names += " missing:" + name;
+        else if (it->second != content)
+            names += " differs:" + name;
+    }
+    for (const auto &[name, content] : actual)
+        if (expected.count(name) == 0)
+            names += " extra:" + name;
+    return names;
+}
+
+// Puts the trials of a layout into the folder Trials, where the trial dialog opens.
+inline void UseAsTrials(StudyFolder &folder, bool twoPositions, bool latLon) {
+    namespace fs = std::filesystem;
+    const std::string layout = FolderPart(TrialPath(twoPositions, latLon, 1));
+    if (layout == "Trials")
+        return;
+    fs::remove_all(folder / "Trials");
+    fs::copy(folder / layout, folder / "Trials", fs::copy_options::recursive);
 }
 
 } // namespace navorel::testing

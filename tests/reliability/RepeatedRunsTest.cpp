@@ -18,23 +18,17 @@
 namespace navorel {
 namespace {
 
+using testing::BatchArguments;
+using testing::DifferingFiles;
 using testing::LargeStudy;
+using testing::Name;
+using testing::Options;
 using testing::SmallStudy;
 using testing::StudyFolder;
 using testing::StudyShape;
 using testing::StudyWriter;
 using testing::TestHost;
 using testing::TrialPath;
-
-// The four options of the main window's groups.
-struct Options {
-    bool extra, twoPositions, latLon, collision;
-
-    static Options FromBits(int bits) {
-        return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
-    }
-    Options Flipped() const { return {!extra, !twoPositions, !latLon, !collision}; }
-};
 
 // One START in this process on a study written in folder.
 void RunInProcess(StudyFolder &folder, const StudyShape &shape, const Options &o,
@@ -58,41 +52,6 @@ void RunInProcess(StudyFolder &folder, const StudyShape &shape, const Options &o
     }
     folder.Leave();
     ASSERT_EQ(error, "");
-}
-
-std::string BatchArguments(const StudyShape &shape, const Options &o, const std::string &north) {
-    std::string arguments = "--quiet --ship ship.txt";
-    arguments += o.extra ? " --extra-files yes" : " --extra-files no";
-    arguments += o.twoPositions ? " --heading positions" : " --heading compass";
-    arguments += o.latLon ? " --coordinates latlon" : " --coordinates utm";
-    arguments += o.collision ? " --collision yes" : " --collision no";
-    arguments += " --north-orientation " + north;
-    for (int t = 1; t <= shape.trials; ++t)
-        arguments += " " + TrialPath(o.twoPositions, o.latLon, t);
-    return arguments;
-}
-
-std::string Name(const Options &o) {
-    return std::string(o.extra ? "Extra" : "NoExtra") +
-           (o.twoPositions ? "TwoPositions" : "Compass") + (o.latLon ? "LatLon" : "Utm") +
-           (o.collision ? "Collision" : "NoCollision");
-}
-
-// The names of the files that differ between two Results, or that only one holds.
-std::string DifferingFiles(const std::map<std::string, std::string> &actual,
-                           const std::map<std::string, std::string> &expected) {
-    std::string names;
-    for (const auto &[name, content] : expected) {
-        const auto it = actual.find(name);
-        if (it == actual.end())
-            names += " missing:" + name;
-        else if (it->second != content)
-            names += " differs:" + name;
-    }
-    for (const auto &[name, content] : actual)
-        if (expected.count(name) == 0)
-            names += " extra:" + name;
-    return names;
 }
 
 class RepeatedRuns : public ::testing::TestWithParam<int> {};
