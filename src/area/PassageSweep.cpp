@@ -84,14 +84,14 @@ struct PassageWork {
 
 class Sweep {
   public:
-    Sweep(std::uint8_t firstAxis, std::uint8_t lastAxis) {
+    Sweep(std::uint8_t firstAxis, std::uint8_t lastAxis, bool writeText) {
         for (std::uint8_t k = firstAxis; k >= 1 && k <= lastAxis && k <= MaxAxes; ++k) {
             const StationAxis geometry = StationAxisOf(k);
             axes_.push_back({k, geometry, totalRows_});
             totalRows_ += geometry.rows;
         }
         storeHistory_ = firstAxis == 1;
-        extraFiles_ = State.RunOptions.SaveExtraFiles;
+        extraFiles_ = writeText && State.RunOptions.SaveExtraFiles;
         northOrientation_ = State.RunOptions.NorthOrientation;
         hullCount_ = std::min<std::size_t>(State.HullCount, MaxHullPoints);
         denseCount_ = std::min<std::size_t>(State.DenseCount, MaxDensePoints);
@@ -177,7 +177,7 @@ class Sweep {
     struct Scratch {
         std::vector<double> maxOffset, minOffset;
         std::size_t first[MaxAxes], last[MaxAxes];
-        TPoint dense[MaxDensePoints];
+        std::vector<TPoint> dense; // the dense contours of the piece's records
         TPoint hull[MaxHullPoints];
         std::string text;
     };
@@ -187,6 +187,7 @@ class Sweep {
             auto scratch = std::make_unique<Scratch>();
             scratch->maxOffset.assign(totalRows_, NoMaxOffset);
             scratch->minOffset.assign(totalRows_, NoMinOffset);
+            scratch->dense.resize(ChunkRecords * std::max<std::size_t>(denseCount_, 1));
             ResetTouched(*scratch);
             for (;;) {
                 Task task;
@@ -216,33 +217,36 @@ class Sweep {
         }
     }
 
-    // The placed dense contour of a record, and the hull points that have no dense twin.
-    void Place(const TTrackRecord &record, Scratch &s) {
+    // The placed dense contour of a record into the piece's slot r, and the hull points
+    // that have no dense twin.
+    void Place(const TTrackRecord &record, Scratch &s, std::size_t r) {
         PlaceContourInto(State.DenseContour, static_cast<std::uint16_t>(denseCount_), record,
-                         northOrientation_, s.dense);
+                         northOrientation_, &s.dense[r * denseCount_]);
         for (std::size_t i = 0; i < hullCount_; ++i)
             if (hullTwin_[i] == 0)
                 s.hull[i] = PlacePoint(State.HullContour[i + 1], record, northOrientation_);
     }
 
-    const TPoint &HullPoint(const Scratch &s, std::size_t i) const {
-        return hullTwin_[i] != 0 ? s.dense[hullTwin_[i] - 1] : s.hull[i];
+    const TPoint &HullPoint(const Scratch &s, std::size_t r, std::size_t i) const {
+        return hullTwin_[i] != 0 ? s.dense[r * denseCount_ + hullTwin_[i] - 1] : s.hull[i];
     }
 
-    void Widen(std::size_t a, Scratch &s) {
+    // The station update of one axis for the dense contours in slots 0 .. n - 1.
+    void Widen(std::size_t a, Scratch &s, std::size_t n) {
         const SweepAxis &axis = axes_[a];
-        WidenStationExtents(axis.geometry, s.dense, denseCount_, s.maxOffset.data() + axis.offset,
-                            s.minOffset.data() + axis.offset, s.first[a], s.last[a]);
+        WidenStationExtents(axis.geometry, s.dense.data(), n * denseCount_,
+                            s.maxOffset.data() + axis.offset, s.minOffset.data() + axis.offset,
+                            s.first[a], s.last[a]);
     }
 
     // The passage contour file's two lines of a record: the eastings, then the northings of
     // the hull points.
-    void AppendContourLines(Scratch &s) {
+    void AppendContourLines(Scratch &s, std::size_t r) {
         for (int coordinate = 0; coordinate < 2; ++coordinate) {
             for (std::size_t i = 0; i < hullCount_; ++i) {
                 if (i > 0)
                     s.text += ' ';
-                const TPoint &point = HullPoint(s, i);
+                const TPoint &point = HullPoint(s, r, i);
                 AppendFixed(s.text, coordinate == 0 ? point.x : point.y, 3);
             }
             s.text += LineEnd;
@@ -258,17 +262,17 @@ class Sweep {
         std::feclearexcept(FE_ALL_EXCEPT);
         s.text.clear();
         for (std::size_t j = begin; j < end; ++j) {
-            Place(w.records[j], s);
+            Place(w.records[j], s, j - begin);
             if (storeHistory_) {
                 for (std::size_t i = 0; i < hullCount_; ++i)
-                    State.PositionHistory[i + 1][j + 1][p] = HullPoint(s, i);
+                    State.PositionHistory[i + 1][j + 1][p] = HullPoint(s, j - begin, i);
             }
             if (extraFiles_)
-                AppendContourLines(s);
-            for (std::size_t a = 0; a < axes_.size(); ++a)
-                Widen(a, s);
-            w.recordsDone.fetch_add(1, std::memory_order_relaxed);
+                AppendContourLines(s, j - begin);
         }
+        for (std::size_t a = 0; a < axes_.size(); ++a)
+            Widen(a, s, end - begin);
+        w.recordsDone.fetch_add(end - begin, std::memory_order_relaxed);
         int placementFlags = 0;
         int axisFlags[MaxAxes] = {};
         if (const int raised = std::fetestexcept(FaultFlags); raised != 0)
@@ -312,11 +316,11 @@ class Sweep {
         int found = 0;
         for (std::size_t j = begin; j < end; ++j) {
             std::feclearexcept(FE_ALL_EXCEPT);
-            Place(w.records[j], s);
+            Place(w.records[j], s, 0);
             placementFlags |= std::fetestexcept(FaultFlags);
             for (std::size_t a = 0; a < axes_.size(); ++a) {
                 std::feclearexcept(FE_ALL_EXCEPT);
-                Widen(a, s);
+                Widen(a, s, 1);
                 axisFlags[a] |= std::fetestexcept(FaultFlags);
                 found |= axisFlags[a];
             }
@@ -469,7 +473,7 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
         return;
     }
 
-    Sweep work(firstAxis, lastAxis);
+    Sweep work(firstAxis, lastAxis, true);
     const std::size_t passages = work.PassageCount();
     sweep.trackLines.resize(passages);
     if (passages == 0)
@@ -567,6 +571,21 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
             break;
         }
     }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+void ComputePassages(const std::vector<std::vector<TTrackRecord>> &records, std::uint8_t firstAxis,
+                     std::uint8_t lastAxis) {
+    Sweep work(firstAxis, lastAxis, false);
+    const std::size_t passages = std::min(work.PassageCount(), records.size());
+    work.PrepareDone();
+    work.Start(PassageThreads());
+    for (std::size_t p = 1; p <= passages; ++p) {
+        work.Passage(p).records = records[p - 1];
+        work.Enqueue(p);
+    }
+    work.Close();
+    work.Join();
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 

@@ -8,6 +8,7 @@
 // of one pass per axis, byte for byte.
 
 #include "app/RunHost.h"
+#include "state/Variables_graph.h"
 
 #include <cstdint>
 #include <string>
@@ -43,6 +44,12 @@ struct PassageSweep {
 // would have ended it.
 void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
                    PassageSweep &sweep);
+
+// The computation of a sweep alone, for measuring it: the records of passages 1.. given in
+// memory, the contours prepared, no file read or written and no text made. Fills
+// PositionHistory (when firstAxis is 1) and PassageExtents as SweepPassages does.
+void ComputePassages(const std::vector<std::vector<TTrackRecord>> &records, std::uint8_t firstAxis,
+                     std::uint8_t lastAxis);
 
 // What one axis's pass writes besides the passage contour files, for its passages
 // 1..passages: their track lines appended to the track files and, when extra files are

@@ -4,8 +4,11 @@
 #include "io/ResultFiles.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
+#include <emmintrin.h>
 #include <limits>
+#include <vector>
 
 namespace navorel {
 
@@ -145,6 +148,23 @@ StationAxis StationAxisOf(std::uint8_t axis) {
     return a;
 }
 
+// The lateral offset of (x, y) whose foot on the axis is f.
+double OffsetFromFoot(const StationAxis &a, double x, double y, TPoint f) {
+    // Offsets are positive on the side with the larger northing. A north-south axis has
+    // no extent in x and the foot has the point's own y, so there the side is the one to
+    // which positive boundary offsets are drawn: east of a northward axis, west of a
+    // southward one.
+    const Extended acrossX = static_cast<Extended>(x) - f.x;
+    const Extended acrossY = static_cast<Extended>(y) - f.y;
+    bool positive;
+    if (a.x1 == a.x2)
+        positive = acrossX * a.cosBearing >= 0;
+    else
+        positive = y >= f.y;
+    const Extended distance = std::sqrt(acrossX * acrossX + acrossY * acrossY);
+    return static_cast<double>(positive ? distance : -distance);
+}
+
 bool StationOfPoint(const StationAxis &a, double x, double y, std::size_t &k, double &offset) {
     const TPoint f = FootOfPerpendicular({a.x1, a.y1}, {a.x2, a.y2}, {x, y});
 
@@ -163,19 +183,7 @@ bool StationOfPoint(const StationAxis &a, double x, double y, std::size_t &k, do
     // the inexact flag, which no check looks at, and costs a tenth as much.)
     const Extended station = std::rint(static_cast<Extended>(r) + 0.5L);
 
-    // Offsets are positive on the side with the larger northing. A north-south axis has
-    // no extent in x and the foot has the point's own y, so there the side is the one to
-    // which positive boundary offsets are drawn: east of a northward axis, west of a
-    // southward one.
-    const Extended acrossX = static_cast<Extended>(x) - f.x;
-    const Extended acrossY = static_cast<Extended>(y) - f.y;
-    bool positive;
-    if (a.x1 == a.x2)
-        positive = acrossX * a.cosBearing >= 0;
-    else
-        positive = y >= f.y;
-    const Extended distance = std::sqrt(acrossX * acrossX + acrossY * acrossY);
-    offset = static_cast<double>(positive ? distance : -distance);
+    offset = OffsetFromFoot(a, x, y, f);
 
     // Row r of the table holds station r, so the station's row is found by its number.
     if (!(station >= 1 && station <= static_cast<Extended>(a.rows)))
@@ -198,21 +206,114 @@ void UpdateStationExtents(std::uint8_t axis, double x, double y) {
         row.MinOffset[axis] = offset;
 }
 
+namespace {
+
+// The exact computation rounds the foot, the along-axis distance and the offset to doubles
+// from extended intermediates: each lies within a few units in the last place of the
+// largest coordinate involved from the true value, and so does its estimate here, computed
+// from the differences to the axis start. A margin of 2^-44 of that magnitude (some
+// thousand units in the last place) separates the clear cases.
+constexpr double RelativeMargin = 0x1p-44;
+
+// Per point of a batch: 0 when it changes nothing, -1 when the exact computation decides,
+// else its station; and the estimate of its offset.
+struct ScreenedPoints {
+    std::vector<double> station;
+    std::vector<double> offset;
+};
+
+// The screening of one point. It only classifies: every value that reaches the extents
+// comes from the exact computation.
+void ScreenPoint(const StationAxis &a, TPoint q, double &station, double &estimate) {
+    constexpr double large = 1e100;
+    const double ax = std::fabs(q.x), ay = std::fabs(q.y);
+    if (!(ax < large && ay < large)) {
+        station = -1; // also NaN
+        return;
+    }
+    const double margin = RelativeMargin * (a.scale + ax + ay);
+    const double dx = q.x - a.x1, dy = q.y - a.y1;
+    const double t = (dx * a.vx + dy * a.vy) * a.inverseG;
+    const double footY = a.y1 + t * a.vy;
+    // Station: the next whole number above r = dist / d, unless r lies near a whole number,
+    // where the rounding of the exact value decides.
+    const double r = std::fabs(t) * a.lengthPerD;
+    const double rMargin = margin * a.inverseD + r * RelativeMargin;
+    const double rows = static_cast<double>(a.rows);
+    const double whole = static_cast<double>(static_cast<int>(std::min(r, 1e9)));
+    // The offset's size from the cross product with the axis direction, its sign from the
+    // side of the foot in y: y - Fy = -cross * vx / |v|^2.
+    const double cross = dx * a.vy - dy * a.vx;
+    const double distance = std::fabs(cross) * a.inverseLength;
+    if (footY < a.yLow - margin || footY > a.yHigh + margin || r > rows + rMargin)
+        station = 0;
+    else if (footY < a.yLow + margin || footY > a.yHigh - margin || r > rows - rMargin ||
+             r - whole < rMargin || whole + 1 - r < rMargin || distance < margin)
+        station = -1;
+    else
+        station = whole + 1;
+    estimate = std::copysign(distance, a.vx > 0 ? -cross : cross);
+}
+
+// The same for a batch, two points at a time in the same operations. The comparisons of
+// points far out of range may raise exception flags; the caller restores them.
+void Screen(const StationAxis &a, const TPoint *points, std::size_t count, ScreenedPoints &out) {
+    double *station = out.station.data();
+    double *estimate = out.offset.data();
+    const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d signMask = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<long long>(1ULL << 63)));
+    const __m128d relative = _mm_set1_pd(RelativeMargin);
+    const __m128d large = _mm_set1_pd(1e100), bound = _mm_set1_pd(1e9), one = _mm_set1_pd(1);
+    const __m128d minusOne = _mm_set1_pd(-1);
+    const __m128d x1 = _mm_set1_pd(a.x1), y1 = _mm_set1_pd(a.y1);
+    const __m128d vx = _mm_set1_pd(a.vx), vy = _mm_set1_pd(a.vy);
+    const __m128d inverseG = _mm_set1_pd(a.inverseG), lengthPerD = _mm_set1_pd(a.lengthPerD);
+    const __m128d inverseD = _mm_set1_pd(a.inverseD), inverseLength = _mm_set1_pd(a.inverseLength);
+    const __m128d yLow = _mm_set1_pd(a.yLow), yHigh = _mm_set1_pd(a.yHigh);
+    const __m128d scale = _mm_set1_pd(a.scale), rows = _mm_set1_pd(static_cast<double>(a.rows));
+    const __m128d side = _mm_set1_pd(a.vx > 0 ? -1.0 : 1.0);
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128d p0 = _mm_loadu_pd(&points[i].x), p1 = _mm_loadu_pd(&points[i + 1].x);
+        const __m128d qx = _mm_unpacklo_pd(p0, p1), qy = _mm_unpackhi_pd(p0, p1);
+        const __m128d ax = _mm_and_pd(qx, absMask), ay = _mm_and_pd(qy, absMask);
+        const __m128d margin = _mm_mul_pd(relative, _mm_add_pd(_mm_add_pd(scale, ax), ay));
+        const __m128d dx = _mm_sub_pd(qx, x1), dy = _mm_sub_pd(qy, y1);
+        const __m128d t = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(dx, vx), _mm_mul_pd(dy, vy)), inverseG);
+        const __m128d footY = _mm_add_pd(y1, _mm_mul_pd(t, vy));
+        const __m128d r = _mm_mul_pd(_mm_and_pd(t, absMask), lengthPerD);
+        const __m128d rMargin = _mm_add_pd(_mm_mul_pd(margin, inverseD), _mm_mul_pd(r, relative));
+        const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_min_pd(r, bound)));
+        const __m128d cross = _mm_sub_pd(_mm_mul_pd(dx, vy), _mm_mul_pd(dy, vx));
+        const __m128d distance = _mm_mul_pd(_mm_and_pd(cross, absMask), inverseLength);
+        const __m128d outside = _mm_or_pd(_mm_or_pd(_mm_cmplt_pd(footY, _mm_sub_pd(yLow, margin)),
+                                                    _mm_cmpgt_pd(footY, _mm_add_pd(yHigh, margin))),
+                                          _mm_cmpgt_pd(r, _mm_add_pd(rows, rMargin)));
+        __m128d unsure = _mm_andnot_pd(_mm_and_pd(_mm_cmplt_pd(ax, large), _mm_cmplt_pd(ay, large)),
+                                       _mm_castsi128_pd(_mm_set1_epi64x(-1)));
+        unsure = _mm_or_pd(unsure, _mm_cmplt_pd(footY, _mm_add_pd(yLow, margin)));
+        unsure = _mm_or_pd(unsure, _mm_cmpgt_pd(footY, _mm_sub_pd(yHigh, margin)));
+        unsure = _mm_or_pd(unsure, _mm_cmpgt_pd(r, _mm_sub_pd(rows, rMargin)));
+        unsure = _mm_or_pd(unsure, _mm_cmplt_pd(_mm_sub_pd(r, whole), rMargin));
+        unsure = _mm_or_pd(unsure, _mm_cmplt_pd(_mm_sub_pd(_mm_add_pd(whole, one), r), rMargin));
+        unsure = _mm_or_pd(unsure, _mm_cmplt_pd(distance, margin));
+        __m128d code = _mm_add_pd(whole, one);
+        code = _mm_or_pd(_mm_andnot_pd(unsure, code), _mm_and_pd(unsure, minusOne));
+        code = _mm_andnot_pd(outside, code);
+        _mm_storeu_pd(station + i, code);
+        _mm_storeu_pd(estimate + i,
+                      _mm_or_pd(distance, _mm_and_pd(_mm_mul_pd(cross, side), signMask)));
+    }
+    for (; i < count; ++i)
+        ScreenPoint(a, points[i], station[i], estimate[i]);
+}
+
+} // namespace
+
 void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t count,
                          double *maxOffset, double *minOffset, std::size_t &first,
                          std::size_t &last) {
-    // The exact computation rounds the foot, the along-axis distance and the offset to
-    // doubles from extended intermediates: each lies within a few units in the last place
-    // of the largest coordinate involved from the true value, and so does its estimate
-    // below, computed from the differences to the axis start. A margin of 2^-44 of that
-    // magnitude (some thousand units in the last place) separates the clear cases.
-    constexpr double relativeMargin = 0x1p-44;
-    constexpr double large = 1e100;
-    const auto exact = [&](TPoint q) {
-        std::size_t k = 0;
-        double offset = 0;
-        if (!StationOfPoint(a, q.x, q.y, k, offset))
-            return;
+    const auto widen = [&](std::size_t k, double offset) {
         if (offset > maxOffset[k - 1])
             maxOffset[k - 1] = offset;
         if (offset < minOffset[k - 1])
@@ -220,54 +321,77 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
         first = std::min(first, k);
         last = std::max(last, k);
     };
+    const auto exact = [&](TPoint q) {
+        std::size_t k = 0;
+        double offset = 0;
+        if (StationOfPoint(a, q.x, q.y, k, offset))
+            widen(k, offset);
+    };
     if (!a.screen) {
         for (std::size_t i = 0; i < count; ++i)
             exact(points[i]);
         return;
     }
-    const double rows = static_cast<double>(a.rows);
+
+    // The estimates of points far out of range may raise exception flags that the exact
+    // computation would not: the flags are kept as they were.
+    thread_local ScreenedPoints screened;
+    if (screened.station.size() < count) {
+        screened.station.resize(count);
+        screened.offset.resize(count);
+    }
+    std::fexcept_t flags;
+    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    Screen(a, points, count, screened);
+    std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+
+    // Only the point with the largest offset at a station can set its max, and only one
+    // with an offset within the estimates' margins of it. The largest and smallest estimate
+    // per station are found first; then only the points that come near them, and beyond
+    // the extents met before, are computed exactly.
+    thread_local std::vector<double> bestMax(MaxStations, NoMaxOffset);
+    thread_local std::vector<double> bestMin(MaxStations, NoMinOffset);
+    const double *station = screened.station.data();
+    const double *estimate = screened.offset.data();
+    std::size_t low = MaxStations + 1, high = 0;
+    double widest = 0; // the largest margin of a point with an estimate
     for (std::size_t i = 0; i < count; ++i) {
+        const double k = station[i];
+        if (k == 0)
+            continue;
+        if (k < 0) {
+            exact(points[i]);
+            continue;
+        }
+        const std::size_t row = static_cast<std::size_t>(k) - 1;
+        widest = std::max(widest, RelativeMargin *
+                                      (a.scale + std::fabs(points[i].x) + std::fabs(points[i].y)));
+        bestMax[row] = std::max(bestMax[row], estimate[i]);
+        bestMin[row] = std::min(bestMin[row], estimate[i]);
+        low = std::min(low, row + 1);
+        high = std::max(high, row + 1);
+    }
+    if (high == 0)
+        return;
+    const double near = 2 * widest;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double k = station[i];
+        if (k <= 0)
+            continue;
+        const std::size_t row = static_cast<std::size_t>(k) - 1;
+        const double offset = estimate[i];
+        const bool maxNear = offset >= bestMax[row] - near && offset > maxOffset[row] - near;
+        const bool minNear = offset <= bestMin[row] + near && offset < minOffset[row] + near;
+        if (!maxNear && !minNear)
+            continue;
+        // The station is certain; the offset is computed from the exact foot.
         const TPoint q = points[i];
-        const double qx = std::fabs(q.x), qy = std::fabs(q.y);
-        if (!(qx < large && qy < large)) {
-            exact(q); // also NaN
-            continue;
-        }
-        const double margin = relativeMargin * (a.scale + qx + qy);
-        const double dx = q.x - a.x1, dy = q.y - a.y1;
-        const double t = (dx * a.vx + dy * a.vy) * a.inverseG;
-        const double footY = a.y1 + t * a.vy;
-        if (footY < a.yLow - margin || footY > a.yHigh + margin)
-            continue; // off the axis
-        if (footY < a.yLow + margin || footY > a.yHigh - margin) {
-            exact(q);
-            continue;
-        }
-        // Station: the next whole number above r = dist / d, unless r lies near a whole
-        // number, where the rounding of the exact value decides.
-        const double r = std::fabs(t) * a.lengthPerD;
-        const double rMargin = margin * a.inverseD + r * relativeMargin;
-        const double above = std::ceil(r);
-        if (above - r < rMargin || r - (above - 1) < rMargin) {
-            exact(q);
-            continue;
-        }
-        if (above < 1 || above > rows)
-            continue; // beyond the stations
-        // The offset's size from the cross product with the axis direction, its sign
-        // from the side of the foot in y: y - Fy = -cross * vx / |v|^2.
-        const double cross = dx * a.vy - dy * a.vx;
-        const double distance = std::fabs(cross) * a.inverseLength;
-        if (distance < margin) {
-            exact(q);
-            continue;
-        }
-        const bool positive = (cross > 0) != (a.vx > 0);
-        const double offset = positive ? distance : -distance;
-        const std::size_t k = static_cast<std::size_t>(above);
-        if (offset < maxOffset[k - 1] - margin && offset > minOffset[k - 1] + margin)
-            continue; // within the extents already met
-        exact(q);
+        widen(row + 1,
+              OffsetFromFoot(a, q.x, q.y, FootOfPerpendicular({a.x1, a.y1}, {a.x2, a.y2}, q)));
+    }
+    for (std::size_t j = low; j <= high; ++j) {
+        bestMax[j - 1] = NoMaxOffset;
+        bestMin[j - 1] = NoMinOffset;
     }
 }
 

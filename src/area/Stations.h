@@ -56,6 +56,9 @@ struct StationAxis {
 };
 StationAxis StationAxisOf(std::uint8_t axis);
 
+// The lateral offset of (x, y) whose foot on the axis is f, as the station update has it.
+double OffsetFromFoot(const StationAxis &axis, double x, double y, TPoint f);
+
 // The station k (1..rows) and the lateral offset of the point (x, y), computed as the
 // station update does; false when the foot lies off the axis or beyond its stations.
 bool StationOfPoint(const StationAxis &axis, double x, double y, std::size_t &k, double &offset);

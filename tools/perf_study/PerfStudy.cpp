@@ -149,7 +149,10 @@ class Writer {
     std::string message_;
 };
 
-std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string TwoDigits(int n) {
+    char text[3] = {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10), 0};
+    return text;
+}
 
 // Degrees and minutes of a geographic coordinate, as the two-antenna files hold them.
 std::string DegreesMinutes(double deg) {

@@ -1,0 +1,229 @@
+// The kernels of a whole run on the worst-case study (10 axes of 3999 stations, 20
+// passages of 4000 records, a hull of 257 points with 493 dense points): placing the dense
+// contour, the station update, writing the passage contour files' numbers, and the whole
+// computation of a run (placement and station updates of every passage for every axis) on
+// a given number of threads, without reading or writing a file.
+//
+//   navorel_bench_run [--threads N] [benchmark options]
+// runs the computation on 1 and on N threads (default: every processor).
+
+#include "PerfStudy.h"
+
+#include "area/HullContour.h"
+#include "area/PassageSweep.h"
+#include "area/Passages.h"
+#include "area/Stations.h"
+#include "geo/Courses.h"
+#include "io/AreaConfiguration.h"
+#include "io/NumberWriter.h"
+#include "io/ShipContour.h"
+#include "io/TrialFiles.h"
+#include "state/Variables_graph.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace navorel;
+
+std::vector<std::vector<TTrackRecord>> Records;
+
+// Writes the study into a temporary folder, reads it into the run state as a run does, and
+// keeps every trial's records in memory.
+void LoadWorstCase() {
+    std::string folder = (std::filesystem::temp_directory_path() / "navorel-bench-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr)
+        std::abort();
+    perfstudy::WrittenStudy written;
+    std::string message;
+    if (!perfstudy::WriteStudy(folder, perfstudy::WorstCaseShape(), written, message))
+        std::abort();
+    char previous[4096];
+    if (::getcwd(previous, sizeof previous) == nullptr || ::chdir(folder.c_str()) != 0)
+        std::abort();
+
+    State.RunOptions = {true, true, false, true, 0};
+    ReadAreaConfiguration(904, 602);
+    State.ShipFile = folder + "/" + written.shipFile;
+    ReadShipContour();
+    TAxisTable &a = State.AxisTable;
+    for (std::uint8_t k = 1; k <= State.AxisCount; ++k) {
+        a.Bearing[k] = AxisBearing(a.StartX[k], a.StartY[k], a.StopX[k], a.StopY[k]);
+        SetUpStations(k);
+        SetOutputStationCount(k);
+    }
+    for (std::size_t i = 1; i <= State.HullCount; ++i) {
+        TContourPoint &p = State.HullContour[i];
+        ContourToPolar(p.x, p.y, p.radius, p.angle);
+    }
+    DensifyContour();
+    State.TrialCount = static_cast<std::uint8_t>(written.trialFiles.size());
+    for (std::size_t p = 1; p <= State.TrialCount; ++p) {
+        State.TrialList[p] = folder + "/" + written.trialFiles[p - 1];
+        OpenTrial(State.TrialList[p]);
+        std::vector<TTrackRecord> records;
+        while (records.size() < MaxRecords && !EndOfTrial() && ReadTrackRecord())
+            records.push_back(State.CurrentTrack);
+        CloseTrial();
+        Records.push_back(std::move(records));
+    }
+    if (::chdir(previous) != 0)
+        std::abort();
+    std::filesystem::remove_all(folder);
+}
+
+void PlaceContour(benchmark::State &state) {
+    TPoint placed[MaxDensePoints];
+    std::size_t p = 0, j = 0;
+    for (auto _ : state) {
+        PlaceContourInto(State.DenseContour, State.DenseCount, Records[p][j],
+                         State.RunOptions.NorthOrientation, placed);
+        benchmark::DoNotOptimize(placed[0]);
+        if (++j == Records[p].size()) {
+            j = 0;
+            p = (p + 1) % Records.size();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * State.DenseCount);
+}
+
+// The dense contours of the first passage's records, placed once.
+std::vector<TPoint> PlacedPassage() {
+    std::vector<TPoint> placed(Records[0].size() * State.DenseCount);
+    for (std::size_t j = 0; j < Records[0].size(); ++j)
+        PlaceContourInto(State.DenseContour, State.DenseCount, Records[0][j],
+                         State.RunOptions.NorthOrientation, &placed[j * State.DenseCount]);
+    return placed;
+}
+
+// The dense contours of 100 records for all ten axes, piece after piece of a passage, into
+// the extents of the passage, as a thread of the run does it.
+void UpdateStationExtentsScreened(benchmark::State &state) {
+    constexpr std::size_t piece = 100;
+    const std::vector<TPoint> placed = PlacedPassage();
+    std::vector<StationAxis> axes;
+    std::vector<std::vector<double>> maxOffset, minOffset;
+    for (std::uint8_t k = 1; k <= State.AxisCount; ++k) {
+        axes.push_back(StationAxisOf(k));
+        maxOffset.emplace_back(MaxStations, NoMaxOffset);
+        minOffset.emplace_back(MaxStations, NoMinOffset);
+    }
+    std::size_t j = 0;
+    for (auto _ : state) {
+        for (std::size_t a = 0; a < axes.size(); ++a) {
+            std::size_t first = MaxStations, last = 0;
+            WidenStationExtents(axes[a], &placed[j * State.DenseCount], piece * State.DenseCount,
+                                maxOffset[a].data(), minOffset[a].data(), first, last);
+        }
+        j += piece;
+        if (j + piece > Records[0].size()) {
+            j = 0;
+            for (std::size_t a = 0; a < axes.size(); ++a) {
+                std::fill(maxOffset[a].begin(), maxOffset[a].end(), NoMaxOffset);
+                std::fill(minOffset[a].begin(), minOffset[a].end(), NoMinOffset);
+            }
+        }
+    }
+    benchmark::DoNotOptimize(maxOffset[0][100]);
+    state.SetItemsProcessed(state.iterations() * piece * State.DenseCount * State.AxisCount);
+}
+
+// The same point by point through the station table, every point computed exactly.
+void UpdateStationExtentsExact(benchmark::State &state) {
+    const std::vector<TPoint> placed = PlacedPassage();
+    std::size_t j = 0;
+    for (auto _ : state) {
+        const TPoint *points = &placed[j * State.DenseCount];
+        for (std::uint8_t k = 1; k <= State.AxisCount; ++k)
+            for (std::size_t i = 0; i < State.DenseCount; ++i)
+                UpdateStationExtents(k, points[i].x, points[i].y);
+        if (++j == Records[0].size()) {
+            j = 0;
+            for (std::uint8_t k = 1; k <= State.AxisCount; ++k)
+                SetUpStations(k);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * State.DenseCount * State.AxisCount);
+}
+
+// The two lines of a passage contour file for one record: 257 eastings, 257 northings.
+void WritePassageContourLines(benchmark::State &state) {
+    const std::vector<TPoint> placed = PlacedPassage();
+    std::string text;
+    std::size_t j = 0;
+    for (auto _ : state) {
+        text.clear();
+        const TPoint *points = &placed[j * State.DenseCount];
+        for (std::size_t i = 0; i < State.HullCount; ++i) {
+            AppendFixed(text, points[i % State.DenseCount].x, 3);
+            text += ' ';
+        }
+        for (std::size_t i = 0; i < State.HullCount; ++i) {
+            AppendFixed(text, points[i % State.DenseCount].y, 3);
+            text += ' ';
+        }
+        benchmark::DoNotOptimize(text.data());
+        j = (j + 1) % Records[0].size();
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * State.HullCount);
+}
+
+// Placement and station updates of all passages for all axes (or the first alone).
+void Computation(benchmark::State &state, int threads, std::uint8_t axes) {
+    SetPassageThreads(threads);
+    for (auto _ : state)
+        ComputePassages(Records, 1, axes);
+    SetPassageThreads(0);
+    state.counters["threads"] = threads;
+    state.counters["axes"] = axes;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int threads = static_cast<int>(std::thread::hardware_concurrency());
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            threads = std::atoi(argv[++i]);
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    if (threads < 1)
+        threads = 1;
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    LoadWorstCase();
+
+    benchmark::RegisterBenchmark("PlaceContour", PlaceContour);
+    benchmark::RegisterBenchmark("UpdateStationExtents/screened", UpdateStationExtentsScreened);
+    benchmark::RegisterBenchmark("UpdateStationExtents/exact", UpdateStationExtentsExact);
+    benchmark::RegisterBenchmark("NumberWriting/passageContourLines", WritePassageContourLines);
+    const std::uint8_t axes = State.AxisCount;
+    for (int n : {1, threads}) {
+        benchmark::RegisterBenchmark(("Computation/axes:10/threads:" + std::to_string(n)).c_str(),
+                                     [=](benchmark::State &s) { Computation(s, n, axes); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(n == 1 ? 1 : 3);
+        if (threads == 1)
+            break;
+    }
+    benchmark::RegisterBenchmark(("Computation/axes:1/threads:" + std::to_string(threads)).c_str(),
+                                 [=](benchmark::State &s) { Computation(s, threads, 1); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
