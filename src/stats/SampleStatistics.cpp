@@ -61,17 +61,12 @@ Extended EmpiricalQuantile(std::span<const Extended> sorted, Extended p) {
     return Quantile(sorted, p);
 }
 
-int ResampleIndices::Below(int n) {
-    if (n <= 1)
-        return 0;
-    const auto range = static_cast<std::uint64_t>(n);
-    // 2^64 mod n: the outputs below it would make the low indices more likely.
-    const std::uint64_t reject = (0 - range) % range;
-    std::uint64_t x;
-    do
-        x = engine_();
-    while (x < reject);
-    return static_cast<int>(x % range);
+ResampleIndices::ResampleIndices(std::uint64_t seed) {
+    // The first four outputs of the SplitMix64 sequence from the seed.
+    for (std::uint64_t &word : state_) {
+        word = SplitMix64(seed);
+        seed += 0x9E3779B97F4A7C15ULL;
+    }
 }
 
 std::uint64_t StationSeed(std::uint64_t base, int axis, int station) {
@@ -85,10 +80,23 @@ TInterval PercentileInterval(std::span<Extended> statistics, Extended level) {
     TInterval interval;
     if (statistics.empty())
         return interval;
-    std::sort(statistics.begin(), statistics.end());
-    const std::span<const Extended> sorted(statistics.data(), statistics.size());
-    interval.Low = EmpiricalQuantile(sorted, (1 - level) / 2);
-    interval.High = EmpiricalQuantile(sorted, (1 + level) / 2);
+    // Only the order statistics on either side of each quantile are needed: the i-th
+    // smallest by partial selection, the next one as the smallest of the rest.
+    const auto at = [&statistics](Extended p) {
+        const std::size_t n = statistics.size();
+        const Extended h = static_cast<Extended>(n - 1) * std::clamp(p, 0.0L, 1.0L);
+        const auto i = static_cast<std::size_t>(std::floor(h));
+        std::nth_element(statistics.begin(), statistics.begin() + static_cast<std::ptrdiff_t>(i),
+                         statistics.end());
+        const Extended low = statistics[i];
+        if (i + 1 >= n)
+            return low;
+        const Extended next = *std::min_element(
+            statistics.begin() + static_cast<std::ptrdiff_t>(i + 1), statistics.end());
+        return low + (h - std::floor(h)) * (next - low);
+    };
+    interval.Low = at((1 - level) / 2);
+    interval.High = at((1 + level) / 2);
     return interval;
 }
 

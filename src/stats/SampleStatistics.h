@@ -5,7 +5,6 @@
 #include "state/Variables_graph.h"
 
 #include <cstdint>
-#include <random>
 #include <span>
 
 namespace navorel {
@@ -28,16 +27,45 @@ TSampleMoments SampleMoments(std::span<const double> values);
 Extended EmpiricalQuantile(std::span<const double> sorted, Extended p);
 Extended EmpiricalQuantile(std::span<const Extended> sorted, Extended p);
 
-// Random indices for resampling: the 64-bit Mersenne twister of the C++ standard (its
-// sequence is fixed by the standard for a seed, so results repeat on every platform), and
-// an index below n taken without bias by rejecting the lowest 2^64 mod n outputs.
+// Random indices for resampling: xoshiro256** of Blackman and Vigna (2018), its state
+// filled from the seed by SplitMix64, so that a seed gives the same indices on every
+// platform; an index below n without bias by Lemire's multiply-and-reject method.
 class ResampleIndices {
   public:
-    explicit ResampleIndices(std::uint64_t seed) : engine_(seed) {}
-    int Below(int n);
+    explicit ResampleIndices(std::uint64_t seed);
+
+    int Below(int n) {
+        if (n <= 1)
+            return 0;
+        // The high word of x n is uniform over 0..n-1 once the low words below 2^64 mod n
+        // are rejected; the remainder is taken only when a low word falls below n.
+        const auto range = static_cast<std::uint64_t>(n);
+        unsigned __int128 product = static_cast<unsigned __int128>(Next()) * range;
+        auto low = static_cast<std::uint64_t>(product);
+        if (low < range) {
+            const std::uint64_t reject = (0 - range) % range;
+            while (low < reject) {
+                product = static_cast<unsigned __int128>(Next()) * range;
+                low = static_cast<std::uint64_t>(product);
+            }
+        }
+        return static_cast<int>(product >> 64);
+    }
 
   private:
-    std::mt19937_64 engine_;
+    static std::uint64_t Rotate(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    std::uint64_t Next() {
+        const std::uint64_t result = Rotate(state_[1] * 5, 7) * 9;
+        const std::uint64_t t = state_[1] << 17;
+        state_[2] ^= state_[0];
+        state_[3] ^= state_[1];
+        state_[1] ^= state_[2];
+        state_[0] ^= state_[3];
+        state_[2] ^= t;
+        state_[3] = Rotate(state_[3], 45);
+        return result;
+    }
+    std::uint64_t state_[4];
 };
 
 // A seed for one station of one axis from a base seed: SplitMix64 of the three, so that
@@ -49,7 +77,7 @@ struct TInterval {
     Extended High = 0;
 };
 
-// Sorts the statistics and takes the interval of the level from them.
+// The interval of the level from the statistics (reordered, not fully sorted).
 TInterval PercentileInterval(std::span<Extended> statistics, Extended level);
 
 // Bootstrap percentile interval of a statistic: statistics.size() resamples of values,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cmath>
 #include <span>
 
 namespace navorel {
@@ -42,6 +43,24 @@ int CountedOffsets(std::uint8_t axis, int k, double *maxOffsets, double *minOffs
         ++n;
     }
     return n;
+}
+
+// The probability of one bootstrap resample, its mean, standard deviation and normal tail
+// in double precision: the interval is written to six decimals, and the resamples are many.
+Extended ResampleEdgeProbability(std::span<const double> maxima, double edgeDistance) {
+    constexpr double HalfSqrt2 = 0.70710678118654752440;
+    const auto n = static_cast<double>(maxima.size());
+    double sum = 0;
+    for (const double x : maxima)
+        sum += x;
+    const double mean = sum / n;
+    double squares = 0;
+    for (const double x : maxima)
+        squares += (x - mean) * (x - mean);
+    const double sd = std::sqrt(squares / (n - 1));
+    if (sd > 0)
+        return 0.5 * std::erfc((edgeDistance - mean) / sd * HalfSqrt2);
+    return mean >= edgeDistance ? 1 : 0;
 }
 
 } // namespace
@@ -109,8 +128,7 @@ TStationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double
                 std::span<const double>(maxima.data(), maxima.size()), BootstrapLevel,
                 StationSeed(BootstrapSeed, axis, k), std::span<double>(resample, maxima.size()),
                 std::span<Extended>(statistics), [edgeDistance](std::span<const double> v) {
-                    const TSampleMoments m = SampleMoments(v);
-                    return EdgeProbability(m.Mean, m.Sd, edgeDistance);
+                    return ResampleEdgeProbability(v, edgeDistance);
                 });
             s.HasEdgeProbability = true;
             s.EdgeProbability = EdgeProbability(s.MeanMax, s.SdMax, edgeDistance);
