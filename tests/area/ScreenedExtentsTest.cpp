@@ -1,0 +1,141 @@
+// The station update of a batch of points, which settles most points by an estimate in
+// double precision, against the exact update point by point: the same extents bit for bit
+// and the same fault flags, also for points placed where an estimate is least sure (feet
+// on station boundaries and axis ends, points on the axis line, repeated points, values
+// out of range).
+
+#include "AreaTestSupport.h"
+#include "area/Stations.h"
+#include "geo/Courses.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace navorel {
+namespace {
+
+constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+struct AxisCase {
+    const char *name;
+    double x1, y1, x2, y2, d;
+};
+
+// Points around the axis in its own frame: along from the start, across to its left.
+std::vector<TPoint> PointsAround(const AxisCase &c) {
+    const double vx = c.x2 - c.x1, vy = c.y2 - c.y1;
+    const double length = std::sqrt(vx * vx + vy * vy);
+    const double ux = vx / length, uy = vy / length;
+    const auto at = [&](double along, double across) {
+        return TPoint{c.x1 + along * ux - across * uy, c.y1 + along * uy + across * ux};
+    };
+    std::vector<TPoint> points;
+    std::mt19937_64 random(42);
+    std::uniform_real_distribution<double> along(-0.1 * length, 1.1 * length);
+    std::uniform_real_distribution<double> across(-0.05 * length, 0.05 * length);
+    for (int i = 0; i < 20000; ++i)
+        points.push_back(at(along(random), across(random)));
+    // Feet on station boundaries, at and beyond both ends, points on the line, a point
+    // repeated.
+    const int stations = static_cast<int>(length / c.d);
+    for (int k = 0; k <= stations + 1; k += std::max(1, stations / 50))
+        for (double a : {-3.0, 0.0, 1e-9, 2.5})
+            points.push_back(at(k * c.d, a));
+    for (double a : {-1.0, 0.0, 1.0}) {
+        points.push_back(at(0, a));
+        points.push_back(at(length, a));
+    }
+    points.push_back({c.x1, c.y1});
+    points.push_back({c.x2, c.y2});
+    points.push_back(points[100]);
+    points.push_back(points[100]);
+    return points;
+}
+
+// Far out of range and not numbers: the estimate gives way to the exact computation.
+std::vector<TPoint> PointsOutOfRange(const AxisCase &c) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return {{1e150, -1e150}, {c.x1 + 1e120, c.y1}, {inf, c.y1},
+            {c.x1, -inf},    {nan, c.y1},          {c.x2, nan}};
+}
+
+void ExpectSameExtents(const AxisCase &c, const std::vector<TPoint> &points) {
+    SCOPED_TRACE(c.name);
+    TAxisTable &axes = State.AxisTable;
+    areatest::SetAxis(1, c.x1, c.y1, c.x2, c.y2, c.d);
+    axes.Bearing[1] = AxisBearing(c.x1, c.y1, c.x2, c.y2);
+    SetUpStations(1);
+
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (const TPoint &q : points)
+        UpdateStationExtents(1, q.x, q.y);
+    const int exactFlags = std::fetestexcept(FaultFlags);
+
+    // The batch in pieces of several sizes, the first into empty extents.
+    const StationAxis axis = StationAxisOf(1);
+    std::vector<double> maxOffset(axis.rows, NoMaxOffset), minOffset(axis.rows, NoMinOffset);
+    std::size_t first = std::numeric_limits<std::size_t>::max(), last = 0;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::size_t done = 0;
+    for (std::size_t piece : {1u, 7u, 493u, 5000u}) {
+        const std::size_t n = std::min(piece, points.size() - done);
+        WidenStationExtents(axis, points.data() + done, n, maxOffset.data(), minOffset.data(),
+                            first, last);
+        done += n;
+    }
+    WidenStationExtents(axis, points.data() + done, points.size() - done, maxOffset.data(),
+                        minOffset.data(), first, last);
+    EXPECT_EQ(std::fetestexcept(FaultFlags), exactFlags);
+
+    int differences = 0, reached = 0;
+    for (std::size_t k = 1; k <= axis.rows; ++k) {
+        const TStationRow &row = State.StationTable[k];
+        const bool same = std::memcmp(&row.MaxOffset[1], &maxOffset[k - 1], sizeof(double)) == 0 &&
+                          std::memcmp(&row.MinOffset[1], &minOffset[k - 1], sizeof(double)) == 0;
+        differences += same ? 0 : 1;
+        if (row.MaxOffset[1] != NoMaxOffset) {
+            ++reached;
+            EXPECT_TRUE(k >= first && k <= last) << "station " << k << " not reported";
+        }
+        EXPECT_TRUE(same) << "station " << k << ": " << row.MaxOffset[1] << " / "
+                          << maxOffset[k - 1] << ", " << row.MinOffset[1] << " / "
+                          << minOffset[k - 1];
+        if (differences > 5)
+            break;
+    }
+    EXPECT_GT(reached, 0);
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+const AxisCase Axes[] = {
+    {"oblique axis in UTM metres, 2 m stations", 500004.8, 5999996.4, 504803.6, 6006395.6, 2},
+    {"south-westward axis", 410000, 6100000, 409000, 6099000.5, 10},
+    {"axis across the origin", -300, -200, 400, 500, 7},
+    {"short axis with 0.1 m stations", 1000, 2000, 1003, 2004, 0.1},
+    {"north-south axis", 5000, 1000, 5000, 1400, 100},
+    {"east-west axis", 1000, 2000, 1400, 2000, 100},
+};
+
+TEST(WidenStationExtents, SameExtentsAsThePointByPointUpdate) {
+    for (const AxisCase &c : Axes)
+        ExpectSameExtents(c, PointsAround(c));
+}
+
+TEST(WidenStationExtents, SameExtentsAndFlagsForPointsOutOfRange) {
+    for (const AxisCase &c : Axes) {
+        std::vector<TPoint> points = PointsAround(c);
+        const std::vector<TPoint> far = PointsOutOfRange(c);
+        points.insert(points.begin() + 50, far.begin(), far.end());
+        ExpectSameExtents(c, points);
+    }
+}
+
+} // namespace
+} // namespace navorel
