@@ -2,7 +2,8 @@
 // feature file, the ship file and two trials with their port files. One process runs many
 // inputs on the one run state, which is never cleared between runs, as a desktop session
 // pressing START again and again does. A run either completes or ends with its message;
-// a run refused before its first result file must leave Results exactly as it was.
+// a run refused before its first result file must leave Results exactly as it was, and
+// a completed one reads back one boundary row per station.
 //
 // Input: one byte of options, then the files, separated by byte 30, in the order
 // viewer_Rirar10.cfg, chart/edge_north.txt, ship.txt, Trials/runS1.txt, Trials/runS2.txt,
@@ -121,6 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FuzzHost host(options);
     try {
         StartClick(host);
+        // The plotter's boundary lists hold one row per written station of every axis.
+        long long stations = 0;
+        for (std::size_t k = 1; k <= State.AxisCount; ++k)
+            stations += State.OutputStationCount[k];
+        fuzz::Expect(State.BoundaryRowCount == stations,
+                     "the boundary rows read back are not one per station");
     } catch (const ResultsWriteError &) {
         // The run completed; some result file could not be written.
     } catch (const RunError &e) {
