@@ -1,9 +1,11 @@
 #pragma once
 // Options beyond the four option groups of the main window: the station statistics file,
-// the coverage and confidence of its tolerance bounds, and the turning of true headings to
-// grid headings. Each front end sets them when it applies the options at START; the run
-// reads them, and so do the plotter and the report afterwards. With every option at its
-// default the run writes exactly the files it writes without them.
+// the coverage and confidence of its tolerance bounds, the turning of true headings to
+// grid headings, and the tolerance bounds as lines of the plot and the GIS export. The
+// batch runner sets them all when it applies the options at START; the main window sets
+// the file and the headings there, the plotter the others between runs. The run reads
+// them, and so do the plotter, the report and the GIS export afterwards. With every option
+// at its default the run writes exactly the files it writes without them.
 
 namespace navorel {
 
