@@ -119,7 +119,7 @@ void SampleFairwayEdge(std::uint8_t axis) {
     CreateResultFile(ResultsDir() + "l_s.txt", positions);
 }
 
-void WriteCollisionRow(std::uint8_t axis, int k) {
+void AppendCollisionRow(std::string &out, int k) {
     if (k < 1 || static_cast<std::size_t>(k) > MaxStations)
         return;
     const TStationStatistics &st = State.StationStatistics;
@@ -128,14 +128,20 @@ void WriteCollisionRow(std::uint8_t axis, int k) {
     Extended p = 2 * (1 - NormalProbability(st.MeanMax, st.SdMax, edgeDistance));
     if (p > 1)
         p = 1;
+    AppendInteger(out, k);
+    out += ' ';
+    AppendFixed(out, edgeDistance, 2);
+    out += ' ';
+    AppendFixed(out, p, 20);
+    out += ' ';
+    out += LineEnd;
+}
+
+void WriteCollisionRow(std::uint8_t axis, int k) {
+    if (k < 1 || static_cast<std::size_t>(k) > MaxStations)
+        return;
     std::string line;
-    AppendInteger(line, k);
-    line += ' ';
-    AppendFixed(line, edgeDistance, 2);
-    line += ' ';
-    AppendFixed(line, p, 20);
-    line += ' ';
-    line += LineEnd;
+    AppendCollisionRow(line, k);
     AppendResultFile(CollisionFileName(axis), line);
 }
 

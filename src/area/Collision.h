@@ -24,6 +24,8 @@ void SampleFairwayEdge(std::uint8_t axis);
 // Appends station k's row (station number, edge distance, probability) to the axis's
 // probability file; reads MeanMax and SdMax of the statistics just computed.
 void WriteCollisionRow(std::uint8_t axis, int k);
+// The same row appended to out, for writing many rows at once.
+void AppendCollisionRow(std::string &out, int k);
 
 // Points of the resampled edge of an axis, counted without storing them, for the input
 // checks. Exact up to one more than the capacity (4999); an edge that needs more (or a

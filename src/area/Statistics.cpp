@@ -123,7 +123,8 @@ void utworz_zbiory(std::uint8_t axis) {
     const Extended bearing = State.AxisTable.Bearing[axis];
     const bool minFirst = bearing >= 0 && bearing < PiExtended;
     const TStationStatistics &st = State.StationStatistics;
-    std::string row;
+    constexpr std::size_t FlushBytes = 1 << 20;
+    std::string row, rows, collision;
     for (int k = 1; k <= stations; ++k) {
         ComputeStationStatistics(k, axis);
         row.clear();
@@ -133,10 +134,19 @@ void utworz_zbiory(std::uint8_t axis) {
         AppendPoint(row, k, axis, minFirst ? st.MeanMax : st.MeanMin);
         AppendPoint(row, k, axis, minFirst ? st.LowerBound : st.UpperBound);
         AppendPoint(row, k, axis, minFirst ? st.UpperBound : st.LowerBound);
-        row += LineEnd;
-        AppendResultFile(BoundaryFilePath(), row);
+        rows += row;
+        rows += LineEnd;
         if (State.RunOptions.CollisionProbability)
-            WriteCollisionRow(axis, k);
+            AppendCollisionRow(collision, k);
+        // The rows go out in pieces of a bounded size, each file opened once per piece.
+        if (rows.size() >= FlushBytes || k == stations) {
+            AppendResultFile(BoundaryFilePath(), rows);
+            rows.clear();
+        }
+        if (collision.size() >= FlushBytes || (k == stations && !collision.empty())) {
+            AppendResultFile(CollisionFileName(axis), collision);
+            collision.clear();
+        }
     }
 }
 
