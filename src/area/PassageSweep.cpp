@@ -37,7 +37,7 @@ constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 // Records of one piece of work: small enough to share a passage among the threads and to
 // keep the contour text of the pieces in flight small, large enough to make the combining
 // of extents rare.
-constexpr std::size_t ChunkRecords = 100;
+constexpr std::size_t ChunkRecords = 20;
 
 std::atomic<int> ThreadSetting{0};
 
@@ -61,6 +61,8 @@ struct SweepAxis {
 
 struct PassageWork {
     std::vector<TTrackRecord> records;
+    std::size_t recordCount = 0; // set when the passage is handed to the threads
+    TTrackRecord lastRecord{};
     std::size_t chunks = 0;
     std::string contourFile;
 
@@ -126,6 +128,7 @@ class Sweep {
     void Enqueue(std::size_t p) {
         PassageWork &w = Passage(p);
         const std::size_t n = w.records.size();
+        w.recordCount = n;
         w.chunks = (n + ChunkRecords - 1) / ChunkRecords;
         if (extraFiles_) {
             w.text.resize(w.chunks);
@@ -175,8 +178,6 @@ class Sweep {
 
     // A thread's own extents of the piece in hand, and the stations it touched.
     struct Scratch {
-        std::vector<double> maxOffset, minOffset;
-        std::size_t first[MaxAxes], last[MaxAxes];
         std::vector<TPoint> dense; // the dense contours of the piece's records
         TPoint hull[MaxHullPoints];
         std::string text;
@@ -185,10 +186,7 @@ class Sweep {
     void Work() {
         try {
             auto scratch = std::make_unique<Scratch>();
-            scratch->maxOffset.assign(totalRows_, NoMaxOffset);
-            scratch->minOffset.assign(totalRows_, NoMinOffset);
             scratch->dense.resize(ChunkRecords * std::max<std::size_t>(denseCount_, 1));
-            ResetTouched(*scratch);
             for (;;) {
                 Task task;
                 {
@@ -210,13 +208,6 @@ class Sweep {
         }
     }
 
-    void ResetTouched(Scratch &s) {
-        for (std::size_t a = 0; a < MaxAxes; ++a) {
-            s.first[a] = std::numeric_limits<std::size_t>::max();
-            s.last[a] = 0;
-        }
-    }
-
     // The placed dense contour of a record into the piece's slot r, and the hull points
     // that have no dense twin.
     void Place(const TTrackRecord &record, Scratch &s, std::size_t r) {
@@ -232,11 +223,13 @@ class Sweep {
     }
 
     // The station update of one axis for the dense contours in slots 0 .. n - 1.
-    void Widen(std::size_t a, Scratch &s, std::size_t n) {
+    // Into the passage's extents, which the threads working on its other pieces share.
+    void Widen(std::size_t a, PassageWork &w, Scratch &s, std::size_t n) {
         const SweepAxis &axis = axes_[a];
+        std::size_t first = 0, last = 0;
         WidenStationExtents(axis.geometry, s.dense.data(), n * denseCount_,
-                            s.maxOffset.data() + axis.offset, s.minOffset.data() + axis.offset,
-                            s.first[a], s.last[a]);
+                            w.maxOffset.data() + axis.offset, w.minOffset.data() + axis.offset,
+                            first, last);
     }
 
     // The passage contour file's two lines of a record: the eastings, then the northings of
@@ -259,6 +252,14 @@ class Sweep {
         const std::size_t end = std::min(begin + ChunkRecords, w.records.size());
         const std::size_t p = task.passage;
 
+        {
+            // The passage's extents, made when its first piece starts.
+            std::lock_guard<std::mutex> lock(w.mutex);
+            if (w.maxOffset.empty()) {
+                w.maxOffset.assign(totalRows_, NoMaxOffset);
+                w.minOffset.assign(totalRows_, NoMinOffset);
+            }
+        }
         std::feclearexcept(FE_ALL_EXCEPT);
         s.text.clear();
         for (std::size_t j = begin; j < end; ++j) {
@@ -271,7 +272,7 @@ class Sweep {
                 AppendContourLines(s, j - begin);
         }
         for (std::size_t a = 0; a < axes_.size(); ++a)
-            Widen(a, s, end - begin);
+            Widen(a, w, s, end - begin);
         w.recordsDone.fetch_add(end - begin, std::memory_order_relaxed);
         int placementFlags = 0;
         int axisFlags[MaxAxes] = {};
@@ -281,27 +282,11 @@ class Sweep {
         bool last = false;
         {
             std::lock_guard<std::mutex> lock(w.mutex);
-            if (w.maxOffset.empty()) {
-                w.maxOffset.assign(totalRows_, NoMaxOffset);
-                w.minOffset.assign(totalRows_, NoMinOffset);
-            }
-            for (std::size_t a = 0; a < axes_.size(); ++a) {
-                const std::size_t offset = axes_[a].offset;
-                for (std::size_t k = s.first[a]; k <= s.last[a]; ++k) {
-                    const std::size_t i = offset + k - 1;
-                    if (s.maxOffset[i] > w.maxOffset[i])
-                        w.maxOffset[i] = s.maxOffset[i];
-                    if (s.minOffset[i] < w.minOffset[i])
-                        w.minOffset[i] = s.minOffset[i];
-                    s.maxOffset[i] = NoMaxOffset;
-                    s.minOffset[i] = NoMinOffset;
-                }
+            for (std::size_t a = 0; a < axes_.size(); ++a)
                 w.axisFlags[a] |= axisFlags[a];
-            }
             w.placementFlags |= placementFlags;
             last = ++w.merged == w.chunks;
         }
-        ResetTouched(s);
         if (extraFiles_)
             WriteText(w, task.chunk, s.text);
         if (last)
@@ -320,7 +305,7 @@ class Sweep {
             placementFlags |= std::fetestexcept(FaultFlags);
             for (std::size_t a = 0; a < axes_.size(); ++a) {
                 std::feclearexcept(FE_ALL_EXCEPT);
-                Widen(a, s, 1);
+                Widen(a, w, s, 1);
                 axisFlags[a] |= std::fetestexcept(FaultFlags);
                 found |= axisFlags[a];
             }
@@ -331,10 +316,22 @@ class Sweep {
         std::feclearexcept(FE_ALL_EXCEPT);
     }
 
+    // Hands the piece's text to the passage's file, which takes the pieces in record order:
+    // whoever finds the next piece ready writes it. The text buffers go round between the
+    // threads, so that their number stays that of the pieces in flight.
     void WriteText(PassageWork &w, std::size_t chunk, std::string &text) {
         std::unique_lock<std::mutex> lock(w.mutex);
         w.text[chunk].swap(text);
         w.ready[chunk] = 1;
+        lock.unlock();
+        {
+            std::lock_guard<std::mutex> poolLock(poolMutex_);
+            if (!pool_.empty()) {
+                text.swap(pool_.back());
+                pool_.pop_back();
+            }
+        }
+        lock.lock();
         if (w.writing)
             return;
         w.writing = true;
@@ -354,6 +351,11 @@ class Sweep {
                 if (::close(w.fd) != 0)
                     w.failed = true;
                 w.fd = -1;
+            }
+            piece.clear();
+            {
+                std::lock_guard<std::mutex> poolLock(poolMutex_);
+                pool_.push_back(std::move(piece));
             }
             lock.lock();
         }
@@ -378,6 +380,10 @@ class Sweep {
             w.axisFlags[a] |= std::fetestexcept(FaultFlags);
         }
         std::feclearexcept(FE_ALL_EXCEPT);
+        // The records are done with; the last one is kept for the last placement.
+        if (!w.records.empty())
+            w.lastRecord = w.records.back();
+        std::vector<TTrackRecord>().swap(w.records);
         std::vector<double>().swap(w.maxOffset);
         std::vector<double>().swap(w.minOffset);
         {
@@ -402,6 +408,9 @@ class Sweep {
     bool closed_ = false;
     std::exception_ptr failure_;
     std::vector<std::thread> workers_;
+
+    std::mutex poolMutex_;
+    std::vector<std::string> pool_; // text buffers written out, for the next pieces
 
     std::mutex doneMutex_;
     std::condition_variable passageDone_;
@@ -520,7 +529,7 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
     for (std::size_t p = 1; p <= passages; ++p) {
         ShowPassageName(host, p);
         std::size_t shown = 0;
-        const std::size_t n = work.Passage(p).records.size();
+        const std::size_t n = work.Passage(p).recordCount;
         while (!work.WaitFor(p, std::chrono::milliseconds(100))) {
             const std::size_t done = work.Passage(p).recordsDone.load();
             if (done > shown && done < n) {
@@ -565,8 +574,8 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
     // PlacedContour holds the last placement, the dense contour of the last record.
     for (std::size_t p = passages; p >= 1; --p) {
         const PassageWork &w = work.Passage(p);
-        if (!w.records.empty()) {
-            PlaceContour(State.DenseContour, State.DenseCount, w.records.back(),
+        if (w.recordCount > 0) {
+            PlaceContour(State.DenseContour, State.DenseCount, w.lastRecord,
                          State.RunOptions.NorthOrientation);
             break;
         }

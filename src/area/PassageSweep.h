@@ -2,10 +2,10 @@
 // Passage processing for several axes in one pass. The placed contours do not depend on
 // the axis, so every trial is read once and every contour placed once, and each placed
 // dense contour goes to the station update of every axis. Passages are independent: they
-// are processed on several threads, cut into runs of records, each thread widening
-// station extents of its own that are then combined per passage (a largest or smallest
-// offset does not depend on the order in which the points are met). The results are those
-// of one pass per axis, byte for byte.
+// are processed on several threads, cut into runs of records; the threads on one passage
+// widen its station extents together (a largest or smallest offset does not depend on the
+// order in which the points are met). The results are those of one pass per axis, byte
+// for byte.
 
 #include "app/RunHost.h"
 #include "state/Variables_graph.h"

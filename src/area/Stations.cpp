@@ -4,6 +4,7 @@
 #include "io/ResultFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <emmintrin.h>
@@ -313,11 +314,18 @@ void Screen(const StationAxis &a, const TPoint *points, std::size_t count, Scree
 void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t count,
                          double *maxOffset, double *minOffset, std::size_t &first,
                          std::size_t &last) {
+    // The extents may be shared by threads working on other records of the same passage:
+    // each widening is one atomic step, and the result does not depend on their order (a
+    // largest or smallest value is the same whoever meets it first; no offset is a
+    // negative zero, so equal values are equal bits).
     const auto widen = [&](std::size_t k, double offset) {
-        if (offset > maxOffset[k - 1])
-            maxOffset[k - 1] = offset;
-        if (offset < minOffset[k - 1])
-            minOffset[k - 1] = offset;
+        std::atomic_ref<double> mx(maxOffset[k - 1]), mn(minOffset[k - 1]);
+        for (double seen = mx.load(std::memory_order_relaxed);
+             offset > seen && !mx.compare_exchange_weak(seen, offset, std::memory_order_relaxed);)
+            ;
+        for (double seen = mn.load(std::memory_order_relaxed);
+             offset < seen && !mn.compare_exchange_weak(seen, offset, std::memory_order_relaxed);)
+            ;
         first = std::min(first, k);
         last = std::max(last, k);
     };
@@ -380,8 +388,12 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
             continue;
         const std::size_t row = static_cast<std::size_t>(k) - 1;
         const double offset = estimate[i];
-        const bool maxNear = offset >= bestMax[row] - near && offset > maxOffset[row] - near;
-        const bool minNear = offset <= bestMin[row] + near && offset < minOffset[row] + near;
+        const double maxMet =
+            std::atomic_ref<double>(maxOffset[row]).load(std::memory_order_relaxed);
+        const double minMet =
+            std::atomic_ref<double>(minOffset[row]).load(std::memory_order_relaxed);
+        const bool maxNear = offset >= bestMax[row] - near && offset > maxMet - near;
+        const bool minNear = offset <= bestMin[row] + near && offset < minMet + near;
         if (!maxNear && !minNear)
             continue;
         // The station is certain; the offset is computed from the exact foot.

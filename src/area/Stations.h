@@ -68,8 +68,8 @@ bool StationOfPoint(const StationAxis &axis, double x, double y, std::size_t &k,
 // UpdateStationExtents point by point. Most points change nothing: a screening in double
 // precision decides that for a point whose foot, station band and offset lie clearly away
 // from every boundary of the decision, and only the others take the exact computation.
-// Returns the lowest and highest station touched through first and last (unchanged when
-// none).
+// Several threads may widen the same extents at once. Returns the lowest and highest
+// station touched through first and last (unchanged when none).
 void WidenStationExtents(const StationAxis &axis, const TPoint *points, std::size_t count,
                          double *maxOffset, double *minOffset, std::size_t &first,
                          std::size_t &last);
