@@ -2,6 +2,7 @@
 // current directory, writing the same Results files as a START with the same choices.
 
 #include "app/RunSequence.h"
+#include "area/PassageSweep.h"
 #include "batch/BatchHost.h"
 #include "batch/PlotOutput.h"
 #include "gis/CompletedRun.h"
@@ -24,7 +25,7 @@ constexpr const char *Usage =
     "                     [--interval 1..100] [--gis FILE] [--utm-zone ZONE] [--quiet]\n"
     "                     [--station-stats] [--coverage P] [--confidence P]\n"
     "                     [--tolerance-lines] [--grid-headings] [--report FILE.pdf]\n"
-    "                     [TRIAL ...]\n";
+    "                     [--threads N] [TRIAL ...]\n";
 
 constexpr const char *Help =
     "\n"
@@ -72,6 +73,9 @@ constexpr const char *Help =
     "                           (the track files then show the grid heading)\n"
     "  --report FILE.pdf        after the run, write its report into FILE.pdf and the run\n"
     "                           manifest into FILE.json beside it\n"
+    "  --threads N              process the passages on at most N threads (default: the\n"
+    "                           environment variable NAVOREL_THREADS, else one per\n"
+    "                           processor); the results are the same for every N\n"
     "  --quiet                  print no progress on standard error\n"
     "  --help                   this text\n"
     "  TRIAL ...                the trial files, passage 1 first\n"
@@ -180,6 +184,8 @@ BatchOptions ParseArguments(int argc, char **argv) {
             options.PlotFile = value;
         } else if (arg == "--zoom")
             options.Zoom = Bounded(arg, value, 1, 10);
+        else if (arg == "--threads")
+            navorel::SetPassageThreads(Bounded(arg, value, 1, 1024));
         else if (arg == "--interval")
             options.Interval = Bounded(arg, value, 1, 100);
         else if (arg == "--gis") {
