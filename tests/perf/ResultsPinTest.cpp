@@ -9,6 +9,7 @@
 #include "TestHost.h"
 
 #include "app/RunSequence.h"
+#include "area/PassageSweep.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
 
@@ -204,12 +205,17 @@ TEST(ResultsPin, SmallStudyUnderEveryOptionCombination) {
          9,
          "0df1dbabddb9e71887b7df84c7a0a40095f1b6f54f3bf9c3fe829d392c2d3c3e"},
     };
-    for (const Combination &c : combinations) {
-        SCOPED_TRACE(c.name);
-        const auto digests = RunDigests(perfstudy::SmallShape(), c.options);
-        EXPECT_EQ(digests.size(), c.files);
-        EXPECT_EQ(Manifest(digests), c.manifest) << Printed(digests);
+    // The passages are processed on one thread, on three, and on one per processor.
+    for (int threads : {1, 3, 0}) {
+        SetPassageThreads(threads);
+        for (const Combination &c : combinations) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            const auto digests = RunDigests(perfstudy::SmallShape(), c.options);
+            EXPECT_EQ(digests.size(), c.files);
+            EXPECT_EQ(Manifest(digests), c.manifest) << Printed(digests);
+        }
     }
+    SetPassageThreads(0);
 }
 
 } // namespace
