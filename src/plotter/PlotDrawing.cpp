@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 namespace navorel {
@@ -130,18 +131,40 @@ void DrawAxes(QPainter &painter, const PlotView &view) {
         DrawLine(painter, view, State.AxisLines[k].AxisStart, State.AxisLines[k].AxisStop);
 }
 
-// One open polyline through the placed hull contour of every drawn time step.
+// One open polyline through the placed hull contour of every drawn time step. A polyline
+// whose pixels all lie beyond one edge of the client area, by more than the pen reaches,
+// paints nothing and is not drawn. Its pixel box follows from its box in metres, since
+// the pixel column grows with the easting and the row falls with the northing; so only
+// the polylines that are drawn are transformed point by point.
 void DrawPassages(QPainter &painter, const PlotView &view, int interval) {
     std::array<QPoint, MaxDensePoints> polyline;
     const std::size_t step = static_cast<std::size_t>(std::clamp(interval, 1, 100));
     const std::size_t passages = std::min<std::size_t>(State.TrialCount, MaxPassages);
     const std::size_t points = std::min<std::size_t>(State.HullCount, MaxDensePoints);
+    constexpr int reach = 2; // pixels a 1-pixel pen may paint beyond its points
     QPen pen(PassageColours[0], 1, Qt::SolidLine);
     for (std::size_t i = 1; i <= passages; ++i) {
         pen.setColor(PassageColours[std::min<std::size_t>(i, PassageColours.size()) - 1]);
         painter.setPen(pen);
         const std::size_t records = std::min<std::size_t>(State.RecordCount[i], MaxRecords);
         for (std::size_t r = 1; r <= records; r += step) {
+            if (points > 0) {
+                double west = State.PositionHistory[1][r][i].x, east = west;
+                double south = State.PositionHistory[1][r][i].y, north = south;
+                bool finite = true;
+                for (std::size_t k = 1; k <= points; ++k) {
+                    const TPoint &p = State.PositionHistory[k][r][i];
+                    finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+                    west = std::min(west, p.x);
+                    east = std::max(east, p.x);
+                    south = std::min(south, p.y);
+                    north = std::max(north, p.y);
+                }
+                if (finite &&
+                    (ToPixelX(view, east) < -reach || ToPixelX(view, west) > view.Width + reach ||
+                     ToPixelY(view, south) < -reach || ToPixelY(view, north) > view.Height + reach))
+                    continue;
+            }
             for (std::size_t k = 1; k <= points; ++k)
                 polyline[k - 1] = ToPixel(view, State.PositionHistory[k][r][i]);
             painter.drawPolyline(polyline.data(), static_cast<int>(points));
