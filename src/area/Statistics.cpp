@@ -35,17 +35,6 @@ Extended SampleDeviation(std::int32_t n, float sum, float sumOfSquares) {
     return std::sqrt(remainder / (static_cast<Extended>(n) * (n - 1)));
 }
 
-void AppendPoint(std::string &row, int k, std::uint8_t axis, Extended v) {
-    double x = 0;
-    double y = 0;
-    StationPoint(k, axis, static_cast<double>(v), x, y);
-    if (!row.empty())
-        row += ' ';
-    AppendFixed(row, x, 2);
-    row += ' ';
-    AppendFixed(row, y, 2);
-}
-
 } // namespace
 
 void StartBoundaryFile() {
@@ -96,24 +85,56 @@ void ComputeStationStatistics(int k, std::uint8_t axis) {
     st.LowerBound = st.MeanMin - 2 * st.SdMin;
 }
 
-void StationPoint(int k, std::uint8_t axis, double v, double &x, double &y) {
+namespace {
+
+// What StationPoint takes from the axis, the same for every station of it.
+struct StationFrame {
+    double x1, y1, d;
+    Extended c, s;
+    bool fromEast; // the start lies east of the stop, or level with it
+};
+
+StationFrame StationFrameOf(std::uint8_t axis) {
     const auto &axes = State.AxisTable;
-    const double x1 = axes.StartX[axis];
-    const double y1 = axes.StartY[axis];
-    const double d = axes.Discretization[axis];
     // cos(beta - 3 pi / 2) = -sin(beta) and sin(beta - 3 pi / 2) = cos(beta): the point is
     // k d along the axis from its start, then v along the normal towards the side on which
     // offsets count as positive.
     const double shifted = static_cast<double>(axes.Bearing[axis] - ThreeHalvesPi);
-    const Extended c = std::cos(static_cast<Extended>(shifted));
-    const Extended s = std::sin(static_cast<Extended>(shifted));
-    if (x1 >= axes.StopX[axis]) {
+    return {axes.StartX[axis],
+            axes.StartY[axis],
+            axes.Discretization[axis],
+            std::cos(static_cast<Extended>(shifted)),
+            std::sin(static_cast<Extended>(shifted)),
+            axes.StartX[axis] >= axes.StopX[axis]};
+}
+
+void StationPointIn(const StationFrame &f, int k, double v, double &x, double &y) {
+    const Extended c = f.c, s = f.s;
+    const double x1 = f.x1, y1 = f.y1, d = f.d;
+    if (f.fromEast) {
         x = static_cast<double>(x1 - (c * k * d - s * v));
         y = static_cast<double>(y1 + (s * k * d + c * v));
     } else {
         x = static_cast<double>(x1 - (c * k * d + s * v));
         y = static_cast<double>(y1 + (s * k * d - c * v));
     }
+}
+
+void AppendPointIn(std::string &row, const StationFrame &frame, int k, Extended v) {
+    double x = 0;
+    double y = 0;
+    StationPointIn(frame, k, static_cast<double>(v), x, y);
+    if (!row.empty())
+        row += ' ';
+    AppendFixed(row, x, 2);
+    row += ' ';
+    AppendFixed(row, y, 2);
+}
+
+} // namespace
+
+void StationPoint(int k, std::uint8_t axis, double v, double &x, double &y) {
+    StationPointIn(StationFrameOf(axis), k, v, x, y);
 }
 
 void utworz_zbiory(std::uint8_t axis) {
@@ -123,17 +144,18 @@ void utworz_zbiory(std::uint8_t axis) {
     const Extended bearing = State.AxisTable.Bearing[axis];
     const bool minFirst = bearing >= 0 && bearing < PiExtended;
     const TStationStatistics &st = State.StationStatistics;
+    const StationFrame frame = StationFrameOf(axis);
     constexpr std::size_t FlushBytes = 1 << 20;
     std::string row, rows, collision;
     for (int k = 1; k <= stations; ++k) {
         ComputeStationStatistics(k, axis);
         row.clear();
-        AppendPoint(row, k, axis, minFirst ? st.MinOfMin : st.MaxOfMax);
-        AppendPoint(row, k, axis, minFirst ? st.MaxOfMax : st.MinOfMin);
-        AppendPoint(row, k, axis, minFirst ? st.MeanMin : st.MeanMax);
-        AppendPoint(row, k, axis, minFirst ? st.MeanMax : st.MeanMin);
-        AppendPoint(row, k, axis, minFirst ? st.LowerBound : st.UpperBound);
-        AppendPoint(row, k, axis, minFirst ? st.UpperBound : st.LowerBound);
+        AppendPointIn(row, frame, k, minFirst ? st.MinOfMin : st.MaxOfMax);
+        AppendPointIn(row, frame, k, minFirst ? st.MaxOfMax : st.MinOfMin);
+        AppendPointIn(row, frame, k, minFirst ? st.MeanMin : st.MeanMax);
+        AppendPointIn(row, frame, k, minFirst ? st.MeanMax : st.MeanMin);
+        AppendPointIn(row, frame, k, minFirst ? st.LowerBound : st.UpperBound);
+        AppendPointIn(row, frame, k, minFirst ? st.UpperBound : st.LowerBound);
         rows += row;
         rows += LineEnd;
         if (State.RunOptions.CollisionProbability)
