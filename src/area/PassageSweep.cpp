@@ -26,6 +26,7 @@
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace navorel {
 
@@ -37,7 +38,7 @@ constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 // Records of one piece of work: small enough to share a passage among the threads and to
 // keep the contour text of the pieces in flight small, large enough to make the combining
 // of extents rare.
-constexpr std::size_t ChunkRecords = 20;
+constexpr std::size_t ChunkRecords = 10;
 
 std::atomic<int> ThreadSetting{0};
 
@@ -494,31 +495,6 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
     work.PrepareDone();
     work.Start(PassageThreads());
 
-    // The station files of the axes are made while the passages are worked on, as each
-    // axis's set-up makes them, empty; they get their lines once all passages are done.
-    // Making thousands of files in one folder takes its time, and the threads leave the
-    // processors idle for it now and then.
-    std::vector<std::string> stationFiles;
-    std::vector<char> stationFileFailed;
-    std::thread stationFileMaker;
-    if (State.RunOptions.SaveExtraFiles) {
-        for (const SweepAxis &a : work.Axes())
-            for (int j = 1; j <= State.OutputStationCount[a.axis] + 1; ++j)
-                stationFiles.push_back(StationExtentFileName(a.axis, j));
-        stationFileFailed.assign(stationFiles.size(), 0);
-        stationFileMaker = std::thread([&] {
-            for (std::size_t i = 0; i < stationFiles.size(); ++i) {
-                const int fd =
-                    ::open(stationFiles[i].c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
-                stationFileFailed[i] = fd < 0 || ::close(fd) != 0;
-            }
-        });
-    }
-    const auto joinStationFileMaker = [&] {
-        if (stationFileMaker.joinable())
-            stationFileMaker.join();
-    };
-
     // The trials are read here, one after the other, as one pass reads them, and each is
     // handed to the threads once it has been read.
     std::size_t records = 0;
@@ -546,10 +522,18 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
     } catch (...) {
         work.Close();
         work.Join();
-        joinStationFileMaker();
         throw;
     }
     work.Close();
+
+    // The station files of the axes are made while the passages are worked on, as each
+    // axis's set-up makes them, empty; they get their lines once all passages are done.
+    // Making thousands of files in one folder takes its time, and the threads leave the
+    // processors idle for it now and then.
+    if (State.RunOptions.SaveExtraFiles)
+        for (const SweepAxis &a : work.Axes())
+            for (int j = 1; j <= State.OutputStationCount[a.axis] + 1; ++j)
+                CreateResultFile(StationExtentFileName(a.axis, j));
 
     // Progress: each passage's name while it is worked on, and its records done.
     for (std::size_t p = 1; p <= passages; ++p) {
@@ -571,11 +555,7 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
             break;
     }
     work.Join();
-    joinStationFileMaker();
 
-    for (std::size_t i = 0; i < stationFiles.size(); ++i)
-        if (stationFileFailed[i])
-            WriteFailures.Record(stationFiles[i]);
     for (std::size_t p = 1; p <= passages; ++p)
         if (work.Passage(p).failed)
             WriteFailures.Record(work.Passage(p).contourFile);
