@@ -179,14 +179,16 @@ inline std::string TrialPath(bool twoPositions, bool latLon, int t) {
     return (latLon ? "Trials/run" : "TrialsUtm/run") + n + ".txt";
 }
 
-// The four options of the main window's groups.
+// The four options of the main window's groups and, beyond them, the station statistics
+// file with grid headings (a further bit of the combination).
 struct Options {
-    bool extra, twoPositions, latLon, collision;
+    bool extra, twoPositions, latLon, collision, statistics = false;
 
     static Options FromBits(int bits) {
-        return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
+        return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0,
+                (bits & 16) != 0};
     }
-    Options Flipped() const { return {!extra, !twoPositions, !latLon, !collision}; }
+    Options Flipped() const { return {!extra, !twoPositions, !latLon, !collision, !statistics}; }
 };
 
 inline std::string BatchArguments(const StudyShape &shape, const Options &o,
@@ -196,6 +198,8 @@ inline std::string BatchArguments(const StudyShape &shape, const Options &o,
     arguments += o.twoPositions ? " --heading positions" : " --heading compass";
     arguments += o.latLon ? " --coordinates latlon" : " --coordinates utm";
     arguments += o.collision ? " --collision yes" : " --collision no";
+    if (o.statistics)
+        arguments += " --station-stats --grid-headings";
     arguments += " --north-orientation " + north;
     for (int t = 1; t <= shape.trials; ++t)
         arguments += " " + TrialPath(o.twoPositions, o.latLon, t);
@@ -205,7 +209,7 @@ inline std::string BatchArguments(const StudyShape &shape, const Options &o,
 inline std::string Name(const Options &o) {
     return std::string(o.extra ? "Extra" : "NoExtra") +
            (o.twoPositions ? "TwoPositions" : "Compass") + (o.latLon ? "LatLon" : "Utm") +
-           (o.collision ? "Collision" : "NoCollision");
+           (o.collision ? "Collision" : "NoCollision") + (o.statistics ? "StationStatistics" : "");
 }
 
 // The names of the files that differ between two Results, or that only one holds.

@@ -1,7 +1,7 @@
 // The run state is never cleared between runs: each run overwrites what it uses. A run of
 // a small study after a run of a large one in the same process must still write the same
 // Results, byte for byte, as the small study run in a fresh process, for every
-// combination of the options.
+// combination of the options, with and without the station statistics file.
 
 #include "BatchProcess.h"
 #include "RepeatedRunsStudy.h"
@@ -10,6 +10,7 @@
 
 #include "app/RunSequence.h"
 #include "state/RunError.h"
+#include "stats/ExtraOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,8 @@ void RunInProcess(StudyFolder &folder, const StudyShape &shape, const Options &o
     host.Trials = {true, {}};
     for (int t = 1; t <= shape.trials; ++t)
         host.Trials.Files.push_back(folder / TrialPath(o.twoPositions, o.latLon, t));
+    ExtraOptions.StationStatistics = o.statistics;
+    ExtraOptions.GridHeadings = o.statistics;
     folder.Enter();
     std::string error;
     try {
@@ -51,6 +54,7 @@ void RunInProcess(StudyFolder &folder, const StudyShape &shape, const Options &o
         error = e.what();
     }
     folder.Leave();
+    ExtraOptions = TExtraOptions();
     ASSERT_EQ(error, "");
 }
 
@@ -72,6 +76,7 @@ TEST_P(RepeatedRuns, SmallStudyAfterALargeOneWritesWhatAFreshProcessWrites) {
     // nazwy.txt, wod_zag.txt, pasy.txt and the two track files at least; every passage
     // reaches the stations.
     ASSERT_GE(expected.size(), 5u);
+    ASSERT_EQ(expected.count("station_statistics.csv"), options.statistics ? 1u : 0u);
     ASSERT_GT(std::count(expected.at("pasy.txt").begin(), expected.at("pasy.txt").end(), '\n'),
               100);
 
@@ -85,7 +90,7 @@ TEST_P(RepeatedRuns, SmallStudyAfterALargeOneWritesWhatAFreshProcessWrites) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOptionCombination, RepeatedRuns, ::testing::Range(0, 16),
+INSTANTIATE_TEST_SUITE_P(EveryOptionCombination, RepeatedRuns, ::testing::Range(0, 32),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return Name(Options::FromBits(info.param));
                          });
