@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cfenv>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -238,10 +239,13 @@ class Sweep {
     void AppendContourLines(Scratch &s, std::size_t r) {
         for (int coordinate = 0; coordinate < 2; ++coordinate) {
             for (std::size_t i = 0; i < hullCount_; ++i) {
+                char number[MaxFixedChars + 1];
+                std::size_t n = 0;
                 if (i > 0)
-                    s.text += ' ';
+                    number[n++] = ' ';
                 const TPoint &point = HullPoint(s, r, i);
-                AppendFixed(s.text, coordinate == 0 ? point.x : point.y, 3);
+                n += WriteThreeDecimals(number + n, coordinate == 0 ? point.x : point.y);
+                s.text.append(number, n);
             }
             s.text += LineEnd;
         }
@@ -443,6 +447,65 @@ void ShowPassageName(RunHost &host, std::size_t p) {
 }
 
 } // namespace
+
+std::size_t WriteThreeDecimals(char *out, double value) {
+    // |value| = m 2^e with an integer m below 2^53. For |value| below 2^53 / 1000,
+    // |value| * 1000 = m * 1000 * 2^e: an integer part and a remainder of 64-bit integers,
+    // from which the value rounds once at its third decimal, a tie away from zero. Other
+    // values (and infinities and NaN) go the general way.
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+    constexpr double limit = 9007199254740.0; // below 2^53 / 1000
+    if (biased == 0x7ff || !(std::fabs(value) < limit)) {
+        std::string text;
+        AppendFixed(text, value, 3);
+        std::memcpy(out, text.data(), text.size());
+        return text.size();
+    }
+    int e;
+    if (biased == 0) {
+        e = -1074;
+    } else {
+        m |= std::uint64_t{1} << 52;
+        e = biased - 1075;
+    }
+    std::uint64_t thousandths = 0;
+    if (m != 0) {
+        const std::uint64_t scaled = m * 1000; // below 2^63
+        if (e >= 0) {
+            thousandths = scaled << e; // |value| is a whole number below 2^53 / 1000
+        } else if (-e < 64) {
+            const int s = -e;
+            thousandths = scaled >> s;
+            const std::uint64_t remainder = scaled & ((std::uint64_t{1} << s) - 1);
+            if (remainder >= (std::uint64_t{1} << (s - 1)))
+                ++thousandths;
+        }
+    }
+    // Digits backwards into a small buffer: three decimals, the point, the whole part.
+    char digits[32];
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        digits[n++] = static_cast<char>('0' + thousandths % 10);
+        thousandths /= 10;
+    }
+    digits[n++] = '.';
+    do {
+        digits[n++] = static_cast<char>('0' + thousandths % 10);
+        thousandths /= 10;
+    } while (thousandths != 0);
+    std::size_t length = 0;
+    // A negative value keeps its sign when every digit shown is zero; a negative zero is
+    // not negative.
+    if (negative && m != 0)
+        out[length++] = '-';
+    while (n > 0)
+        out[length++] = digits[--n];
+    return length;
+}
 
 void SetPassageThreads(int threads) { ThreadSetting.store(threads > 0 ? threads : 0); }
 

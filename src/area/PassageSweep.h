@@ -16,6 +16,11 @@
 
 namespace navorel {
 
+// A double written with three decimals exactly as AppendFixed(out, value, 3) writes it, in
+// fewer steps for the values of grid positions (below 2^53 / 1000 in magnitude). Returns
+// the length written at out (at most MaxFixedChars).
+std::size_t WriteThreeDecimals(char *out, double value);
+
 // Threads for the passage processing: the last SetPassageThreads above 0, else the
 // environment variable NAVOREL_THREADS when it holds a positive number, else the number of
 // processors.
