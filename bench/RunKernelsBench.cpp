@@ -176,6 +176,29 @@ void WritePassageContourLines(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * 2 * State.HullCount);
 }
 
+// The same lines by the shorter route of the passage processing.
+void WritePassageContourLinesQuick(benchmark::State &state) {
+    const std::vector<TPoint> placed = PlacedPassage();
+    std::string text;
+    char number[MaxFixedChars];
+    std::size_t j = 0;
+    for (auto _ : state) {
+        text.clear();
+        const TPoint *points = &placed[j * State.DenseCount];
+        for (std::size_t i = 0; i < State.HullCount; ++i) {
+            text.append(number, WriteThreeDecimals(number, points[i % State.DenseCount].x));
+            text += ' ';
+        }
+        for (std::size_t i = 0; i < State.HullCount; ++i) {
+            text.append(number, WriteThreeDecimals(number, points[i % State.DenseCount].y));
+            text += ' ';
+        }
+        benchmark::DoNotOptimize(text.data());
+        j = (j + 1) % Records[0].size();
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * State.HullCount);
+}
+
 // Placement and station updates of all passages for all axes (or the first alone).
 void Computation(benchmark::State &state, int threads, std::uint8_t axes) {
     SetPassageThreads(threads);
@@ -208,6 +231,8 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("UpdateStationExtents/screened", UpdateStationExtentsScreened);
     benchmark::RegisterBenchmark("UpdateStationExtents/exact", UpdateStationExtentsExact);
     benchmark::RegisterBenchmark("NumberWriting/passageContourLines", WritePassageContourLines);
+    benchmark::RegisterBenchmark("NumberWriting/passageContourLines/threeDecimals",
+                                 WritePassageContourLinesQuick);
     const std::uint8_t axes = State.AxisCount;
     for (int n : {1, threads}) {
         benchmark::RegisterBenchmark(("Computation/axes:10/threads:" + std::to_string(n)).c_str(),
