@@ -237,18 +237,24 @@ class Sweep {
     // The passage contour file's two lines of a record: the eastings, then the northings of
     // the hull points.
     void AppendContourLines(Scratch &s, std::size_t r) {
+        // Numbers gather in a buffer that goes to the text when it might not hold another.
+        char line[8 * MaxFixedChars];
+        std::size_t n = 0;
         for (int coordinate = 0; coordinate < 2; ++coordinate) {
             for (std::size_t i = 0; i < hullCount_; ++i) {
-                char number[MaxFixedChars + 1];
-                std::size_t n = 0;
+                if (n + MaxFixedChars + 3 > sizeof line) {
+                    s.text.append(line, n);
+                    n = 0;
+                }
                 if (i > 0)
-                    number[n++] = ' ';
+                    line[n++] = ' ';
                 const TPoint &point = HullPoint(s, r, i);
-                n += WriteThreeDecimals(number + n, coordinate == 0 ? point.x : point.y);
-                s.text.append(number, n);
+                n += WriteThreeDecimals(line + n, coordinate == 0 ? point.x : point.y);
             }
-            s.text += LineEnd;
+            line[n++] = '\r';
+            line[n++] = '\n';
         }
+        s.text.append(line, n);
     }
 
     void Run(Task task, Scratch &s) {
@@ -485,26 +491,42 @@ std::size_t WriteThreeDecimals(char *out, double value) {
                 ++thousandths;
         }
     }
-    // Digits backwards into a small buffer: three decimals, the point, the whole part.
-    char digits[32];
-    int n = 0;
-    for (int i = 0; i < 3; ++i) {
-        digits[n++] = static_cast<char>('0' + thousandths % 10);
-        thousandths /= 10;
-    }
-    digits[n++] = '.';
-    do {
-        digits[n++] = static_cast<char>('0' + thousandths % 10);
-        thousandths /= 10;
-    } while (thousandths != 0);
+    // The whole part, two digits at a time, then the point and the three decimals.
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
+                                    "25262728293031323334353637383940414243444546474849"
+                                    "50515253545556575859606162636465666768697071727374"
+                                    "75767778798081828384858687888990919293949596979899";
     std::size_t length = 0;
     // A negative value keeps its sign when every digit shown is zero; a negative zero is
     // not negative.
     if (negative && m != 0)
         out[length++] = '-';
-    while (n > 0)
-        out[length++] = digits[--n];
-    return length;
+    std::uint64_t whole = thousandths / 1000;
+    const unsigned fraction = static_cast<unsigned>(thousandths % 1000);
+    int digits = 1;
+    for (std::uint64_t power = 10; digits < 20 && whole >= power; power *= 10)
+        ++digits;
+    char *end = out + length + digits;
+    char *p = end;
+    while (whole >= 100) {
+        const unsigned pair = static_cast<unsigned>(whole % 100);
+        whole /= 100;
+        p -= 2;
+        p[0] = pairs[2 * pair];
+        p[1] = pairs[2 * pair + 1];
+    }
+    if (whole >= 10) {
+        p -= 2;
+        p[0] = pairs[2 * whole];
+        p[1] = pairs[2 * whole + 1];
+    } else {
+        *--p = static_cast<char>('0' + whole);
+    }
+    end[0] = '.';
+    end[1] = static_cast<char>('0' + fraction / 100);
+    end[2] = pairs[2 * (fraction % 100)];
+    end[3] = pairs[2 * (fraction % 100) + 1];
+    return length + static_cast<std::size_t>(digits) + 4;
 }
 
 void SetPassageThreads(int threads) { ThreadSetting.store(threads > 0 ? threads : 0); }
