@@ -153,6 +153,7 @@ void StartClick(RunHost &host) {
     // writes, in axis order, and a floating-point fault ends the run at the axis and
     // passage where one pass per axis would have met it.
     PassageSweep sweep;
+    StationFileWriter stationFiles;
     int setUpFaults[MaxAxes + 1] = {};
     std::uint8_t sweptAxes = 0;
     for (std::uint8_t k = 1; k <= State.AxisCount; ++k) {
@@ -167,21 +168,36 @@ void StartClick(RunHost &host) {
             if (State.RunOptions.CollisionProbability)
                 SampleFairwayEdge(k);
             // A set-up that fails leaves the files of the axis's set-up behind it.
-            if (std::fetestexcept(RunFaults) != 0)
+            if (std::fetestexcept(RunFaults) != 0) {
+                stationFiles.Finish();
                 PrepareAxisFiles(k);
+            }
         });
         host.RefreshMainWindow();
         Checked([&] {
-            if (k == 1)
+            if (k == 1) {
                 SweepPassages(host, 1, sweptAxes, sweep);
+                // The station files of every axis up to a fault, with the passages of
+                // each axis's pass, while the axes go on.
+                std::vector<std::pair<std::uint8_t, int>> stationAxes;
+                for (std::uint8_t a = 1; a <= sweptAxes; ++a) {
+                    if (sweep.faultAxis != 0 && a > sweep.faultAxis)
+                        break;
+                    stationAxes.emplace_back(a, sweep.faultAxis == a ? sweep.faultPassage
+                                                                     : State.TrialCount);
+                }
+                stationFiles.Start(std::move(stationAxes));
+            }
             // The passages of this axis's pass: all, or up to the one with its fault.
             const bool faulted = sweep.faultAxis == k;
             const int passages = faulted ? sweep.faultPassage : State.TrialCount;
             if (k > 1)
                 ShowAxisPassages(host, passages);
-            WriteAxisPassageFiles(k, sweep, passages);
-            if (faulted)
+            AppendAxisTrackLines(k, sweep, passages);
+            if (faulted) {
+                stationFiles.Finish();
                 ThrowSweepFault(sweep);
+            }
         });
         host.ShowStatus("Calculating areas covered by individual passages...");
         host.RefreshMainWindow();
@@ -190,6 +206,7 @@ void StartClick(RunHost &host) {
         host.ShowStatus("Finished with manoeuvring area calculation...");
     }
 
+    stationFiles.Finish();
     if (const std::string extras = RunExtrasStatus(); !extras.empty())
         host.ShowStatus(extras);
     ReadBoundaryFile();

@@ -693,7 +693,8 @@ void ComputePassages(const std::vector<std::vector<TTrackRecord>> &records, std:
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-void WriteAxisPassageFiles(std::uint8_t axis, const PassageSweep &sweep, int passages) {
+void AppendAxisTrackLines(std::uint8_t axis, const PassageSweep &sweep, int passages) {
+    (void)axis; // every axis's pass appends the same lines
     const int count = std::min<int>(passages, static_cast<int>(sweep.trackLines.size()));
     // Track lines in passage order; passages that share a track file follow one another in
     // it.
@@ -709,11 +710,15 @@ void WriteAxisPassageFiles(std::uint8_t axis, const PassageSweep &sweep, int pas
         AppendResultFile(path, text);
         p = next;
     }
-    if (!State.RunOptions.SaveExtraFiles)
-        return;
+}
 
-    // The station files, each written at once; the last station's file stays empty. They
-    // are independent, so several threads write them.
+namespace {
+
+// The station files of one axis, each written at once with one line per passage
+// 1..passages; the last station's file stays empty. They are independent, so several
+// threads write them. The files that fail are returned in station order.
+std::vector<int> WriteStationFiles(std::uint8_t axis, int passages) {
+    const int count = std::min<int>(passages, std::min<int>(State.TrialCount, MaxPassages));
     const int files = State.OutputStationCount[axis] + 1;
     std::vector<char> failed(static_cast<std::size_t>(files) + 1, 0);
     std::atomic<int> nextFile{1};
@@ -741,9 +746,43 @@ void WriteAxisPassageFiles(std::uint8_t axis, const PassageSweep &sweep, int pas
     writeFiles();
     for (std::thread &t : writers)
         t.join();
+    std::vector<int> failures;
     for (int j = 1; j <= files; ++j)
         if (failed[static_cast<std::size_t>(j)])
-            WriteFailures.Record(StationExtentFileName(axis, j));
+            failures.push_back(j);
+    return failures;
+}
+
+} // namespace
+
+void WriteAxisPassageFiles(std::uint8_t axis, const PassageSweep &sweep, int passages) {
+    AppendAxisTrackLines(axis, sweep, passages);
+    if (!State.RunOptions.SaveExtraFiles)
+        return;
+    for (int j : WriteStationFiles(axis, passages))
+        WriteFailures.Record(StationExtentFileName(axis, j));
+}
+
+void StationFileWriter::Start(std::vector<std::pair<std::uint8_t, int>> axes) {
+    Finish();
+    axes_ = std::move(axes);
+    failures_.assign(axes_.size(), {});
+    if (!State.RunOptions.SaveExtraFiles)
+        return;
+    thread_ = std::thread([this] {
+        for (std::size_t a = 0; a < axes_.size(); ++a)
+            failures_[a] = WriteStationFiles(axes_[a].first, axes_[a].second);
+    });
+}
+
+void StationFileWriter::Finish() {
+    if (thread_.joinable())
+        thread_.join();
+    for (std::size_t a = 0; a < failures_.size(); ++a)
+        for (int j : failures_[a])
+            WriteFailures.Record(StationExtentFileName(axes_[a].first, j));
+    failures_.clear();
+    axes_.clear();
 }
 
 void ShowAxisPassages(RunHost &host, int passages) {

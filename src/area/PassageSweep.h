@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace navorel {
@@ -60,6 +62,29 @@ void ComputePassages(const std::vector<std::vector<TTrackRecord>> &records, std:
 // 1..passages: their track lines appended to the track files and, when extra files are
 // saved, the axis's station files created with one line per passage.
 void WriteAxisPassageFiles(std::uint8_t axis, const PassageSweep &sweep, int passages);
+
+// The track lines alone.
+void AppendAxisTrackLines(std::uint8_t axis, const PassageSweep &sweep, int passages);
+
+// The station files alone, of several axes (axis and passages each), written on a thread of
+// their own while the run goes on with the axes: they depend on nothing but the passage
+// extents. Finish waits for them and records the files that failed, axis by axis in
+// station order; so does the destructor.
+class StationFileWriter {
+  public:
+    StationFileWriter() = default;
+    StationFileWriter(const StationFileWriter &) = delete;
+    StationFileWriter &operator=(const StationFileWriter &) = delete;
+    ~StationFileWriter() { Finish(); }
+
+    void Start(std::vector<std::pair<std::uint8_t, int>> axes);
+    void Finish();
+
+  private:
+    std::vector<std::pair<std::uint8_t, int>> axes_;
+    std::vector<std::vector<int>> failures_;
+    std::thread thread_;
+};
 
 // The passage and status texts of one axis's pass over passages 1..passages, after the
 // sweep has done the work.
