@@ -65,7 +65,7 @@ std::string Sha256Hex(std::string_view data) {
         Compress(h, reinterpret_cast<const unsigned char *>(data.data() + i));
     // The tail, a 1 bit, zeros and the length in bits as a 64-bit big-endian number.
     unsigned char tail[128] = {};
-    const std::size_t rest = data.size() - i;
+    const std::size_t rest = (data.size() - i) % 64; // fewer than 64 bytes are left
     for (std::size_t j = 0; j < rest; ++j)
         tail[j] = static_cast<unsigned char>(data[i + j]);
     tail[rest] = 0x80;
