@@ -41,6 +41,10 @@ constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 // of extents rare.
 constexpr std::size_t ChunkRecords = 10;
 
+// Pieces of a passage contour file's text that may wait to be written (some 4 MB for the
+// largest contour).
+constexpr std::size_t MaxWaitingPieces = 32;
+
 std::atomic<int> ThreadSetting{0};
 
 bool WriteAll(int fd, const char *data, std::size_t size) {
@@ -79,7 +83,9 @@ struct PassageWork {
     std::vector<std::string> text;
     std::vector<char> ready;
     std::size_t nextText = 0;
+    std::size_t waiting = 0; // pieces ready and not yet written
     bool writing = false;
+    std::condition_variable drained;
     int fd = -1;
     bool failed = false;
 
@@ -334,6 +340,7 @@ class Sweep {
         std::unique_lock<std::mutex> lock(w.mutex);
         w.text[chunk].swap(text);
         w.ready[chunk] = 1;
+        ++w.waiting;
         lock.unlock();
         {
             std::lock_guard<std::mutex> poolLock(poolMutex_);
@@ -343,13 +350,20 @@ class Sweep {
             }
         }
         lock.lock();
-        if (w.writing)
-            return;
+        // While one thread writes, the others hand over their pieces and go on, unless
+        // too many wait: then they wait too, so that the text in memory stays bounded when
+        // the file is slow to take it.
+        while (w.writing) {
+            if (w.waiting <= MaxWaitingPieces)
+                return;
+            w.drained.wait(lock);
+        }
         w.writing = true;
         while (w.nextText < w.chunks && w.ready[w.nextText]) {
             std::string piece;
             piece.swap(w.text[w.nextText]);
             ++w.nextText;
+            --w.waiting;
             const bool lastPiece = w.nextText == w.chunks;
             lock.unlock();
             if (w.fd < 0 && !w.failed) {
@@ -369,8 +383,10 @@ class Sweep {
                 pool_.push_back(std::move(piece));
             }
             lock.lock();
+            w.drained.notify_all();
         }
         w.writing = false;
+        w.drained.notify_all();
     }
 
     // The passage's extents go to PassageExtents, axis by axis, with the flags of that
