@@ -8,14 +8,19 @@ namespace navorel {
 WriteFailureLog WriteFailures;
 
 void WriteFailureLog::Record(const std::string &path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!files_.insert(path).second)
+        return;
     if (Count == 0)
         FirstFile = path;
     ++Count;
 }
 
 void WriteFailureLog::Clear() {
+    const std::lock_guard<std::mutex> lock(mutex_);
     Count = 0;
     FirstFile.clear();
+    files_.clear();
 }
 
 namespace {

@@ -2,16 +2,24 @@
 // Creating and appending to the result files. A failure to create or write a file does
 // not stop the run; it is recorded in WriteFailures and reported when the run ends.
 
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
 namespace navorel {
 
+// Files that failed, each counted once however many of its writes failed. Record may be
+// called from any thread of the run.
 struct WriteFailureLog {
     int Count = 0;
     std::string FirstFile; // full path of the first file that failed
     void Record(const std::string &path);
     void Clear();
+
+  private:
+    std::mutex mutex_;
+    std::set<std::string> files_;
 };
 
 // Failures of the run in progress.

@@ -205,7 +205,9 @@ TEST_F(RunSequence, UnwritableResultsAreReportedAtTheEndOfTheRun) {
     const std::string message = Run();
     EXPECT_EQ(message.rfind("Results could not be written: " + study.Path() + "/Results/", 0), 0u)
         << message;
-    EXPECT_NE(message.find("files failed)"), std::string::npos) << message;
+    // nazwy.txt, the track file, pasy.txt, wod_zag.txt and the passage file, each counted
+    // once however often it was written to.
+    EXPECT_NE(message.find(" (5 files failed)"), std::string::npos) << message;
     EXPECT_EQ(host.PlotterShown, 1);
     EXPECT_EQ(study.Read("Results"), "a file where the folder belongs");
 }
