@@ -101,9 +101,9 @@ bool WritePdf(const std::string &path, const PlotSettings &settings, std::string
     return true;
 }
 
-// Text drawing needs an application object; a program without one (the batch runner)
-// gets one here, on the platform that needs no display.
-void EnsureApplication() {
+} // namespace
+
+void EnsureGuiApplication() {
     if (QGuiApplication::instance() != nullptr)
         return;
     static int argc = 3;
@@ -116,8 +116,6 @@ void EnsureApplication() {
     static QGuiApplication *const application = new QGuiApplication(argc, argv);
     (void)application;
 }
-
-} // namespace
 
 PictureFormat PictureFormatOf(const std::string &path) {
     if (EndsWith(path, ".png"))
@@ -147,7 +145,7 @@ bool WritePlotPicture(const std::string &path, const PlotSettings &settings, std
 }
 
 bool RenderPlotFile(const std::string &path, int zoom, int interval, std::string &error) {
-    EnsureApplication();
+    EnsureGuiApplication();
     PlotSettings settings;
     settings.Zoom = zoom;
     settings.Interval = interval;

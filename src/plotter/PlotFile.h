@@ -17,6 +17,10 @@ PictureFormat PictureFormatOf(const std::string &path);
 // the plot) into path. On failure returns false and error says why.
 bool WritePlotPicture(const std::string &path, const PlotSettings &settings, std::string &error);
 
+// Text drawing needs an application object: a program without one (the batch runner)
+// gets one on the platform that needs no display. It lives until the program ends.
+void EnsureGuiApplication();
+
 // The picture of a batch run: the view as the run left it (no panning) at a zoom level
 // and interval, labels included, and the tolerance bounds when ExtraOptions asks for
 // them. Creates an application object on the offscreen platform when the program has
