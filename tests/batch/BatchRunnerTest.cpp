@@ -1,6 +1,7 @@
 // navorel-batch against the same run driven through the test host: the same Results,
 // byte for byte, for every option; its exit status and its messages.
 
+#include "BatchProcess.h"
 #include "StudyFolder.h"
 #include "TestHost.h"
 
@@ -10,34 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sys/wait.h>
 
 namespace navorel {
 namespace {
 
 using testing::StudyFolder;
 using testing::TestHost;
-
-struct Outcome {
-    int status = -1;
-    std::string output; // standard output and standard error
-};
-
-// Runs navorel-batch with the arguments in the current directory.
-Outcome Batch(const std::string &arguments) {
-    Outcome outcome;
-    const std::string command = std::string(NAVOREL_BATCH) + " " + arguments + " 2>&1";
-    std::FILE *pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return outcome;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        outcome.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
 
 void WriteStudy(StudyFolder &study) {
     study.Write("viewer_Rirar10.cfg", "Batch study\r\n\r\n\r\n\r\n0 400 0\r\n\r\n\r\n\r\n2\r\n\r\n"
@@ -95,8 +74,9 @@ TEST_P(BatchRunner, WritesTheSameResultsAsTheWindowsRun) {
     windows.Leave();
 
     batch.Enter();
-    const Outcome outcome = Batch(std::string("--quiet --ship ship.txt ") + o.arguments +
-                                  " Trials/runS1.txt Trials/runS2.txt");
+    const testing::BatchOutcome outcome =
+        testing::RunBatch(std::string("--quiet --ship ship.txt ") + o.arguments +
+                          " Trials/runS1.txt Trials/runS2.txt");
     batch.Leave();
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_EQ(outcome.output, "");
@@ -144,7 +124,7 @@ TEST(BatchRunnerArguments, ExitStatusAndMessages) {
          "Finished with manoeuvring area calculation..."},
     };
     for (const Case &c : cases) {
-        const Outcome outcome = Batch(c.arguments);
+        const testing::BatchOutcome outcome = testing::RunBatch(c.arguments);
         EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find(c.output), std::string::npos) << c.arguments << "\n"
                                                                     << outcome.output;

@@ -2,6 +2,7 @@
 // feature count and its grid), the GeoJSON file (longitude and latitude, ring winding),
 // the zone rules, and the batch runner's Results with and without the export.
 
+#include "BatchProcess.h"
 #include "GisStudy.h"
 
 #include "app/RunSequence.h"
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <sys/wait.h>
 
 namespace navorel {
 namespace {
@@ -213,39 +213,20 @@ TEST(GisExport, NeverWritesAGuessedZone) {
     EXPECT_FALSE(ResolveRunZone({}, zone, error));
 }
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome Batch(const std::string &arguments) {
-    Outcome outcome;
-    const std::string command = std::string(NAVOREL_BATCH) + " " + arguments + " 2>&1";
-    std::FILE *pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return outcome;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        outcome.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
-
 TEST(GisExport, BatchRunnerLeavesResultsByteIdentical) {
     const std::string trials = " Trials/run1.txt Trials/run2.txt";
     StudyFolder plain, exported;
     WriteStudy(plain, true);
     WriteStudy(exported, true);
     plain.Enter();
-    const Outcome without = Batch("--quiet --ship ship.txt --extra-files yes" + trials);
+    const testing::BatchOutcome without =
+        testing::RunBatch("--quiet --ship ship.txt --extra-files yes" + trials);
     plain.Leave();
     exported.Enter();
-    const Outcome with =
-        Batch("--quiet --ship ship.txt --extra-files yes --gis study.gpkg" + trials);
-    const Outcome json =
-        Batch("--quiet --ship ship.txt --extra-files yes --gis study.geojson" + trials);
+    const testing::BatchOutcome with =
+        testing::RunBatch("--quiet --ship ship.txt --extra-files yes --gis study.gpkg" + trials);
+    const testing::BatchOutcome json =
+        testing::RunBatch("--quiet --ship ship.txt --extra-files yes --gis study.geojson" + trials);
     exported.Leave();
     ASSERT_EQ(without.status, 0) << without.output;
     ASSERT_EQ(with.status, 0) << with.output;
@@ -262,13 +243,16 @@ TEST(GisExport, BatchRunnerRefusesGridTrialsWithoutAZone) {
     StudyFolder study;
     WriteStudy(study, false);
     study.Enter();
-    const Outcome refused =
-        Batch("--quiet --ship ship.txt --coordinates utm --gis study.gpkg Trials/run1.txt");
+    const testing::BatchOutcome refused = testing::RunBatch(
+        "--quiet --ship ship.txt --coordinates utm --gis study.gpkg Trials/run1.txt");
     const bool ran = study.Exists("Results/nazwy.txt");
-    const Outcome badZone = Batch("--quiet --coordinates utm --utm-zone 61N --gis a.gpkg");
-    const Outcome badName = Batch("--quiet --coordinates utm --utm-zone 33N --gis study.shp");
-    const Outcome given = Batch("--ship ship.txt --coordinates utm --utm-zone 33N --gis "
-                                "study.gpkg Trials/run1.txt");
+    const testing::BatchOutcome badZone =
+        testing::RunBatch("--quiet --coordinates utm --utm-zone 61N --gis a.gpkg");
+    const testing::BatchOutcome badName =
+        testing::RunBatch("--quiet --coordinates utm --utm-zone 33N --gis study.shp");
+    const testing::BatchOutcome given =
+        testing::RunBatch("--ship ship.txt --coordinates utm --utm-zone 33N --gis "
+                          "study.gpkg Trials/run1.txt");
     study.Leave();
     EXPECT_EQ(refused.status, 2) << refused.output;
     EXPECT_NE(refused.output.find("--gis needs --utm-zone"), std::string::npos);

@@ -190,7 +190,8 @@ const Case Cases[] = {
          std::filesystem::remove(s / "Results/pasy.txt");
          std::filesystem::create_directory(s / "Results/pasy.txt");
      },
-     1, "Results could not be written: {dir}/Results/pasy.txt (",
+     // One file failed, however often the run wrote to it: no count follows its name.
+     1, "Results could not be written: {dir}/Results/pasy.txt.\n",
      [](const StudyFolder &s, const Files &good) {
          // The run went on: every other result file is the unspoilt run's.
          Files results = s.Results();
