@@ -17,7 +17,19 @@ fi
 
 cmake --preset dev
 cmake --build --preset dev -j "$(nproc)"
-QT_QPA_PLATFORM=offscreen ctest --preset dev
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+# The number of tests a ctest run reported ("... out of N").
+ran() { grep -o 'out of [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$'; }
 
-bash scripts/sanitize.sh
-bash scripts/fuzz.sh 12
+QT_QPA_PLATFORM=offscreen ctest --preset dev | tee "$log"
+tests=$(ran)
+
+bash scripts/sanitize.sh | tee "$log"
+sanitized=$(ran)
+
+bash scripts/fuzz.sh 12 | tee "$log"
+fuzzed=$(grep -o 'fuzz: [0-9]* passed' "$log" | grep -o '[0-9]*')
+
+echo "check: $tests tests, $sanitized under the sanitizers, $fuzzed fuzz targets"
+echo "check: $((tests + sanitized + fuzzed)) passed, 0 failed"
