@@ -6,7 +6,7 @@
 // Inputs beyond a capacity of the run state or unusable for a run (11 or 266 axes, 21
 // trials, 4001 records, a one-point ship, a zero discretization, a zero-length axis, a
 // missing or short port file, a trial inside Results) are refused before anything is
-// written; tests/app/InputChecksTest.cpp holds those cases, at the limit and one beyond.
+// written. tests/app/InputChecksTest.cpp holds every capacity at the limit and one beyond.
 
 #include "BatchProcess.h"
 #include "StudyFolder.h"
@@ -34,12 +34,36 @@ const char *const Ship = "ship\r\nx y\r\n-12 -3\r\n10 -3\r\n14 0\r\n10 3\r\n-12 
 const char *const Arguments =
     "--quiet --ship ship.txt --coordinates utm --collision yes Trials/t1.txt Trials/t2.txt";
 
-std::string Trial(double heading, double northing) {
+std::string Replaced(std::string text, const std::string &from, const std::string &to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string Trial(double heading, double northing, int records = 30) {
     std::string text = "Time Heading Easting Northing\r\n";
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < records; ++i)
         text += std::to_string(i) + " " + std::to_string(heading) + " " +
                 std::to_string(5 + 7 * i) + " " + std::to_string(northing + 0.8 * i) + "\r\n";
     return text;
+}
+
+// One file of a trial with headings from two antennas: time and grid position, the port
+// antenna 3 m north of the starboard one.
+std::string AntennaTrial(double northing, int records) {
+    std::string text = "Time Easting Northing\r\n";
+    for (int i = 0; i < records; ++i)
+        text += std::to_string(i) + " " + std::to_string(5 + 7 * i) + " " +
+                std::to_string(northing + 0.8 * i) + "\r\n";
+    return text;
+}
+
+// The configuration with its two axes replaced by count copies of the first.
+std::string WithAxes(int count) {
+    std::string axes = "\r\n" + std::to_string(count) + "\r\n\r\n";
+    for (int k = 0; k < count; ++k)
+        axes += "0 200 0 20 10\r\n";
+    return Replaced(Configuration, "\r\n2\r\n\r\n0 200 0 20 10\r\n200 100 20 120 5\r\n", axes);
 }
 
 void WriteStudy(StudyFolder &study) {
@@ -49,13 +73,12 @@ void WriteStudy(StudyFolder &study) {
     study.Write("ship.txt", Ship);
     study.Write("Trials/t1.txt", Trial(84.3, 2));
     study.Write("Trials/t2.txt", Trial(80.1, 4));
+    study.Write("Trials/S1.txt", AntennaTrial(2, 30));
+    study.Write("Trials/P1.txt", AntennaTrial(5, 30));
 }
 
-std::string Replaced(std::string text, const std::string &from, const std::string &to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
+const char *const AntennaArguments =
+    "--quiet --ship ship.txt --coordinates utm --heading positions Trials/S1.txt";
 
 // Bytes that hold no digit and no blank: control characters (with line ends) and bytes
 // above 127, from a fixed generator so that every run sees the same garbage.
@@ -85,6 +108,8 @@ struct Case {
     // What else the outcome must show: the study after the run, and the Results of the same
     // study unspoilt.
     std::function<void(const StudyFolder &, const Files &)> check = nullptr;
+    // The command line of the spoilt run; the unspoilt one always has Arguments.
+    std::string arguments = Arguments;
 };
 
 const char *const TrackHeader = "Time[s] Hdg[deg] E[m] N[m]\r\n";
@@ -150,6 +175,52 @@ const Case Cases[] = {
      },
      0, "",
      [](const StudyFolder &s, const Files &) { EXPECT_EQ(s.Read("Results/t1.txt"), TrackHeader); }},
+    {"missing file of the fairway edge",
+     [](StudyFolder &s) { std::filesystem::remove(s / "chart/edge.txt"); }, 0, "",
+     [](const StudyFolder &s, const Files &good) {
+         // The edge has no points: nothing to sample, and the rest of the run as before.
+         EXPECT_EQ(s.Read("Results/l_s.txt"), "");
+         EXPECT_EQ(s.Read("Results/pasy.txt"), good.at("pasy.txt"));
+     }},
+    {"a one-point ship", [](StudyFolder &s) { s.Write("ship.txt", "ship\r\nx y\r\n-12 -3\r\n"); },
+     1, "{dir}/ship.txt: 1 contour point, at least 2"},
+    {"a zero discretization",
+     [](StudyFolder &s) {
+         s.Write("viewer_Rirar10.cfg", Replaced(Configuration, "120 5\r\n", "120 0\r\n"));
+     },
+     1, "viewer_Rirar10.cfg: axis 2: discretization 0, it must be positive"},
+    {"a zero-length axis",
+     [](StudyFolder &s) {
+         s.Write("viewer_Rirar10.cfg", Replaced(Configuration, "200 100 20 120", "200 200 20 20"));
+     },
+     1, "viewer_Rirar10.cfg: axis 2: start and stop are the same point"},
+    {"11 axes", [](StudyFolder &s) { s.Write("viewer_Rirar10.cfg", WithAxes(11)); }, 1,
+     "viewer_Rirar10.cfg: 11 axes, at most 10"},
+    {"266 axes, whose count cut to 8 bits would be 10",
+     [](StudyFolder &s) { s.Write("viewer_Rirar10.cfg", WithAxes(266)); }, 1,
+     "viewer_Rirar10.cfg: 266 axes, at most 10"},
+    {"21 trials",
+     [](StudyFolder &s) {
+         for (int t = 3; t <= 21; ++t)
+             s.Write("Trials/t" + std::to_string(t) + ".txt", Trial(84.3, t));
+     },
+     1, "Trial files chosen: 21 trial files, at most 20", nullptr,
+     [] {
+         std::string arguments = Arguments;
+         for (int t = 3; t <= 21; ++t)
+             arguments += " Trials/t" + std::to_string(t) + ".txt";
+         return arguments;
+     }()},
+    {"4001 records", [](StudyFolder &s) { s.Write("Trials/t1.txt", Trial(84.3, 2, 4001)); }, 1,
+     "{dir}/Trials/t1.txt: 4001 records, at most 4000"},
+    {"a missing port file", [](StudyFolder &s) { std::filesystem::remove(s / "Trials/P1.txt"); }, 1,
+     "{dir}/Trials/P1.txt: the port file cannot be opened", nullptr, AntennaArguments},
+    {"a short port file", [](StudyFolder &s) { s.Write("Trials/P1.txt", AntennaTrial(5, 29)); }, 1,
+     "{dir}/Trials/P1.txt: 29 records, fewer than the 30 of S1", nullptr, AntennaArguments},
+    {"a trial chosen inside Results",
+     [](StudyFolder &s) { s.Write("Results/t3.txt", Trial(84.3, 2)); }, 1,
+     "{dir}/Results/t3.txt: its track file in Results would be the trial file itself", nullptr,
+     std::string(Arguments) + " Results/t3.txt"},
     {"a real token longer than 64 characters",
      [](StudyFolder &s) {
          // 70 characters: the first 64 read as 10, the 6 zeros after them as the next number
@@ -215,7 +286,7 @@ TEST_P(BadInput, RunsOrIsRefusedWithItsMessageAndLosesNothing) {
 
     c.spoil(study);
     const Files before = FilesUnder(study.Path());
-    const BatchOutcome outcome = RunBatch(Arguments);
+    const BatchOutcome outcome = RunBatch(c.arguments);
     const Files after = FilesUnder(study.Path());
 
     EXPECT_EQ(outcome.status, c.status) << outcome.output;
