@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 
 namespace navorel {
@@ -259,10 +258,7 @@ TEST_P(InputChecks, RefuseBeforeAnythingIsWrittenOrRunAtTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Limits, InputChecks, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Case> &info) {
-                             std::string name;
-                             for (const char *p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
+                             return testing::CaseName(info.param.name);
                          });
 
 } // namespace

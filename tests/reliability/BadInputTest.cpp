@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -315,10 +314,7 @@ TEST_P(BadInput, RunsOrIsRefusedWithItsMessageAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Studies, BadInput, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Case> &info) {
-                             std::string name;
-                             for (const char *p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
+                             return testing::CaseName(info.param.name);
                          });
 
 } // namespace

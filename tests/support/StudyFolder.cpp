@@ -1,5 +1,6 @@
 #include "StudyFolder.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +71,13 @@ std::map<std::string, std::string> StudyFolder::Results() const {
             files[entry.path().filename().string()] =
                 Read("Results/" + entry.path().filename().string());
     return files;
+}
+
+std::string CaseName(const char *description) {
+    std::string name;
+    for (const char *p = description; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) != 0 ? *p : '_';
+    return name;
 }
 
 } // namespace navorel::testing

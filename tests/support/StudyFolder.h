@@ -34,4 +34,8 @@ class StudyFolder {
     std::string previous_;
 };
 
+// The name of a table row's test: its description with every character but letters and
+// digits replaced by '_'.
+std::string CaseName(const char *description);
+
 } // namespace navorel::testing
