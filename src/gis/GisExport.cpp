@@ -10,7 +10,6 @@
 #include <ogrsf_frmts.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -35,17 +34,6 @@ class QuietErrors {
 std::string LibraryMessage() {
     const char *message = CPLGetLastErrorMsg();
     return message != nullptr && *message != '\0' ? message : "no reason given";
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool EndsWith(const std::string &text, const std::string &end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 OGRwkbGeometryType GeometryTypeOf(GisGeometryKind kind) {
@@ -212,21 +200,6 @@ std::string StemOf(const std::string &path) {
 }
 
 // Whether a file of this name can be written for the zone.
-bool CheckTarget(const std::string &path, const UtmZone &zone, std::string &error);
-
-} // namespace
-
-GisFormat GisFormatOf(const std::string &path) {
-    const std::string lower = Lower(path);
-    if (EndsWith(lower, ".gpkg"))
-        return GisFormat::GeoPackage;
-    if (EndsWith(lower, ".geojson") || EndsWith(lower, ".json"))
-        return GisFormat::GeoJson;
-    return GisFormat::Unknown;
-}
-
-namespace {
-
 bool CheckTarget(const std::string &path, const UtmZone &zone, std::string &error) {
     if (GisFormatOf(path) == GisFormat::Unknown) {
         error = path + ": a GIS file is a GeoPackage (.gpkg) or GeoJSON (.geojson)";

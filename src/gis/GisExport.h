@@ -5,17 +5,13 @@
 // from the grid, exterior rings counter-clockwise) whose features name their layer in the
 // property "layer". The layers are those of StudyLayers. Nothing of Results is touched.
 
+#include "gis/GisFormat.h"
 #include "gis/SweptArea.h"
 #include "gis/UtmZone.h"
 
 #include <string>
 
 namespace navorel {
-
-enum class GisFormat { Unknown, GeoPackage, GeoJson };
-
-// By the name's extension: .gpkg, or .geojson / .json (any case).
-GisFormat GisFormatOf(const std::string &path);
 
 // Writes the file for the given grid zone, replacing a file of that name only once the new
 // one is complete. Returns false with the reason in error (nothing is left behind then).
