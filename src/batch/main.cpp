@@ -4,10 +4,8 @@
 #include "app/RunSequence.h"
 #include "area/PassageSweep.h"
 #include "batch/BatchHost.h"
-#include "batch/PlotOutput.h"
-#include "gis/CompletedRun.h"
-#include "gis/GisExport.h"
-#include "report/ReportOutput.h"
+#include "batch/BatchOutput.h"
+#include "gis/GisFormat.h"
 #include "state/RunError.h"
 
 #include <cstdio>
@@ -211,11 +209,22 @@ BatchOptions ParseArguments(int argc, char **argv) {
 
 int main(int argc, char **argv) {
     const BatchOptions options = ParseArguments(argc, argv);
+    // The output code is loaded before the run, so that a run whose picture, report or
+    // GIS file cannot be written is refused before anything is computed.
+    const navorel::BatchOutputFunctions *output = nullptr;
+    if (!options.PlotFile.empty() || !options.ReportFile.empty() || !options.GisFile.empty()) {
+        std::string loadError;
+        output = navorel::LoadBatchOutput(loadError);
+        if (output == nullptr) {
+            std::fprintf(stderr, "navorel-batch: %s\n", loadError.c_str());
+            return 1;
+        }
+    }
     std::string plotError;
-    if (!options.PlotFile.empty() && !navorel::CanRenderPlot(options.PlotFile, plotError))
+    if (!options.PlotFile.empty() && !output->CanRenderPlot(options.PlotFile, plotError))
         UsageError(plotError);
     std::string reportError;
-    if (!options.ReportFile.empty() && !navorel::CanWriteReport(options.ReportFile, reportError))
+    if (!options.ReportFile.empty() && !output->CanWriteReport(options.ReportFile, reportError))
         UsageError(reportError);
     // Grid positions do not name their zone, and none is ever guessed.
     if (!options.GisFile.empty() && !options.LatLonInput && !options.Zone.Known())
@@ -241,7 +250,7 @@ int main(int argc, char **argv) {
     }
     host.Finish();
     if (plotterShown && !options.PlotFile.empty()) {
-        if (!navorel::RenderPlot(options.PlotFile, options.Zoom, options.Interval, plotError)) {
+        if (!output->RenderPlot(options.PlotFile, options.Zoom, options.Interval, plotError)) {
             std::fprintf(stderr, "navorel-batch: %s\n", plotError.c_str());
             status = 1;
         } else if (!options.Quiet) {
@@ -249,11 +258,9 @@ int main(int argc, char **argv) {
         }
     }
     if (plotterShown && !options.GisFile.empty()) {
-        navorel::RememberCompletedRun();
         navorel::UtmZone zone;
         std::string gisError;
-        if (!navorel::ResolveRunZone(options.Zone, zone, gisError) ||
-            !navorel::ExportGis(options.GisFile, zone, gisError)) {
+        if (!output->ExportRunGis(options.GisFile, options.Zone, zone, gisError)) {
             std::fprintf(stderr, "navorel-batch: --gis: %s\n", gisError.c_str());
             status = 1;
         } else if (!options.Quiet) {
@@ -262,7 +269,7 @@ int main(int argc, char **argv) {
         }
     }
     if (plotterShown && !options.ReportFile.empty()) {
-        if (!navorel::WriteReportFile(options.ReportFile, reportError)) {
+        if (!output->WriteReportFile(options.ReportFile, reportError)) {
             std::fprintf(stderr, "navorel-batch: --report: %s\n", reportError.c_str());
             status = 1;
         } else if (!options.Quiet) {

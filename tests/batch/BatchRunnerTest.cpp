@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace navorel {
 namespace {
@@ -130,6 +131,34 @@ TEST(BatchRunnerArguments, ExitStatusAndMessages) {
                                                                     << outcome.output;
     }
 }
+
+#ifdef NAVOREL_OUTPUT_MODULE
+// A copy of navorel-batch with no output module beside it nor in ../lib/navorel: a run
+// that asks for a picture is refused before anything is computed, with a message naming
+// the module as sought and the loader's reason, and the earlier Results stay as they were.
+TEST(BatchRunnerArguments, WithoutItsOutputModuleRefusesAPictureBeforeTheRun) {
+    StudyFolder study;
+    WriteStudy(study);
+    study.Write("Results/nazwy.txt", "an earlier run\r\n");
+    std::filesystem::create_directory(study / "bin");
+    const std::string program = study / "bin/navorel-batch";
+    std::filesystem::copy_file(NAVOREL_BATCH, program);
+    const auto before = study.Results();
+    study.Enter();
+    const testing::BatchOutcome outcome = testing::RunBatch(
+        "--quiet --ship ship.txt --coordinates utm --plot plot.png Trials/runS1.txt", program);
+    study.Leave();
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    const std::string missing =
+        study / "bin/" NAVOREL_OUTPUT_MODULE ": cannot open shared object file";
+    EXPECT_NE(outcome.output.find("need the output module " NAVOREL_OUTPUT_MODULE),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find(missing), std::string::npos) << outcome.output;
+    EXPECT_EQ(study.Results(), before);
+    EXPECT_FALSE(study.Exists("plot.png"));
+}
+#endif
 
 } // namespace
 } // namespace navorel

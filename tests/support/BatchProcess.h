@@ -17,9 +17,11 @@ struct BatchOutcome {
     std::string output; // standard output and standard error
 };
 
-inline BatchOutcome RunBatch(const std::string &arguments) {
+// Runs the program of the build, or the copy of it at program.
+inline BatchOutcome RunBatch(const std::string &arguments,
+                             const std::string &program = NAVOREL_BATCH) {
     BatchOutcome outcome;
-    const std::string command = std::string(NAVOREL_BATCH) + " " + arguments + " 2>&1";
+    const std::string command = program + " " + arguments + " 2>&1";
     std::FILE *pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return outcome;

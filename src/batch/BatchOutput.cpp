@@ -1,0 +1,27 @@
+#include "batch/BatchOutput.h"
+
+#include "batch/PlotOutput.h"
+#include "gis/CompletedRun.h"
+#include "gis/GisExport.h"
+#include "report/ReportOutput.h"
+
+namespace navorel {
+
+namespace {
+
+bool ExportRunGis(const std::string &path, const UtmZone &given, UtmZone &zone,
+                  std::string &error) {
+    RememberCompletedRun();
+    return ResolveRunZone(given, zone, error) && ExportGis(path, zone, error);
+}
+
+constexpr BatchOutputFunctions Functions{BatchOutputVersion, CanRenderPlot,   RenderPlot,
+                                         CanWriteReport,     WriteReportFile, ExportRunGis};
+
+} // namespace
+
+} // namespace navorel
+
+extern "C" const navorel::BatchOutputFunctions *navorel_batch_output() {
+    return &navorel::Functions;
+}
