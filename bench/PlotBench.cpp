@@ -56,17 +56,10 @@ class QuietHost : public RunHost {
 
 // Runs the worst-case study in a temporary folder, leaving the run state to draw.
 void RunWorstCase() {
-    std::string folder =
-        (std::filesystem::temp_directory_path() / "navorel-bench-plot-XXXXXX").string();
-    if (::mkdtemp(folder.data()) == nullptr)
-        std::abort();
     perfstudy::WrittenStudy written;
-    std::string message;
-    if (!perfstudy::WriteStudy(folder, perfstudy::WorstCaseShape(), written, message))
-        std::abort();
-    char previous[4096];
-    if (::getcwd(previous, sizeof previous) == nullptr || ::chdir(folder.c_str()) != 0)
-        std::abort();
+    std::string previous;
+    const std::string folder = perfstudy::EnterTemporaryStudy(
+        perfstudy::WorstCaseShape(), "navorel-bench-plot", written, previous);
     QuietHost host;
     host.ship = folder + "/" + written.shipFile;
     for (const std::string &trial : written.trialFiles)
@@ -76,7 +69,7 @@ void RunWorstCase() {
     } catch (const RunError &) {
         std::abort();
     }
-    if (::chdir(previous) != 0)
+    if (::chdir(previous.c_str()) != 0)
         std::abort();
     std::filesystem::remove_all(folder);
 }

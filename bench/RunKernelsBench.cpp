@@ -39,16 +39,10 @@ std::vector<std::vector<TTrackRecord>> Records;
 // Writes the study into a temporary folder, reads it into the run state as a run does, and
 // keeps every trial's records in memory.
 void LoadWorstCase() {
-    std::string folder = (std::filesystem::temp_directory_path() / "navorel-bench-XXXXXX").string();
-    if (::mkdtemp(folder.data()) == nullptr)
-        std::abort();
     perfstudy::WrittenStudy written;
-    std::string message;
-    if (!perfstudy::WriteStudy(folder, perfstudy::WorstCaseShape(), written, message))
-        std::abort();
-    char previous[4096];
-    if (::getcwd(previous, sizeof previous) == nullptr || ::chdir(folder.c_str()) != 0)
-        std::abort();
+    std::string previous;
+    const std::string folder = perfstudy::EnterTemporaryStudy(perfstudy::WorstCaseShape(),
+                                                              "navorel-bench", written, previous);
 
     State.RunOptions = {true, true, false, true, 0};
     ReadAreaConfiguration(904, 602);
@@ -75,7 +69,7 @@ void LoadWorstCase() {
         CloseTrial();
         Records.push_back(std::move(records));
     }
-    if (::chdir(previous) != 0)
+    if (::chdir(previous.c_str()) != 0)
         std::abort();
     std::filesystem::remove_all(folder);
 }

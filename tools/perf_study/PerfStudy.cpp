@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace navorel::perfstudy {
 
@@ -333,6 +336,20 @@ bool WriteStudy(const std::string &folder, const StudyShape &shape, WrittenStudy
     }
     message = writer.Message();
     return message.empty();
+}
+
+std::string EnterTemporaryStudy(const StudyShape &shape, const char *prefix, WrittenStudy &written,
+                                std::string &previous) {
+    std::string folder =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    std::string message;
+    if (::mkdtemp(folder.data()) == nullptr || !WriteStudy(folder, shape, written, message))
+        std::abort();
+    std::error_code error;
+    previous = std::filesystem::current_path(error).string();
+    if (error || ::chdir(folder.c_str()) != 0)
+        std::abort();
+    return folder;
 }
 
 } // namespace navorel::perfstudy

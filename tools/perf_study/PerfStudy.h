@@ -40,4 +40,10 @@ struct WrittenStudy {
 bool WriteStudy(const std::string &folder, const StudyShape &shape, WrittenStudy &written,
                 std::string &message);
 
+// Writes a study of the shape into a fresh temporary folder whose name begins with prefix
+// and makes it the current directory; previous receives the directory before. Returns the
+// folder. A benchmark has no one to tell of a failure: the program ends.
+std::string EnterTemporaryStudy(const StudyShape &shape, const char *prefix, WrittenStudy &written,
+                                std::string &previous);
+
 } // namespace navorel::perfstudy
