@@ -141,6 +141,7 @@ StationAxis StationAxisOf(std::uint8_t axis) {
         a.inverseG = 1 / g;
         a.lengthPerD = length / a.d;
         a.inverseLength = 1 / length;
+        a.sideFactor = std::fabs(a.vx) / length;
         a.inverseD = 1 / a.d;
         a.yLow = std::min(a.y1, a.y2);
         a.yHigh = std::max(a.y1, a.y2);
@@ -243,13 +244,16 @@ void ScreenPoint(const StationAxis &a, TPoint q, double &station, double &estima
     const double rows = static_cast<double>(a.rows);
     const double whole = static_cast<double>(static_cast<int>(std::min(r, 1e9)));
     // The offset's size from the cross product with the axis direction, its sign from the
-    // side of the foot in y: y - Fy = -cross * vx / |v|^2.
+    // side of the foot in y: y - Fy = -cross * vx / |v|^2. The side is sure only when the
+    // point lies clearly above or below its foot: near a steep axis it is not, even well
+    // off the line.
     const double cross = dx * a.vy - dy * a.vx;
     const double distance = std::fabs(cross) * a.inverseLength;
+    const double aboveFoot = distance * a.sideFactor;
     if (footY < a.yLow - margin || footY > a.yHigh + margin || r > rows + rMargin)
         station = 0;
     else if (footY < a.yLow + margin || footY > a.yHigh - margin || r > rows - rMargin ||
-             r - whole < rMargin || whole + 1 - r < rMargin || distance < margin)
+             r - whole < rMargin || whole + 1 - r < rMargin || aboveFoot < margin)
         station = -1;
     else
         station = whole + 1;
@@ -270,6 +274,7 @@ void Screen(const StationAxis &a, const TPoint *points, std::size_t count, Scree
     const __m128d vx = _mm_set1_pd(a.vx), vy = _mm_set1_pd(a.vy);
     const __m128d inverseG = _mm_set1_pd(a.inverseG), lengthPerD = _mm_set1_pd(a.lengthPerD);
     const __m128d inverseD = _mm_set1_pd(a.inverseD), inverseLength = _mm_set1_pd(a.inverseLength);
+    const __m128d sideFactor = _mm_set1_pd(a.sideFactor);
     const __m128d yLow = _mm_set1_pd(a.yLow), yHigh = _mm_set1_pd(a.yHigh);
     const __m128d scale = _mm_set1_pd(a.scale), rows = _mm_set1_pd(static_cast<double>(a.rows));
     const __m128d side = _mm_set1_pd(a.vx > 0 ? -1.0 : 1.0);
@@ -297,7 +302,7 @@ void Screen(const StationAxis &a, const TPoint *points, std::size_t count, Scree
         unsure = _mm_or_pd(unsure, _mm_cmpgt_pd(r, _mm_sub_pd(rows, rMargin)));
         unsure = _mm_or_pd(unsure, _mm_cmplt_pd(_mm_sub_pd(r, whole), rMargin));
         unsure = _mm_or_pd(unsure, _mm_cmplt_pd(_mm_sub_pd(_mm_add_pd(whole, one), r), rMargin));
-        unsure = _mm_or_pd(unsure, _mm_cmplt_pd(distance, margin));
+        unsure = _mm_or_pd(unsure, _mm_cmplt_pd(_mm_mul_pd(distance, sideFactor), margin));
         __m128d code = _mm_add_pd(whole, one);
         code = _mm_or_pd(_mm_andnot_pd(unsure, code), _mm_and_pd(unsure, minusOne));
         code = _mm_andnot_pd(outside, code);

@@ -50,6 +50,7 @@ struct StationAxis {
     double inverseG;      // 1 / |v|^2
     double lengthPerD;    // |v| / d
     double inverseLength; // 1 / |v|
+    double sideFactor;    // |vx| / |v|: how far in y a point lies from its foot, per metre off
     double inverseD;      // 1 / d
     double yLow, yHigh;   // the axis's extent in y
     double scale;         // the largest magnitude of its coordinates

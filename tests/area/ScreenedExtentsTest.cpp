@@ -121,6 +121,11 @@ const AxisCase Axes[] = {
     {"short axis with 0.1 m stations", 1000, 2000, 1003, 2004, 0.1},
     {"north-south axis", 5000, 1000, 5000, 1400, 100},
     {"east-west axis", 1000, 2000, 1400, 2000, 100},
+    // Ends a few units in the last place apart in x: the foot's y differs from the point's
+    // own y by far less than a unit in the last place, so the side rule sees every point
+    // on the same side.
+    {"nearly north-south axis", 500000, 6000000, 500000.000000001, 6001000, 10},
+    {"nearly east-west axis", 500000, 6000000, 501000, 6000000.000000001, 10},
 };
 
 TEST(WidenStationExtents, SameExtentsAsThePointByPointUpdate) {
