@@ -38,6 +38,21 @@ std::string Passage(int records, double y = 5) {
     return text;
 }
 
+// The lines of a text, without their CR LF ends.
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
 class RunSequence : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -142,6 +157,82 @@ TEST_F(RunSequence, ZeroAxesLeavesTheBoundaryHeaderAloneAndShowsThePlotter) {
               "xmax ymax xmax ymax xave yave xave yave x95% y95% x95% y95%\r\n");
     EXPECT_EQ(host.PlotterShown, 1);
     EXPECT_EQ(State.BoundaryRowCount, 0);
+}
+
+// Three axes over four passages, the collision option on: a passage with no record, one
+// with a single record, two passages of the same name in different folders (one track
+// file), stations that no passage reaches, and axes whose edge sampling takes few stations
+// or none. A ship of 4 m by 2 m; the fairway edge along y = 30.
+TEST_F(RunSequence, BoundaryRowsProbabilitiesAndTrackFilesOfAWholeRun) {
+    study.Write("viewer_Rirar10.cfg",
+                Configuration("3", {"0 100 0 0 10", "50 50 -50 50 10", "100 0 5 5 10"},
+                              "1\r\nchart/edge.txt 2 2\r\n"));
+    study.Write("chart/edge.txt", "0 30\r\n100 30\r\n");
+    study.Write("ship.txt", "ship\r\nx y\r\n2 1\r\n2 -1\r\n-2 -1\r\n-2 1\r\n");
+    std::string a = "Time Heading Easting Northing\r\n", d = a;
+    for (int i = 0; i < 10; ++i)
+        a += std::to_string(i) + ".5 90 " + std::to_string(10 * i + 5) + " 2\r\n";
+    for (int i = 0; i < 5; ++i)
+        d += std::to_string(i) + " 90 " + std::to_string(20 * i + 3) + " -6\r\n";
+    study.Write("Trials/A.txt", a);
+    study.Write("Trials/B.txt", "Time Heading Easting Northing\r\n");
+    study.Write("Trials/C.txt", "T H E N\r\n12.5 90 50 -3\r\n");
+    study.Write("Trials/sub/A.txt", d);
+    ChooseTrials({"A.txt", "B.txt", "C.txt", "sub/A.txt"});
+    host.Collision = 0;
+    ASSERT_EQ(Run(), "");
+
+    EXPECT_EQ(study.Read("Results/nazwy.txt"),
+              "ship.txt\r\n4\r\n1 A.txt\r\n2 B.txt\r\n3 C.txt\r\n4 A.txt\r\n");
+    // Times rounded half away from zero; per axis the first passage's lines, then the
+    // fourth's, in the one track file they share.
+    std::string perAxis;
+    for (int i = 0; i < 10; ++i)
+        perAxis +=
+            std::to_string(i + 1) + " 90.000 " + std::to_string(10 * i + 5) + ".000 2.000\r\n";
+    for (int i = 0; i < 5; ++i)
+        perAxis += std::to_string(i) + " 90.000 " + std::to_string(20 * i + 3) + ".000 -6.000\r\n";
+    const std::string header = "Time[s] Hdg[deg] E[m] N[m]\r\n";
+    EXPECT_EQ(study.Read("Results/A.txt"), header + perAxis + perAxis + perAxis);
+    EXPECT_EQ(study.Read("Results/B.txt"), header);
+    EXPECT_EQ(study.Read("Results/C.txt"), header + "13 90.000 50.000 -3.000\r\n"
+                                                    "13 90.000 50.000 -3.000\r\n"
+                                                    "13 90.000 50.000 -3.000\r\n");
+
+    const auto rows = Lines(study.Read("Results/pasy.txt"));
+    ASSERT_EQ(rows.size(), 31u);
+    // Axis 1 eastwards, min first. Station 1 (0, 10]: passage 1 (3, 1) and passage 4
+    // (-5, -7): means -1 and -3, both deviations sqrt(32), bounds -1 + 2 sqrt(32) = 10.31
+    // and -3 - 2 sqrt(32) = -14.31.
+    EXPECT_EQ(rows[1], "10.00 -7.00 10.00 3.00 10.00 -3.00 10.00 -1.00 10.00 -14.31 10.00 10.31");
+    // Station 2: passage 1 alone, no deviation.
+    EXPECT_EQ(rows[2], "20.00 1.00 20.00 3.00 20.00 1.00 20.00 3.00 20.00 1.00 20.00 3.00");
+    // Axis 2 northwards from (50, -50): stations 1 to 4 are reached by no passage.
+    EXPECT_EQ(rows[11], "50.00 -40.00 50.00 -40.00 50.00 -40.00 50.00 -40.00 50.00 -40.00 "
+                        "50.00 -40.00");
+    // Station 6, (0, 10] north of y = 0: passage 1 alone, from x = 3 to 97.
+    EXPECT_EQ(rows[16], "3.00 10.00 97.00 10.00 3.00 10.00 97.00 10.00 3.00 10.00 97.00 10.00");
+    // Axis 3 westwards along y = 5, max first: station 1 at x = 90, passage 1 alone,
+    // offsets -2 / -4.
+    EXPECT_EQ(rows[21], "90.00 3.00 90.00 1.00 90.00 3.00 90.00 1.00 90.00 3.00 90.00 1.00");
+
+    // Axis 1 samples the edge at every station (30 m off); axis 2 (the edge crosses it
+    // beyond its first band) samples none and keeps axis 1's distances; axis 3, against
+    // the edge's direction, takes station 1 only, from the edge point (90, 30), 25 m off.
+    const auto p1 = Lines(study.Read("Results/p.c   1.txt"));
+    const auto p2 = Lines(study.Read("Results/p.c   2.txt"));
+    const auto p3 = Lines(study.Read("Results/p.c   3.txt"));
+    ASSERT_EQ(p1.size(), 10u);
+    ASSERT_EQ(p2.size(), 10u);
+    ASSERT_EQ(p3.size(), 10u);
+    EXPECT_EQ(p1[1], "2 30.00 0.00000000000000000000 ");
+    EXPECT_EQ(p1[0].substr(0, 10), "1 30.00 0.");
+    EXPECT_EQ(p1[0].size(), 31u);
+    EXPECT_EQ(p2[0], "1 30.00 0.00000000000000000000 ");
+    EXPECT_EQ(p3[0], "1 25.00 0.00000000000000000000 ");
+    EXPECT_EQ(p3[2].substr(0, 8), "3 30.00 ");
+    EXPECT_EQ(study.Read("Results/l_s.txt"), "10.00\r\n");
+    EXPECT_EQ(study.Read("Results/p.c.txt"), "");
 }
 
 TEST_F(RunSequence, CancelledTrialDialogAfterARunWithTrialsWritesNothing) {
