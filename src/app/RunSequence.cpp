@@ -179,21 +179,19 @@ void StartClick(RunHost &host) {
                 SweepPassages(host, 1, sweptAxes, sweep);
                 // The station files of every axis up to a fault, with the passages of
                 // each axis's pass, while the axes go on.
-                std::vector<std::pair<std::uint8_t, int>> stationAxes;
+                std::vector<StationFilePassages> stationAxes;
                 for (std::uint8_t a = 1; a <= sweptAxes; ++a) {
                     if (sweep.faultAxis != 0 && a > sweep.faultAxis)
                         break;
-                    stationAxes.emplace_back(a, sweep.faultAxis == a ? sweep.faultPassage
-                                                                     : State.TrialCount);
+                    stationAxes.push_back(AxisStationFilePassages(sweep, a));
                 }
                 stationFiles.Start(std::move(stationAxes));
             }
             // The passages of this axis's pass: all, or up to the one with its fault.
             const bool faulted = sweep.faultAxis == k;
-            const int passages = faulted ? sweep.faultPassage : State.TrialCount;
             if (k > 1)
-                ShowAxisPassages(host, passages);
-            AppendAxisTrackLines(k, sweep, passages);
+                ShowAxisPassages(host, AxisPassages(sweep, k));
+            AppendAxisTrackLines(k, sweep);
             if (faulted) {
                 stationFiles.Finish();
                 ThrowSweepFault(sweep);

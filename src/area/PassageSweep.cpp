@@ -12,6 +12,7 @@
 #include "stats/GridConvergence.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cfenv>
 #include <chrono>
@@ -22,9 +23,12 @@
 #include <deque>
 #include <exception>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -46,6 +50,33 @@ constexpr std::size_t ChunkRecords = 10;
 constexpr std::size_t MaxWaitingPieces = 32;
 
 std::atomic<int> ThreadSetting{0};
+
+// Where in its passage a pass meets a fault, as one number in the order of the pass.
+// Record j (from 1) is read, its hull placed, its hull's contour lines and its track line
+// written, and then its dense contour placed, each point going to the station update
+// right away. Writing a number raises no fault (the writer works on its bits), so a fault
+// in reading the record or placing its hull leaves records 1..j - 1 written, one in the
+// dense contour or the station update records 1..j. The store of the passage's extents
+// follows its last record, station by station: the station that fails and the later ones
+// get no line for the passage.
+enum RecordStep : std::size_t { ReadStep, HullStep, DenseStep, RecordSteps };
+constexpr std::size_t NoFault = std::numeric_limits<std::size_t>::max();
+
+constexpr std::size_t FaultAt(std::size_t record, RecordStep step) {
+    return record * RecordSteps + step;
+}
+
+// The records of a passage that the pass has written when it meets the fault at key.
+std::size_t RecordsWrittenBefore(std::size_t key) {
+    const std::size_t record = key / RecordSteps;
+    return key % RecordSteps == DenseStep ? record : record - 1;
+}
+
+std::array<std::size_t, MaxAxes> NoFaults() {
+    std::array<std::size_t, MaxAxes> faults;
+    faults.fill(NoFault);
+    return faults;
+}
 
 bool WriteAll(int fd, const char *data, std::size_t size) {
     while (size > 0) {
@@ -78,6 +109,13 @@ struct PassageWork {
     std::size_t merged = 0;
     int placementFlags = 0; // reading and placing: met by every axis's pass
     int axisFlags[MaxAxes] = {};
+    // Where the flags were raised (FaultAt), for a passage with any: in reading, set before
+    // the passage is handed to the threads; in placing, and per axis in the station update;
+    // the station (from 1) whose store failed, 0 for none.
+    std::size_t readFault = NoFault;
+    std::size_t placementFault = NoFault;
+    std::array<std::size_t, MaxAxes> axisFault = NoFaults();
+    std::array<std::size_t, MaxAxes> storeFault = {};
 
     // The contour file's text, piece by piece, written in record order.
     std::vector<std::string> text;
@@ -293,15 +331,22 @@ class Sweep {
         w.recordsDone.fetch_add(end - begin, std::memory_order_relaxed);
         int placementFlags = 0;
         int axisFlags[MaxAxes] = {};
+        std::size_t placementFault = NoFault;
+        std::array<std::size_t, MaxAxes> axisFault = NoFaults();
         if (const int raised = std::fetestexcept(FaultFlags); raised != 0)
-            Attribute(w, begin, end, s, raised, placementFlags, axisFlags);
+            Attribute(w, begin, end, s, raised, placementFlags, axisFlags, placementFault,
+                      axisFault);
 
         bool last = false;
         {
+            // The pieces of a passage may be done in any order: the first fault is kept.
             std::lock_guard<std::mutex> lock(w.mutex);
-            for (std::size_t a = 0; a < axes_.size(); ++a)
+            for (std::size_t a = 0; a < axes_.size(); ++a) {
                 w.axisFlags[a] |= axisFlags[a];
+                w.axisFault[a] = std::min(w.axisFault[a], axisFault[a]);
+            }
             w.placementFlags |= placementFlags;
+            w.placementFault = std::min(w.placementFault, placementFault);
             last = ++w.merged == w.chunks;
         }
         if (extraFiles_)
@@ -311,25 +356,44 @@ class Sweep {
     }
 
     // A piece that raised a fault flag is placed again record by record, with the flags
-    // taken after the placement and after each axis's update, so that the fault is known
-    // by the axis whose pass would have met it. Placing and widening again changes nothing.
+    // taken after the hull's placement, after the dense contour's and after each axis's
+    // update, so that the fault is known by the axis whose pass would have met it and at
+    // the record and step where it would have met it (FaultAt). Placing and widening again
+    // changes nothing.
     void Attribute(PassageWork &w, std::size_t begin, std::size_t end, Scratch &s, int raised,
-                   int &placementFlags, int *axisFlags) {
+                   int &placementFlags, int *axisFlags, std::size_t &placementFault,
+                   std::array<std::size_t, MaxAxes> &axisFault) {
         int found = 0;
         for (std::size_t j = begin; j < end; ++j) {
+            const std::size_t record = j + 1;
+            std::feclearexcept(FE_ALL_EXCEPT);
+            for (std::size_t i = 0; i < hullCount_; ++i)
+                s.hull[i] = PlacePoint(State.HullContour[i + 1], w.records[j], northOrientation_);
+            const int hullFlags = std::fetestexcept(FaultFlags);
             std::feclearexcept(FE_ALL_EXCEPT);
             Place(w.records[j], s, 0);
-            placementFlags |= std::fetestexcept(FaultFlags);
+            const int placed = hullFlags | std::fetestexcept(FaultFlags);
+            placementFlags |= placed;
+            if (placed != 0)
+                placementFault = std::min(placementFault,
+                                          FaultAt(record, hullFlags != 0 ? HullStep : DenseStep));
             for (std::size_t a = 0; a < axes_.size(); ++a) {
                 std::feclearexcept(FE_ALL_EXCEPT);
                 Widen(a, w, s, 1);
-                axisFlags[a] |= std::fetestexcept(FaultFlags);
-                found |= axisFlags[a];
+                const int widened = std::fetestexcept(FaultFlags);
+                axisFlags[a] |= widened;
+                found |= widened;
+                if (widened != 0)
+                    axisFault[a] = std::min(axisFault[a], FaultAt(record, DenseStep));
             }
         }
         found |= placementFlags;
-        // What neither step raised again came from writing the contour text.
-        placementFlags |= raised & ~found;
+        // What no step raised again is counted to the piece's first record, before
+        // anything of it is written.
+        if ((raised & ~found) != 0) {
+            placementFlags |= raised & ~found;
+            placementFault = std::min(placementFault, FaultAt(begin + 1, ReadStep));
+        }
         std::feclearexcept(FE_ALL_EXCEPT);
     }
 
@@ -397,14 +461,24 @@ class Sweep {
             const std::uint8_t axis = axes_[a].axis;
             const std::size_t stations =
                 std::min<std::size_t>(State.OutputStationCount[axis], axes_[a].geometry.rows);
-            std::feclearexcept(FE_ALL_EXCEPT);
-            for (std::size_t k = 1; k <= stations; ++k) {
+            const auto store = [&](std::size_t k) {
                 const std::size_t i = axes_[a].offset + k - 1;
                 State.PassageExtents[k][p][axis] =
                     w.maxOffset.empty() ? StoredExtents(NoMaxOffset, NoMinOffset)
                                         : StoredExtents(w.maxOffset[i], w.minOffset[i]);
+            };
+            std::feclearexcept(FE_ALL_EXCEPT);
+            for (std::size_t k = 1; k <= stations; ++k)
+                store(k);
+            const int flags = std::fetestexcept(FaultFlags);
+            w.axisFlags[a] |= flags;
+            // The first station whose store fails, stored again one by one.
+            for (std::size_t k = 1; flags != 0 && k <= stations && w.storeFault[a] == 0; ++k) {
+                std::feclearexcept(FE_ALL_EXCEPT);
+                store(k);
+                if (std::fetestexcept(FaultFlags) != 0)
+                    w.storeFault[a] = k;
             }
-            w.axisFlags[a] |= std::fetestexcept(FaultFlags);
         }
         std::feclearexcept(FE_ALL_EXCEPT);
         // The records are done with; the last one is kept for the last placement.
@@ -466,6 +540,53 @@ void ShowLines(RunHost &host, std::size_t n) {
 void ShowPassageName(RunHost &host, std::size_t p) {
     host.ShowPassage("Passage computed: " + NamePart(State.TrialList[p]));
     host.RepaintPassage();
+}
+
+// Reads the records of trial p, as a pass reads them, into records and their track lines
+// into lines. With fault given, the flags are taken record by record and the first record
+// whose reading raises one is returned there (FaultAt; the record after the last when only
+// the end of the passage raises one).
+std::uint16_t ReadPassage(std::size_t p, std::vector<TTrackRecord> *records, std::string *lines,
+                          std::size_t *fault) {
+    OpenTrial(State.TrialList[p]);
+    std::uint16_t n = 0;
+    // A record cut short by the end of the file ends the passage and does not count.
+    while (n < MaxRecords && !EndOfTrial() && ReadTrackRecord()) {
+        ApplyGridConvergence(); // a true heading turned to grid, when asked
+        ++n;
+        if (fault != nullptr && *fault == NoFault && std::fetestexcept(FaultFlags) != 0)
+            *fault = FaultAt(n, ReadStep);
+        if (records != nullptr)
+            records->push_back(State.CurrentTrack);
+        if (lines != nullptr)
+            AppendTrackLine(*lines, State.CurrentTrack);
+    }
+    CloseTrial();
+    if (fault != nullptr && *fault == NoFault && std::fetestexcept(FaultFlags) != 0)
+        *fault = FaultAt(std::size_t{n} + 1, ReadStep);
+    return n;
+}
+
+// The first record of trial p whose reading raises a fault flag, read again.
+std::size_t FirstReadFault(std::size_t p) {
+    const TCurrentTrack current = State.CurrentTrack;
+    std::size_t fault = NoFault;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    ReadPassage(p, nullptr, nullptr, &fault);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    State.CurrentTrack = current;
+    // Not raised again: counted to the first record, before anything of the passage.
+    return fault != NoFault ? fault : FaultAt(1, ReadStep);
+}
+
+// The first lines of a text whose lines end with LF.
+std::string_view FirstLines(std::string_view text, std::size_t lines) {
+    std::size_t end = 0;
+    for (; lines > 0 && end < text.size(); --lines) {
+        const std::size_t lf = text.find('\n', end);
+        end = lf == std::string_view::npos ? text.size() : lf + 1;
+    }
+    return text.substr(0, end);
 }
 
 } // namespace
@@ -603,20 +724,13 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
         for (std::size_t p = 1; p <= passages; ++p) {
             PassageWork &w = work.Passage(p);
             std::feclearexcept(FE_ALL_EXCEPT);
-            OpenTrial(State.TrialList[p]);
-            std::string &lines = sweep.trackLines[p - 1];
-            std::uint16_t n = 0;
-            // A record cut short by the end of the file ends the passage and does not count.
-            while (n < MaxRecords && !EndOfTrial() && ReadTrackRecord()) {
-                ApplyGridConvergence(); // a true heading turned to grid, when asked
-                ++n;
-                w.records.push_back(State.CurrentTrack);
-                AppendTrackLine(lines, State.CurrentTrack);
-            }
-            CloseTrial();
+            const std::uint16_t n = ReadPassage(p, &w.records, &sweep.trackLines[p - 1], nullptr);
             State.RecordCount[p] = n;
             records += n;
-            w.placementFlags |= std::fetestexcept(FaultFlags);
+            if (const int flags = std::fetestexcept(FaultFlags); flags != 0) {
+                w.placementFlags |= flags;
+                w.readFault = FirstReadFault(p);
+            }
             std::feclearexcept(FE_ALL_EXCEPT);
             work.Enqueue(p);
         }
@@ -631,10 +745,18 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
     // axis's set-up makes them, empty; they get their lines once all passages are done.
     // Making thousands of files in one folder takes its time, and the threads leave the
     // processors idle for it now and then.
+    // A file that exists is left as it is until its axis writes it: should the run end
+    // before that axis, it keeps what it held.
     if (State.RunOptions.SaveExtraFiles)
         for (const SweepAxis &a : work.Axes())
-            for (int j = 1; j <= State.OutputStationCount[a.axis] + 1; ++j)
-                CreateResultFile(StationExtentFileName(a.axis, j));
+            for (int j = 1; j <= State.OutputStationCount[a.axis] + 1; ++j) {
+                const std::string path = StationExtentFileName(a.axis, j);
+                const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+                if (fd >= 0) {
+                    ::close(fd);
+                    sweep.newStationFiles.emplace_back(a.axis, j);
+                }
+            }
 
     // Progress: each passage's name while it is worked on, and its records done.
     for (std::size_t p = 1; p <= passages; ++p) {
@@ -668,7 +790,9 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
             State.AxisLines[a.axis] = {{a.geometry.x1, a.geometry.y1},
                                        {a.geometry.x2, a.geometry.y2}};
 
-    // The first fault in the order of one pass per axis.
+    // The first fault in the order of one pass per axis: axis by axis, passage by passage,
+    // record by record and step by step within the passage, then station by station in
+    // the store of its extents.
     for (std::size_t a = 0; a < work.Axes().size() && sweep.faultAxis == 0; ++a) {
         for (std::size_t p = 1; p <= passages; ++p) {
             const PassageWork &w = work.Passage(p);
@@ -677,6 +801,14 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
                 sweep.faultAxis = work.Axes()[a].axis;
                 sweep.faultPassage = static_cast<int>(p);
                 sweep.faultFlags = flags;
+                const std::size_t at = std::min({w.readFault, w.placementFault, w.axisFault[a]});
+                if (at != NoFault) {
+                    sweep.faultRecords = static_cast<int>(RecordsWrittenBefore(at));
+                } else {
+                    sweep.faultRecords = static_cast<int>(w.recordCount);
+                    sweep.faultStations =
+                        w.storeFault[a] > 0 ? static_cast<int>(w.storeFault[a]) - 1 : 0;
+                }
                 break;
             }
         }
@@ -709,18 +841,29 @@ void ComputePassages(const std::vector<std::vector<TTrackRecord>> &records, std:
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-void AppendAxisTrackLines(std::uint8_t axis, const PassageSweep &sweep, int passages) {
-    (void)axis; // every axis's pass appends the same lines
-    const int count = std::min<int>(passages, static_cast<int>(sweep.trackLines.size()));
+int AxisPassages(const PassageSweep &sweep, std::uint8_t axis) {
+    return sweep.faultAxis == axis ? sweep.faultPassage : State.TrialCount;
+}
+
+void AppendAxisTrackLines(std::uint8_t axis, const PassageSweep &sweep) {
+    // Every axis's pass appends the same lines, the faulty axis's up to its fault.
+    const int count =
+        std::min<int>(AxisPassages(sweep, axis), static_cast<int>(sweep.trackLines.size()));
+    const auto linesOf = [&](int p) {
+        const std::string_view lines = sweep.trackLines[static_cast<std::size_t>(p - 1)];
+        return sweep.faultAxis == axis && p == sweep.faultPassage
+                   ? FirstLines(lines, static_cast<std::size_t>(sweep.faultRecords))
+                   : lines;
+    };
     // Track lines in passage order; passages that share a track file follow one another in
     // it.
     for (int p = 1; p <= count;) {
         const std::string path = TrackFileName(State.TrialList[static_cast<std::size_t>(p)]);
-        std::string text = sweep.trackLines[static_cast<std::size_t>(p - 1)];
+        std::string text(linesOf(p));
         int next = p + 1;
         while (next <= count &&
                TrackFileName(State.TrialList[static_cast<std::size_t>(next)]) == path) {
-            text += sweep.trackLines[static_cast<std::size_t>(next - 1)];
+            text += linesOf(next);
             ++next;
         }
         AppendResultFile(path, text);
@@ -728,13 +871,20 @@ void AppendAxisTrackLines(std::uint8_t axis, const PassageSweep &sweep, int pass
     }
 }
 
+StationFilePassages AxisStationFilePassages(const PassageSweep &sweep, std::uint8_t axis) {
+    if (sweep.faultAxis == axis)
+        return {axis, sweep.faultPassage, sweep.faultStations};
+    return {axis, State.TrialCount, MaxStations};
+}
+
 namespace {
 
-// The station files of one axis, each written at once with one line per passage
-// 1..passages; the last station's file stays empty. They are independent, so several
-// threads write them. The files that fail are returned in station order.
-std::vector<int> WriteStationFiles(std::uint8_t axis, int passages) {
-    const int count = std::min<int>(passages, std::min<int>(State.TrialCount, MaxPassages));
+// The station files of one axis, each written at once with one line per passage; the last
+// station's file stays empty. They are independent, so several threads write them. The
+// files that fail are returned in station order.
+std::vector<int> WriteStationFiles(const StationFilePassages &range) {
+    const std::uint8_t axis = range.axis;
+    const int count = std::min<int>(range.passages, std::min<int>(State.TrialCount, MaxPassages));
     const int files = State.OutputStationCount[axis] + 1;
     std::vector<char> failed(static_cast<std::size_t>(files) + 1, 0);
     std::atomic<int> nextFile{1};
@@ -742,8 +892,9 @@ std::vector<int> WriteStationFiles(std::uint8_t axis, int passages) {
         std::string text;
         for (int j = nextFile.fetch_add(1); j <= files; j = nextFile.fetch_add(1)) {
             text.clear();
+            const int passages = j <= range.lastPassageStations ? count : count - 1;
             if (j < files)
-                for (int p = 1; p <= count; ++p)
+                for (int p = 1; p <= passages; ++p)
                     AppendStationExtentLine(text, axis,
                                             State.PassageExtents[static_cast<std::size_t>(
                                                 j)][static_cast<std::size_t>(p)][axis]);
@@ -771,15 +922,15 @@ std::vector<int> WriteStationFiles(std::uint8_t axis, int passages) {
 
 } // namespace
 
-void WriteAxisPassageFiles(std::uint8_t axis, const PassageSweep &sweep, int passages) {
-    AppendAxisTrackLines(axis, sweep, passages);
+void WriteAxisPassageFiles(std::uint8_t axis, const PassageSweep &sweep) {
+    AppendAxisTrackLines(axis, sweep);
     if (!State.RunOptions.SaveExtraFiles)
         return;
-    for (int j : WriteStationFiles(axis, passages))
+    for (int j : WriteStationFiles(AxisStationFilePassages(sweep, axis)))
         WriteFailures.Record(StationExtentFileName(axis, j));
 }
 
-void StationFileWriter::Start(std::vector<std::pair<std::uint8_t, int>> axes) {
+void StationFileWriter::Start(std::vector<StationFilePassages> axes) {
     Finish();
     axes_ = std::move(axes);
     failures_.assign(axes_.size(), {});
@@ -787,7 +938,7 @@ void StationFileWriter::Start(std::vector<std::pair<std::uint8_t, int>> axes) {
         return;
     thread_ = std::thread([this] {
         for (std::size_t a = 0; a < axes_.size(); ++a)
-            failures_[a] = WriteStationFiles(axes_[a].first, axes_[a].second);
+            failures_[a] = WriteStationFiles(axes_[a]);
     });
 }
 
@@ -796,7 +947,7 @@ void StationFileWriter::Finish() {
         thread_.join();
     for (std::size_t a = 0; a < failures_.size(); ++a)
         for (int j : failures_[a])
-            WriteFailures.Record(StationExtentFileName(axes_[a].first, j));
+            WriteFailures.Record(StationExtentFileName(axes_[a].axis, j));
     failures_.clear();
     axes_.clear();
 }
@@ -812,8 +963,24 @@ void ShowAxisPassages(RunHost &host, int passages) {
 
 void ThrowSweepFault(const PassageSweep &sweep) {
     const int passages = std::min<int>(State.TrialCount, MaxPassages);
+    // The faulty passage's file keeps the two lines of each record written before the
+    // fault.
+    if (State.RunOptions.SaveExtraFiles && sweep.faultPassage >= 1) {
+        const std::string path = PassageContourFileName(sweep.faultPassage);
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        in.close();
+        const std::string_view kept =
+            FirstLines(text, 2 * static_cast<std::size_t>(sweep.faultRecords));
+        if (kept.size() < text.size())
+            CreateResultFile(path, kept);
+    }
     for (int p = sweep.faultPassage + 1; p <= passages; ++p)
         CreateResultFile(PassageContourFileName(p));
+    for (const auto &[axis, station] : sweep.newStationFiles)
+        if (axis > sweep.faultAxis)
+            ::unlink(StationExtentFileName(axis, station).c_str());
     std::feclearexcept(FE_ALL_EXCEPT);
     std::feraiseexcept(sweep.faultFlags & FaultFlags);
     CheckFloatingPointFaults();

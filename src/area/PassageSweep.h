@@ -39,6 +39,14 @@ struct PassageSweep {
     int faultAxis = 0;
     int faultPassage = 0;
     int faultFlags = 0;
+    // What the faulty axis's pass has written of the faulty passage when the fault ends
+    // it: the contour lines and track lines of its first faultRecords records and, for a
+    // fault in storing its extents, its line in the files of stations 1..faultStations.
+    int faultRecords = 0;
+    int faultStations = 0;
+    // Station files that the sweep made and that did not exist before it, axis and
+    // station: those of the axes after a fault are removed, since their passes never run.
+    std::vector<std::pair<std::uint8_t, int>> newStationFiles;
 };
 
 // Prepares the contours and writes "wod_zag.txt", then reads every trial once and processes
@@ -58,15 +66,27 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
 void ComputePassages(const std::vector<std::vector<TTrackRecord>> &records, std::uint8_t firstAxis,
                      std::uint8_t lastAxis);
 
-// What one axis's pass writes besides the passage contour files, for its passages
-// 1..passages: their track lines appended to the track files and, when extra files are
-// saved, the axis's station files created with one line per passage.
-void WriteAxisPassageFiles(std::uint8_t axis, const PassageSweep &sweep, int passages);
+// The passages of an axis's pass: all, or up to the one with the sweep's fault.
+int AxisPassages(const PassageSweep &sweep, std::uint8_t axis);
+
+// What one axis's pass writes besides the passage contour files, for its passages: their
+// track lines appended to the track files and, when extra files are saved, the axis's
+// station files created with one line per passage; cut where the sweep's fault ends it.
+void WriteAxisPassageFiles(std::uint8_t axis, const PassageSweep &sweep);
 
 // The track lines alone.
-void AppendAxisTrackLines(std::uint8_t axis, const PassageSweep &sweep, int passages);
+void AppendAxisTrackLines(std::uint8_t axis, const PassageSweep &sweep);
 
-// The station files alone, of several axes (axis and passages each), written on a thread of
+// The station files of one axis's pass: one line per passage 1..passages, the last of
+// them at stations 1..lastPassageStations only.
+struct StationFilePassages {
+    std::uint8_t axis = 0;
+    int passages = 0;
+    int lastPassageStations = 0;
+};
+StationFilePassages AxisStationFilePassages(const PassageSweep &sweep, std::uint8_t axis);
+
+// The station files alone, of several axes, written on a thread of
 // their own while the run goes on with the axes: they depend on nothing but the passage
 // extents. Finish waits for them and records the files that failed, axis by axis in
 // station order; so does the destructor.
@@ -77,11 +97,11 @@ class StationFileWriter {
     StationFileWriter &operator=(const StationFileWriter &) = delete;
     ~StationFileWriter() { Finish(); }
 
-    void Start(std::vector<std::pair<std::uint8_t, int>> axes);
+    void Start(std::vector<StationFilePassages> axes);
     void Finish();
 
   private:
-    std::vector<std::pair<std::uint8_t, int>> axes_;
+    std::vector<StationFilePassages> axes_;
     std::vector<std::vector<int>> failures_;
     std::thread thread_;
 };
@@ -90,9 +110,10 @@ class StationFileWriter {
 // sweep has done the work.
 void ShowAxisPassages(RunHost &host, int passages);
 
-// Ends the run with the sweep's fault: the passage contour files of the passages after the
-// faulty one are emptied, as a pass that stopped there leaves them, and the fault's
-// message is thrown.
+// Ends the run with the sweep's fault: the faulty passage's contour file keeps the lines
+// written before the fault, those of the passages after it are emptied and the station
+// files of later axes that the sweep made are removed, as a pass that stopped there leaves
+// them; then the fault's message is thrown.
 [[noreturn]] void ThrowSweepFault(const PassageSweep &sweep);
 
 } // namespace navorel

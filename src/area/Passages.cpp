@@ -77,8 +77,7 @@ void StorePassagePositions(std::uint16_t n, std::uint8_t p, std::uint8_t axis) {
 void obliczenia_wodnic(RunHost &host, std::uint8_t axis) {
     PassageSweep sweep;
     SweepPassages(host, axis, axis, sweep);
-    const int passages = sweep.faultAxis != 0 ? sweep.faultPassage : State.TrialCount;
-    WriteAxisPassageFiles(axis, sweep, passages);
+    WriteAxisPassageFiles(axis, sweep);
     if (sweep.faultAxis != 0)
         ThrowSweepFault(sweep);
 }

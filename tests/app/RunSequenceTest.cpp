@@ -2,6 +2,7 @@
 #include "TestHost.h"
 
 #include "app/RunSequence.h"
+#include "area/PassageSweep.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
 
@@ -233,6 +234,109 @@ TEST_F(RunSequence, BoundaryRowsProbabilitiesAndTrackFilesOfAWholeRun) {
     EXPECT_EQ(p3[2].substr(0, 8), "3 30.00 ");
     EXPECT_EQ(study.Read("Results/l_s.txt"), "10.00\r\n");
     EXPECT_EQ(study.Read("Results/p.c.txt"), "");
+}
+
+// A floating-point fault in the middle of a run leaves the results as a pass per axis that
+// writes line by line leaves them where the fault ends it. Axis 1 runs east along y = 0
+// from x 0 to 100, axis 2 north along x = 20 from y 0 to 100, stations every 10 m (files
+// 1..11 per axis). The box ship heads east: a record at (E, N) puts its hull corners at
+// E +- 5, N +- 2. Passage 1 (E = 10, 20, 30 at N = 5) gives stations 1..4 of axis 1 the
+// extents 3 / 7 (right-hand, south side first) and station 1 of axis 2 the extents -15
+// / 15 (east positive). Record 2 of passage 2 carries the fault.
+TEST_F(RunSequence, FaultInTheMiddleOfARunLeavesWhatWasWrittenBeforeIt) {
+    study.Write("viewer_Rirar10.cfg", Configuration("2", {"0 100 0 0 10", "20 20 0 100 10"}));
+    const std::string header = "Time[s] Hdg[deg] E[m] N[m]\r\n";
+    const std::string p1Track = "0 90.000 10.000 5.000\r\n1 90.000 20.000 5.000\r\n"
+                                "2 90.000 30.000 5.000\r\n";
+    const auto hull = [](const std::string &e1, const std::string &e2, const std::string &n1,
+                         const std::string &n2) {
+        return e1 + " " + e2 + " " + e2 + " " + e1 + " " + e1 + "\r\n" + n1 + " " + n1 + " " + n2 +
+               " " + n2 + " " + n1 + "\r\n";
+    };
+    const std::string p1Contour = hull("5.000", "15.000", "3.000", "7.000") +
+                                  hull("15.000", "25.000", "3.000", "7.000") +
+                                  hull("25.000", "35.000", "3.000", "7.000");
+    const std::string record1 = hull("5.000", "15.000", "3.000", "7.000");
+    // 1e306 and 1e39 with 18 significant digits: as read (extended) in the track line, as
+    // placed (a double, 1.000000000000000017e306 and 9.99999999999999939e38) in the contour.
+    const std::string read306 = "1" + std::string(306, '0') + ".000";
+    const std::string placed306 = "100000000000000002" + std::string(289, '0') + ".000";
+    const std::string read39 = "1" + std::string(39, '0') + ".000";
+    const std::string placed39 = "999999999999999940" + std::string(21, '0') + ".000";
+    const std::string reached = "3.00 7.00\r\n", none = "0.00 0.00\r\n";
+
+    struct Case {
+        const char *name;
+        const char *record2;
+        const char *message;
+        std::string run2, passage2;
+        int axis1Stations; // stations of axis 1 with passage 2's line
+        bool axis2Files;   // written, with passage 1's line alone
+        std::size_t boundaryLines;
+    } cases[] = {
+        // Placing the hull of record 2 overflows: record 1 alone is written, and the
+        // station files of axis 1 hold passage 1. The message is that of every flag the
+        // passage raised on the axis; the infinite points raise an invalid operation in
+        // the station update.
+        {"hull of record 2 on axis 1", "1 90 1e309 5", "Invalid floating point operation",
+         header + "0 90.000 10.000 5.000\r\n", record1, 0, false, 1},
+        // The foot on axis 2 overflows (1e4 * 1e306), on axis 1 the point lies beyond the
+        // axis's end: axis 1 is complete, axis 2's pass writes record 2's lines and ends in
+        // its station update.
+        {"station update of record 2 on axis 2 alone", "1 90 500 1e306", "Floating point overflow",
+         header + "0 90.000 10.000 5.000\r\n1 90.000 500.000 " + read306 +
+             "\r\n2 90.000 30.000 5.000\r\n0 90.000 10.000 5.000\r\n1 90.000 500.000 " + read306 +
+             "\r\n",
+         record1 + hull("495.000", "505.000", placed306, placed306), 10, true, 11},
+        // An offset of 1e39 from axis 1 at stations 5 and 6 is beyond single precision:
+        // the store of passage 2 fails at station 5, after stations 1..4 got its line.
+        {"store of passage 2 at station 5 of axis 1", "1 90 50 1e39", "Floating point overflow",
+         header + "0 90.000 10.000 5.000\r\n1 90.000 50.000 " + read39 +
+             "\r\n2 90.000 30.000 5.000\r\n",
+         record1 + hull("45.000", "55.000", placed39, placed39) +
+             hull("25.000", "35.000", "3.000", "7.000"),
+         4, false, 1},
+    };
+    study.Write("Trials/run1.txt", Passage(3, 5));
+    ChooseTrials({"run1.txt", "run2.txt"});
+    host.Extra = 0; // extra files saved
+    for (const Case &c : cases) {
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            std::filesystem::remove_all(study / "Results");
+            // A station file of axis 2 from an earlier run: a run that ends before axis 2
+            // leaves it as it was.
+            study.Write("Results/pasy   2.   1", "earlier\r\n");
+            study.Write("Trials/run2.txt",
+                        std::string("T H E N\r\n0 90 10 5\r\n") + c.record2 + "\r\n2 90 30 5\r\n");
+            SetPassageThreads(threads);
+            EXPECT_EQ(Run(), c.message);
+            SetPassageThreads(0);
+
+            EXPECT_EQ(study.Read("Results/run1.txt"),
+                      header + p1Track + (c.axis2Files ? p1Track : ""));
+            EXPECT_EQ(study.Read("Results/run2.txt"), c.run2);
+            EXPECT_EQ(study.Read("Results/passage  1.txt"), p1Contour);
+            EXPECT_EQ(study.Read("Results/passage  2.txt"), c.passage2);
+            EXPECT_EQ(Lines(study.Read("Results/pasy.txt")).size(), c.boundaryLines);
+            for (int j = 1; j <= 11; ++j) {
+                const std::string station = (j < 10 ? "   " : "  ") + std::to_string(j);
+                const std::string passage1 = j > 10 ? "" : j <= 4 ? reached : none;
+                const std::string passage2 = j > c.axis1Stations ? "" : passage1;
+                EXPECT_EQ(study.Read("Results/pasy   1." + station), passage1 + passage2) << j;
+                const std::string axis2 = "Results/pasy   2." + station;
+                if (c.axis2Files)
+                    EXPECT_EQ(study.Read(axis2), j > 10  ? ""
+                                                 : j > 1 ? none
+                                                         : "-15.00 15.00\r\n")
+                        << j;
+                else if (j == 1)
+                    EXPECT_EQ(study.Read(axis2), "earlier\r\n");
+                else
+                    EXPECT_FALSE(study.Exists(axis2)) << j;
+            }
+        }
+    }
 }
 
 TEST_F(RunSequence, CancelledTrialDialogAfterARunWithTrialsWritesNothing) {
