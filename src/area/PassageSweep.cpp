@@ -72,11 +72,25 @@ std::size_t RecordsWrittenBefore(std::size_t key) {
     return key % RecordSteps == DenseStep ? record : record - 1;
 }
 
-std::array<std::size_t, MaxAxes> NoFaults() {
-    std::array<std::size_t, MaxAxes> faults;
-    faults.fill(NoFault);
-    return faults;
-}
+// The first fault met (FaultAt) and the flags its step raised: they give the run's message,
+// as the first failing operation does. Steps met at the same place add their flags.
+struct FaultMark {
+    std::size_t at = NoFault;
+    int flags = 0;
+
+    void Take(std::size_t key, int raised) {
+        if (key < at) {
+            at = key;
+            flags = raised;
+        } else if (key == at) {
+            flags |= raised;
+        }
+    }
+    void Take(const FaultMark &other) {
+        if (other.at != NoFault)
+            Take(other.at, other.flags);
+    }
+};
 
 bool WriteAll(int fd, const char *data, std::size_t size) {
     while (size > 0) {
@@ -112,10 +126,11 @@ struct PassageWork {
     // Where the flags were raised (FaultAt), for a passage with any: in reading, set before
     // the passage is handed to the threads; in placing, and per axis in the station update;
     // the station (from 1) whose store failed, 0 for none.
-    std::size_t readFault = NoFault;
-    std::size_t placementFault = NoFault;
-    std::array<std::size_t, MaxAxes> axisFault = NoFaults();
+    FaultMark readFault;
+    FaultMark placementFault;
+    std::array<FaultMark, MaxAxes> axisFault{};
     std::array<std::size_t, MaxAxes> storeFault = {};
+    std::array<int, MaxAxes> storeFaultFlags = {}; // raised by the store of that station
 
     // The contour file's text, piece by piece, written in record order.
     std::vector<std::string> text;
@@ -331,8 +346,8 @@ class Sweep {
         w.recordsDone.fetch_add(end - begin, std::memory_order_relaxed);
         int placementFlags = 0;
         int axisFlags[MaxAxes] = {};
-        std::size_t placementFault = NoFault;
-        std::array<std::size_t, MaxAxes> axisFault = NoFaults();
+        FaultMark placementFault;
+        std::array<FaultMark, MaxAxes> axisFault{};
         if (const int raised = std::fetestexcept(FaultFlags); raised != 0)
             Attribute(w, begin, end, s, raised, placementFlags, axisFlags, placementFault,
                       axisFault);
@@ -343,10 +358,10 @@ class Sweep {
             std::lock_guard<std::mutex> lock(w.mutex);
             for (std::size_t a = 0; a < axes_.size(); ++a) {
                 w.axisFlags[a] |= axisFlags[a];
-                w.axisFault[a] = std::min(w.axisFault[a], axisFault[a]);
+                w.axisFault[a].Take(axisFault[a]);
             }
             w.placementFlags |= placementFlags;
-            w.placementFault = std::min(w.placementFault, placementFault);
+            w.placementFault.Take(placementFault);
             last = ++w.merged == w.chunks;
         }
         if (extraFiles_)
@@ -361,22 +376,29 @@ class Sweep {
     // the record and step where it would have met it (FaultAt). Placing and widening again
     // changes nothing.
     void Attribute(PassageWork &w, std::size_t begin, std::size_t end, Scratch &s, int raised,
-                   int &placementFlags, int *axisFlags, std::size_t &placementFault,
-                   std::array<std::size_t, MaxAxes> &axisFault) {
+                   int &placementFlags, int *axisFlags, FaultMark &placementFault,
+                   std::array<FaultMark, MaxAxes> &axisFault) {
         int found = 0;
         for (std::size_t j = begin; j < end; ++j) {
             const std::size_t record = j + 1;
-            std::feclearexcept(FE_ALL_EXCEPT);
-            for (std::size_t i = 0; i < hullCount_; ++i)
+            // The hull point by point: the first point that fails gives the message.
+            int hullFlags = 0;
+            for (std::size_t i = 0; i < hullCount_; ++i) {
+                std::feclearexcept(FE_ALL_EXCEPT);
                 s.hull[i] = PlacePoint(State.HullContour[i + 1], w.records[j], northOrientation_);
-            const int hullFlags = std::fetestexcept(FaultFlags);
+                const int pointFlags = std::fetestexcept(FaultFlags);
+                placementFlags |= pointFlags;
+                if (hullFlags == 0)
+                    hullFlags = pointFlags;
+            }
             std::feclearexcept(FE_ALL_EXCEPT);
             Place(w.records[j], s, 0);
-            const int placed = hullFlags | std::fetestexcept(FaultFlags);
-            placementFlags |= placed;
-            if (placed != 0)
-                placementFault = std::min(placementFault,
-                                          FaultAt(record, hullFlags != 0 ? HullStep : DenseStep));
+            const int denseFlags = std::fetestexcept(FaultFlags);
+            placementFlags |= denseFlags;
+            if (hullFlags != 0)
+                placementFault.Take(FaultAt(record, HullStep), hullFlags);
+            else if (denseFlags != 0)
+                placementFault.Take(FaultAt(record, DenseStep), denseFlags);
             for (std::size_t a = 0; a < axes_.size(); ++a) {
                 std::feclearexcept(FE_ALL_EXCEPT);
                 Widen(a, w, s, 1);
@@ -384,7 +406,7 @@ class Sweep {
                 axisFlags[a] |= widened;
                 found |= widened;
                 if (widened != 0)
-                    axisFault[a] = std::min(axisFault[a], FaultAt(record, DenseStep));
+                    axisFault[a].Take(FaultAt(record, DenseStep), widened);
             }
         }
         found |= placementFlags;
@@ -392,7 +414,7 @@ class Sweep {
         // anything of it is written.
         if ((raised & ~found) != 0) {
             placementFlags |= raised & ~found;
-            placementFault = std::min(placementFault, FaultAt(begin + 1, ReadStep));
+            placementFault.Take(FaultAt(begin + 1, ReadStep), raised & ~found);
         }
         std::feclearexcept(FE_ALL_EXCEPT);
     }
@@ -476,8 +498,10 @@ class Sweep {
             for (std::size_t k = 1; flags != 0 && k <= stations && w.storeFault[a] == 0; ++k) {
                 std::feclearexcept(FE_ALL_EXCEPT);
                 store(k);
-                if (std::fetestexcept(FaultFlags) != 0)
+                if (const int stored = std::fetestexcept(FaultFlags); stored != 0) {
                     w.storeFault[a] = k;
+                    w.storeFaultFlags[a] = stored;
+                }
             }
         }
         std::feclearexcept(FE_ALL_EXCEPT);
@@ -547,36 +571,41 @@ void ShowPassageName(RunHost &host, std::size_t p) {
 // whose reading raises one is returned there (FaultAt; the record after the last when only
 // the end of the passage raises one).
 std::uint16_t ReadPassage(std::size_t p, std::vector<TTrackRecord> *records, std::string *lines,
-                          std::size_t *fault) {
+                          FaultMark *fault) {
     OpenTrial(State.TrialList[p]);
     std::uint16_t n = 0;
     // A record cut short by the end of the file ends the passage and does not count.
     while (n < MaxRecords && !EndOfTrial() && ReadTrackRecord()) {
         ApplyGridConvergence(); // a true heading turned to grid, when asked
         ++n;
-        if (fault != nullptr && *fault == NoFault && std::fetestexcept(FaultFlags) != 0)
-            *fault = FaultAt(n, ReadStep);
+        if (fault != nullptr && fault->at == NoFault)
+            if (const int flags = std::fetestexcept(FaultFlags); flags != 0)
+                fault->Take(FaultAt(n, ReadStep), flags);
         if (records != nullptr)
             records->push_back(State.CurrentTrack);
         if (lines != nullptr)
             AppendTrackLine(*lines, State.CurrentTrack);
     }
     CloseTrial();
-    if (fault != nullptr && *fault == NoFault && std::fetestexcept(FaultFlags) != 0)
-        *fault = FaultAt(std::size_t{n} + 1, ReadStep);
+    if (fault != nullptr && fault->at == NoFault)
+        if (const int flags = std::fetestexcept(FaultFlags); flags != 0)
+            fault->Take(FaultAt(std::size_t{n} + 1, ReadStep), flags);
     return n;
 }
 
-// The first record of trial p whose reading raises a fault flag, read again.
-std::size_t FirstReadFault(std::size_t p) {
+// The first record of trial p whose reading raises a fault flag, read again; raised holds
+// the flags of the whole reading.
+FaultMark FirstReadFault(std::size_t p, int raised) {
     const TCurrentTrack current = State.CurrentTrack;
-    std::size_t fault = NoFault;
+    FaultMark fault;
     std::feclearexcept(FE_ALL_EXCEPT);
     ReadPassage(p, nullptr, nullptr, &fault);
     std::feclearexcept(FE_ALL_EXCEPT);
     State.CurrentTrack = current;
     // Not raised again: counted to the first record, before anything of the passage.
-    return fault != NoFault ? fault : FaultAt(1, ReadStep);
+    if (fault.at == NoFault)
+        fault.Take(FaultAt(1, ReadStep), raised);
+    return fault;
 }
 
 // The first lines of a text whose lines end with LF.
@@ -729,7 +758,7 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
             records += n;
             if (const int flags = std::fetestexcept(FaultFlags); flags != 0) {
                 w.placementFlags |= flags;
-                w.readFault = FirstReadFault(p);
+                w.readFault = FirstReadFault(p, flags);
             }
             std::feclearexcept(FE_ALL_EXCEPT);
             work.Enqueue(p);
@@ -800,15 +829,20 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
             if (flags != 0) {
                 sweep.faultAxis = work.Axes()[a].axis;
                 sweep.faultPassage = static_cast<int>(p);
-                sweep.faultFlags = flags;
-                const std::size_t at = std::min({w.readFault, w.placementFault, w.axisFault[a]});
-                if (at != NoFault) {
-                    sweep.faultRecords = static_cast<int>(RecordsWrittenBefore(at));
+                // The message is that of the step where the fault is met.
+                FaultMark first = w.readFault;
+                first.Take(w.placementFault);
+                first.Take(w.axisFault[a]);
+                int stepFlags = first.flags;
+                if (first.at != NoFault) {
+                    sweep.faultRecords = static_cast<int>(RecordsWrittenBefore(first.at));
                 } else {
                     sweep.faultRecords = static_cast<int>(w.recordCount);
                     sweep.faultStations =
                         w.storeFault[a] > 0 ? static_cast<int>(w.storeFault[a]) - 1 : 0;
+                    stepFlags = w.storeFaultFlags[a];
                 }
+                sweep.faultFlags = (stepFlags & FaultFlags) != 0 ? stepFlags : flags;
                 break;
             }
         }

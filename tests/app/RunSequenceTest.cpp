@@ -275,10 +275,10 @@ TEST_F(RunSequence, FaultInTheMiddleOfARunLeavesWhatWasWrittenBeforeIt) {
         std::size_t boundaryLines;
     } cases[] = {
         // Placing the hull of record 2 overflows: record 1 alone is written, and the
-        // station files of axis 1 hold passage 1. The message is that of every flag the
-        // passage raised on the axis; the infinite points raise an invalid operation in
-        // the station update.
-        {"hull of record 2 on axis 1", "1 90 1e309 5", "Invalid floating point operation",
+        // station files of axis 1 hold passage 1. The message is the overflow's, where the
+        // run ends, not the invalid operation that the infinite points would raise later
+        // in the station update.
+        {"hull of record 2 on axis 1", "1 90 1e309 5", "Floating point overflow",
          header + "0 90.000 10.000 5.000\r\n", record1, 0, false, 1},
         // The foot on axis 2 overflows (1e4 * 1e306), on axis 1 the point lies beyond the
         // axis's end: axis 1 is complete, axis 2's pass writes record 2's lines and ends in
