@@ -3,8 +3,9 @@
 namespace navorel {
 
 // A build without the plotter: pictures cannot be drawn.
-bool CanRenderPlot(const std::string &, std::string &error) {
-    error = "--plot needs the plotter, which this build of navorel-batch does not include";
+bool CanRenderPlot(const std::string &path, std::string &error) {
+    error = "--plot " + path +
+            ": pictures need the plotter, which this build of navorel-batch does not include";
     return false;
 }
 
