@@ -91,5 +91,24 @@ TEST(FloatingPoint, FaultsEndTheRunWithTheirMessages) {
     EXPECT_NO_THROW(CheckFloatingPointFaults());
 }
 
+// Two values rounded to single precision and kept side by side as doubles, the shape of
+// every stored pair of extents: some compilers' vectorizers drop both roundings.
+struct Pair {
+    double first, second;
+};
+
+[[gnu::noinline]] Pair RoundedPair(double x, double y) {
+    const double first = static_cast<float>(x);
+    const double second = static_cast<float>(y);
+    return {first, second};
+}
+
+TEST(FloatingPoint, PairsRoundedToSinglePrecisionStayRounded) {
+    volatile double x = 0.1, y = -47.41712345678901;
+    const Pair pair = RoundedPair(x, y);
+    EXPECT_EQ(pair.first, static_cast<double>(0.1f));
+    EXPECT_EQ(pair.second, static_cast<double>(-47.41712345678901f));
+}
+
 } // namespace
 } // namespace navorel
