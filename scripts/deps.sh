@@ -13,8 +13,20 @@ packages=(
     fonts-liberation
     poppler-utils
     xvfb xauth
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev clang-format
+    locales
 )
+
+# The text reader's test of locale independence runs under a locale with a decimal comma.
+decimalCommaLocale() {
+    locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'
+}
+generateLocale() {
+    if ! decimalCommaLocale; then
+        echo "Generating the locale de_DE.UTF-8" >&2
+        localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,6 +36,7 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+    if [ "$(id -u)" -eq 0 ]; then generateLocale; fi
     exit 0
 fi
 
@@ -31,6 +44,7 @@ if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${missing[*]}" >&2
     apt-get update
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    generateLocale
 else
     echo "Missing Debian packages. Install them with:" >&2
     echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
