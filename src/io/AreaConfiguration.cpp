@@ -27,16 +27,6 @@ std::string CurrentDirectory() {
     }
 }
 
-// Feature names come from files often written on Windows: a backslash is a folder
-// separator there, as the slash is here.
-std::string FeaturePath(const std::string &name) {
-    std::string path = State.BaseDir + "/" + name;
-    for (char &c : path)
-        if (c == '\\')
-            c = '/';
-    return path;
-}
-
 // The feature line begins with the point file's name, which runs up to the first space;
 // tabs and line ends belong to it. The end of the file ends it too.
 void ReadFeatureName(TextReader &config, std::string &name) {
@@ -54,7 +44,7 @@ void ReadFeatureName(TextReader &config, std::string &name) {
 // Returns how many points were stored.
 long long ReadFeaturePoints(const std::string &fileName, long long count, long long first,
                             bool edge, long long edgeFirst) {
-    TextReader points(FeaturePath(fileName));
+    TextReader points(FeatureFilePath(fileName));
     long long stored = 0;
     while (stored < count && first + stored < static_cast<long long>(MaxFeaturePoints)) {
         const std::size_t i = static_cast<std::size_t>(first + stored + 1);
@@ -71,6 +61,17 @@ long long ReadFeaturePoints(const std::string &fileName, long long count, long l
 }
 
 } // namespace
+
+std::string FeatureFilePath(const std::string &name) {
+    // Feature names come from files often written on Windows, where a backslash is a folder
+    // separator as the slash is here. Only the name's backslashes are turned: on Linux a
+    // backslash is an ordinary character in a folder name, so BaseDir keeps its own.
+    std::string relative = name;
+    for (char &c : relative)
+        if (c == '\\')
+            c = '/';
+    return State.BaseDir + "/" + relative;
+}
 
 void ReadAreaConfiguration(double clientWidth, double clientHeight) {
     AreaConfigurationCounts counts;

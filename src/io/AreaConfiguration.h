@@ -32,6 +32,10 @@ struct AreaConfigurationCounts {
 // what was stored; LastAreaConfigurationCounts has the counts as read.
 void ReadAreaConfiguration(double clientWidth, double clientHeight);
 
+// The path of a chart feature's point file: its name from the configuration, relative to
+// BaseDir, each backslash of the name read as a folder separator like the slash.
+std::string FeatureFilePath(const std::string &name);
+
 // The counts of the last ReadAreaConfiguration.
 const AreaConfigurationCounts &LastAreaConfigurationCounts();
 

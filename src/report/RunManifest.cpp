@@ -23,14 +23,6 @@ namespace {
 
 QString Text(const std::string &s) { return QString::fromStdString(s); }
 
-// A chart feature's name is relative to the study folder; files written on Windows use
-// backslashes as folder separators.
-std::string FeaturePath(const std::string &name) {
-    std::string path = State.BaseDir + "/" + name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
 QJsonObject FileObject(const TStudyFile &file) {
     QJsonObject o;
     if (!file.Role.empty())
@@ -72,7 +64,7 @@ std::vector<TStudyFile> StudyInputs() {
     const std::size_t features = std::min<std::size_t>(State.FeatureCount, MaxFeatures);
     for (std::size_t f = 1; f <= features; ++f)
         files.push_back(DescribeFile("chart feature " + std::to_string(f),
-                                     FeaturePath(State.FeatureTable[f].FileName)));
+                                     FeatureFilePath(State.FeatureTable[f].FileName)));
     files.push_back(DescribeFile("ship contour", State.ShipFile));
     for (std::size_t t = 1; t <= Trials(); ++t) {
         const std::string &trial = State.TrialList[t];

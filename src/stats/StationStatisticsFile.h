@@ -40,13 +40,6 @@ void StartStationStatisticsFile();
 // With ExtraOptions.StationStatistics: appends the rows of stations 1..OutputStationCount
 // of the axis; the edge columns from the edge distances kept for the axis (with the
 // collision option, for the stations that the edge sampling reached).
-void AppendStationStatisticsRow(std::string &out, const TStationSummary &s);
-
-// With ExtraOptions.StationStatistics: creates the file anew with its header line.
-void StartStationStatisticsFile();
-
-// With ExtraOptions.StationStatistics: appends the rows of stations 1..OutputStationCount
-// of the axis; the edge columns with the collision option, from the axis's EdgeDistance.
 void AppendStationStatistics(std::uint8_t axis);
 
 } // namespace navorel

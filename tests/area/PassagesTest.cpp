@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 namespace navorel {
 namespace {
 
@@ -66,6 +69,38 @@ TEST(PlaceContour, NorthOrientationAddsToTheHeadingExactly) {
     // (3, 4) heading east: 3 m east and 4 m north.
     EXPECT_NEAR(State.PlacedContour[1].x, 408571.434, 1e-9);
     EXPECT_NEAR(State.PlacedContour[1].y, 6043214.5, 1e-9);
+}
+
+// Guards the order of rounding in the placement: each displacement r sin(beta), r cos(beta)
+// is rounded to a double before it is added to the position, and the sum is rounded again.
+// Over a fixed grid of bearings and radii the search finds points where adding the
+// displacement kept in extended would round the sum to a different double.
+TEST(PlaceContour, RoundsEachDisplacementToADoubleBeforeTheAdd) {
+    const TTrackRecord record{0, 37, 1000, 5000};
+    const std::int16_t northDeg = 10;
+    int differing = 0;
+    for (int angleDeg = -90; angleDeg <= 90; ++angleDeg) {
+        for (int quarters = 1; quarters <= 80; ++quarters) {
+            const double radius = quarters * 0.25;
+            State.HullContour[1] = {0, 0, radius, static_cast<double>(angleDeg)};
+            PlaceContour(State.HullContour, 1, record, northDeg);
+            const Extended betaRad = (record.Heading - angleDeg + northDeg) * RadiansPerDegree;
+            const Extended dx = radius * std::sin(betaRad);
+            const Extended dy = radius * std::cos(betaRad);
+            const double roundedX = static_cast<double>(record.Easting + static_cast<double>(dx));
+            const double roundedY = static_cast<double>(record.Northing + static_cast<double>(dy));
+            const bool xDiffers = roundedX != static_cast<double>(record.Easting + dx);
+            const bool yDiffers = roundedY != static_cast<double>(record.Northing + dy);
+            if (xDiffers) {
+                EXPECT_EQ(State.PlacedContour[1].x, roundedX) << angleDeg << " deg, r " << radius;
+            }
+            if (yDiffers) {
+                EXPECT_EQ(State.PlacedContour[1].y, roundedY) << angleDeg << " deg, r " << radius;
+            }
+            differing += xDiffers + yDiffers;
+        }
+    }
+    EXPECT_GT(differing, 0) << "no point of the grid tells the two orders apart";
 }
 
 TEST(StorePassagePositions, HistoryOnTheFirstAxisAndTwoLinesPerRecordWithExtraFiles) {

@@ -139,6 +139,10 @@ struct WalkCase {
     int features;
     const char *name1; // file name of feature 1
     int pointCount1;
+    // The study folder within the temporary folder ("" for the temporary folder itself),
+    // and a point file written there that feature 1 must find, holding the point (1, 2).
+    const char *studyFolder = "";
+    const char *pointFile = nullptr;
     friend std::ostream &operator<<(std::ostream &out, const WalkCase &c) { return out << c.name; }
 };
 
@@ -147,9 +151,15 @@ class AreaConfigurationWalk : public ::testing::TestWithParam<WalkCase> {};
 TEST_P(AreaConfigurationWalk, KeepsToItsLines) {
     const WalkCase &w = GetParam();
     InputFolder folder;
-    folder.Write(AreaConfigurationName, w.text);
+    const std::string study = std::string(w.studyFolder) + (*w.studyFolder ? "/" : "");
+    folder.Write(study + AreaConfigurationName, w.text);
+    if (w.pointFile != nullptr)
+        folder.Write(study + w.pointFile, "1 2\n");
     SpoilState();
-    ReadIn(folder);
+    {
+        WorkingDirectory cwd(folder / w.studyFolder);
+        ReadAreaConfiguration(Width, Height);
+    }
     EXPECT_EQ(State.ViewWindow.XMin, w.xMin);
     ASSERT_EQ(State.AxisCount, w.axes);
     if (w.axes > 0) {
@@ -159,6 +169,10 @@ TEST_P(AreaConfigurationWalk, KeepsToItsLines) {
     if (w.features > 0) {
         EXPECT_EQ(State.FeatureTable[1].FileName, w.name1);
         EXPECT_EQ(State.FeatureTable[1].PointCount, w.pointCount1);
+    }
+    if (w.pointFile != nullptr) {
+        EXPECT_EQ(State.FeaturePoints[1].x, 1);
+        EXPECT_EQ(State.FeaturePoints[1].y, 2);
     }
 }
 
@@ -192,7 +206,12 @@ INSTANTIATE_TEST_SUITE_P(
                  0, 0, 1, "lonely.txt", 0},
         WalkCase{"EndMarkEndsTheFile", Head("1 2 3", "0") + FiveLines + "1\nf.txt\x1a 1 1\n", 1, 0,
                  0, 1, "f.txt", 0},
-        WalkCase{"EmptyFile", "", 0, 0, 0, 0, "", 0}),
+        WalkCase{"EmptyFile", "", 0, 0, 0, 0, "", 0},
+        // A backslash in the name is a folder separator; one in the study folder's own
+        // path is part of a folder name and stays.
+        WalkCase{"BackslashInTheStudyFolder",
+                 Head("1 2 3", "0") + FiveLines + "1\nedge\\west.txt 1 1\n", 1, 0, 0, 1,
+                 "edge\\west.txt", 1, "survey\\2024", "edge/west.txt"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AreaConfiguration, MissingFileGivesZeros) {

@@ -92,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "Run1S.txt"},
         NameCase{"FirstUpperCaseSGoes", "/d/AS1S.txt", "/d/AP1P.txt", "A1S.txt", "AS1S.txt"},
         NameCase{"ExtensionToo", "/d/Trials/sea.sts", "/d/Trials/Pea.PtP", "sea.sts", "sea.sts"},
-        NameCase{"NoFolder", "TrialS01.txt", "TrialP01.txt", "Trial01.txt", "TrialS01.txt"}),
+        NameCase{"NoFolder", "TrialS01.txt", "TrialP01.txt", "Trial01.txt", "TrialS01.txt"},
+        // The dialog gives a local path: a backslash there belongs to a folder's name.
+        NameCase{"BackslashInAFolder", "/d/Sea\\Sets/TrialS01.txt", "/d/Sea\\Sets/TrialP01.txt",
+                 "Trial01.txt", "TrialS01.txt"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct ReadCase {
