@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <filesystem>
 #include <vector>
 
 namespace navorel {
@@ -166,6 +167,31 @@ TEST_F(TForm1Test, GroupClicksRunTheFirstGroupsHandler) {
         EXPECT_TRUE(State.RunOptions.LatLonInput) << c.name;
         EXPECT_FALSE(State.RunOptions.CollisionProbability) << c.name;
     }
+}
+
+// Before the first START there is no study folder: a click on the first group sets its
+// switch and makes no Results folder, neither in the working directory nor at the root
+// (the Results path of an empty study folder). Once a START has taken the study folder, a
+// click makes the Results there.
+TEST_F(TForm1Test, GroupClickMakesResultsOnlyInTheStudyFolderOfAStart) {
+    namespace fs = std::filesystem;
+    StudyFolder working, started;
+    working.Enter();
+    const bool rootHadResults = fs::exists("/Results");
+    State.RunOptions.SaveExtraFiles = false;
+    ClickItem("RadioGroup1", 0);
+    EXPECT_TRUE(State.RunOptions.SaveExtraFiles);
+    EXPECT_FALSE(working.Exists("Results"));
+    EXPECT_EQ(fs::exists("/Results"), rootHadResults);
+    if (!rootHadResults)
+        fs::remove("/Results"); // made by a faulty click
+
+    State.BaseDir = started.Path(); // as START leaves it
+    ClickItem("RadioGroup1", 1);
+    EXPECT_FALSE(State.RunOptions.SaveExtraFiles);
+    EXPECT_TRUE(fs::is_directory(started / "Results"));
+    EXPECT_FALSE(working.Exists("Results"));
+    State.BaseDir.clear();
 }
 
 TEST_F(TForm1Test, WindowOperationsWriteTheirControls) {
