@@ -2,6 +2,7 @@
 // "Swept area" check box and its export, and the main window's settings between sessions.
 
 #include "GisStudy.h"
+#include "GuiStudy.h"
 
 #include "app/MainWindowSettings.h"
 #include "app/TForm1.h"
@@ -12,19 +13,26 @@
 #include "state/Variables_graph.h"
 
 #include <gdal_priv.h>
+#include <ogr_spatialref.h>
+#include <ogrsf_frmts.h>
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace navorel {
 namespace {
@@ -180,6 +188,101 @@ TEST(PlotterExport, DialogAcceptsAGisFileAndAZoneOnly) {
                   c.accepted)
             << c.name;
     }
+}
+
+// The button of a dialog's button box with the given role.
+QAbstractButton *Button(QWidget *dialog, QDialogButtonBox::ButtonRole role) {
+    auto *box = dialog->findChild<QDialogButtonBox *>();
+    for (QAbstractButton *button : box->buttons())
+        if (box->buttonRole(button) == role)
+            return button;
+    return nullptr;
+}
+
+// The context menu's "Export for GIS..." after a run of grid trials: the file chosen in the
+// file dialog, the zone typed (the dialog refuses to export before it is), the GeoPackage
+// written there in that zone's grid; cancelled, the export writes nothing.
+TEST(PlotterExport, ContextMenuExportWritesTheChosenFileInTheTypedZone) {
+    testing::StudyFolder study;
+    testing::WriteStudy(study, false);
+    testing::RunStudy(study, false);
+    TForm2 form;
+    form.ShowPlotter();
+    ASSERT_EQ(form.contextMenuPolicy(), Qt::ActionsContextMenu);
+    QAction *exportForGis = nullptr;
+    for (QAction *action : form.actions())
+        if (action->text() == QStringLiteral("Export for GIS..."))
+            exportForGis = action;
+    ASSERT_NE(exportForGis, nullptr);
+
+    testing::ModalAnswerer answerer;
+    QString warning;
+    answerer.On(QString(), [&warning](QWidget *modal) { // the plotter's message boxes
+        const auto *box = qobject_cast<QMessageBox *>(modal);
+        warning = box != nullptr ? box->text() : modal->metaObject()->className();
+        modal->close();
+    });
+
+    // Filled in and cancelled.
+    int asked = 0;
+    answerer.On(QStringLiteral("GisExportDialog"), [&](QWidget *dialog) {
+        ++asked;
+        dialog->findChild<QLineEdit *>(QStringLiteral("File_edit"))
+            ->setText(QString::fromStdString(study / "cancelled.gpkg"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("Zone_edit"))->setText(QStringLiteral("33N"));
+        Button(dialog, QDialogButtonBox::RejectRole)->click();
+    });
+    exportForGis->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(study.Exists("cancelled.gpkg"));
+    EXPECT_FALSE(study.Exists("cancelled.gpkg.part"));
+
+    // Chosen through "Choose..." by a name without its suffix. The file dialog runs inside the
+    // export dialog, which the answerer meets again when the file dialog closes: only its
+    // first meeting answers it.
+    answerer.On(QStringLiteral("GisFileDialog"), [&study](QWidget *dialog) {
+        testing::ModalAnswerer::Choose(dialog, QString::fromStdString(study / "plotter"));
+    });
+    asked = 0;
+    bool zoneAsked = false, refusedWithoutZone = false;
+    answerer.On(QStringLiteral("GisExportDialog"), [&](QWidget *dialog) {
+        if (asked++ > 0)
+            return;
+        auto *zone = dialog->findChild<QLineEdit *>(QStringLiteral("Zone_edit"));
+        zoneAsked = !zone->isReadOnly() && zone->text().isEmpty();
+        QTimer::singleShot(0, dialog, [dialog, zone, &refusedWithoutZone] {
+            dialog->findChild<QPushButton *>(QStringLiteral("Choose_file"))->click();
+            QAbstractButton *exportButton = Button(dialog, QDialogButtonBox::AcceptRole);
+            const auto *problem = dialog->findChild<QLabel *>(QStringLiteral("Problem_label"));
+            exportButton->click();
+            refusedWithoutZone = dialog->isVisible() && !problem->isHidden();
+            zone->setText(QStringLiteral("33S"));
+            exportButton->click();
+            if (dialog->isVisible()) { // refused still: give up rather than wait
+                ADD_FAILURE() << problem->text().toStdString();
+                dialog->close();
+            }
+        });
+    });
+    exportForGis->trigger();
+    EXPECT_EQ(warning, QString());
+    EXPECT_TRUE(zoneAsked) << "grid trials name no zone: the field waits for the user's";
+    EXPECT_TRUE(refusedWithoutZone);
+
+    GDALAllRegister();
+    auto *data = static_cast<GDALDataset *>(GDALOpenEx((study / "plotter.gpkg").c_str(),
+                                                       GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
+                                                       nullptr, nullptr));
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(data->GetDriver()->GetDescription(), "GPKG");
+    EXPECT_EQ(data->GetLayerCount(), 11);
+    for (OGRLayer *layer : data->GetLayers()) {
+        const OGRSpatialReference *grid = layer->GetSpatialRef();
+        ASSERT_NE(grid, nullptr) << layer->GetName();
+        EXPECT_STREQ(grid->GetAuthorityName(nullptr), "EPSG") << layer->GetName();
+        EXPECT_STREQ(grid->GetAuthorityCode(nullptr), "32733") << layer->GetName();
+    }
+    GDALClose(data);
 }
 
 class MainWindowSettings : public ::testing::Test {
