@@ -13,6 +13,7 @@ packages=(
     fonts-liberation
     poppler-utils
     xvfb xauth
+    desktop-file-utils
     clang-14 libclang-rt-14-dev clang-format
     locales
 )

@@ -1,5 +1,6 @@
 // navorel-batch against the same run driven through the test host: the same Results,
-// byte for byte, for every option; its exit status and its messages.
+// byte for byte, for every option and without trials; its exit status, its messages and
+// its progress on a terminal and elsewhere.
 
 #include "BatchProcess.h"
 #include "StudyFolder.h"
@@ -12,6 +13,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
+#include <sstream>
+#include <vector>
 
 namespace navorel {
 namespace {
@@ -51,6 +55,7 @@ struct Options {
     const char *arguments;
     int extra, heading, coordinates, collision;
     const char *north;
+    bool trials; // the two trials, or none: the trial dialog cancelled at the first START
 };
 
 class BatchRunner : public ::testing::TestWithParam<Options> {};
@@ -69,7 +74,8 @@ TEST_P(BatchRunner, WritesTheSameResultsAsTheWindowsRun) {
     host.Collision = o.collision;
     host.NorthText = o.north;
     host.Ship = {true, {windows / "ship.txt"}};
-    host.Trials = {true, {windows / "Trials/runS1.txt", windows / "Trials/runS2.txt"}};
+    if (o.trials)
+        host.Trials = {true, {windows / "Trials/runS1.txt", windows / "Trials/runS2.txt"}};
     windows.Enter();
     ASSERT_NO_THROW(StartClick(host));
     windows.Leave();
@@ -77,7 +83,7 @@ TEST_P(BatchRunner, WritesTheSameResultsAsTheWindowsRun) {
     batch.Enter();
     const testing::BatchOutcome outcome =
         testing::RunBatch(std::string("--quiet --ship ship.txt ") + o.arguments +
-                          " Trials/runS1.txt Trials/runS2.txt");
+                          (o.trials ? " Trials/runS1.txt Trials/runS2.txt" : ""));
     batch.Leave();
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_EQ(outcome.output, "");
@@ -90,13 +96,15 @@ TEST_P(BatchRunner, WritesTheSameResultsAsTheWindowsRun) {
 INSTANTIATE_TEST_SUITE_P(
     EveryOption, BatchRunner,
     ::testing::Values(
-        Options{"CompassUtm", "--coordinates utm", 1, 1, 0, 1, "0"},
+        Options{"CompassUtm", "--coordinates utm", 1, 1, 0, 1, "0", true},
         Options{"ExtraFilesAndCollision", "--coordinates utm --extra-files yes --collision yes", 0,
-                1, 0, 0, "0"},
+                1, 0, 0, "0", true},
         Options{"TwoPositionsUtm", "--heading positions --coordinates=utm --north-orientation 7", 1,
-                0, 0, 1, "7"},
+                0, 0, 1, "7", true},
         Options{"NorthOrientationWraps", "--coordinates utm --north-orientation -70000", 1, 1, 0, 1,
-                "-70000"}),
+                "-70000", true},
+        Options{"NoTrials", "--coordinates utm --extra-files yes --collision yes", 0, 1, 0, 0, "0",
+                false}),
     [](const ::testing::TestParamInfo<Options> &info) { return std::string(info.param.name); });
 
 TEST(BatchRunnerArguments, ExitStatusAndMessages) {
@@ -129,6 +137,92 @@ TEST(BatchRunnerArguments, ExitStatusAndMessages) {
         EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find(c.output), std::string::npos) << c.arguments << "\n"
                                                                     << outcome.output;
+    }
+}
+
+// No TRIAL is a trial dialog cancelled at the first START: the run completes with no
+// passages. It writes the trial list, the ship's contour and a boundary row for every
+// station, whose points all lie on the station itself, since no hull reached out from it.
+TEST(BatchRunnerArguments, WithoutTrialsRunsWithNoPassages) {
+    StudyFolder study;
+    WriteStudy(study);
+    study.Enter();
+    const testing::BatchOutcome outcome = testing::RunBatch("--ship ship.txt --coordinates utm");
+    study.Leave();
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("Finished with manoeuvring area calculation..."),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(outcome.output.find("Trial:"), std::string::npos) << outcome.output;
+    const auto results = study.Results();
+    std::vector<std::string> names;
+    for (const auto &file : results)
+        names.push_back(file.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"nazwy.txt", "pasy.txt", "wod_zag.txt"}));
+    EXPECT_EQ(study.Read("Results/nazwy.txt"), "ship.txt\r\n0\r\n");
+    // 20 stations of 10 m on the first axis (201 m long), 28 of 5 m on the second.
+    std::istringstream boundary(study.Read("Results/pasy.txt"));
+    std::string row;
+    std::getline(boundary, row);
+    int rows = 0;
+    for (; std::getline(boundary, row); ++rows) {
+        std::istringstream numbers(row);
+        std::vector<std::string> points;
+        for (std::string x, y; numbers >> x >> y;)
+            points.push_back(x + " " + y);
+        EXPECT_EQ(points, std::vector<std::string>(6, points.empty() ? "" : points.front()))
+            << "row " << rows + 1 << ": " << row;
+        if (rows == 0 && !points.empty()) {
+            EXPECT_EQ(points.front(), "9.95 1.00") << "the first station of axis 1";
+        }
+    }
+    EXPECT_EQ(rows, 48);
+}
+
+// The record counter on standard error: on a terminal a bar redrawn in place through the
+// passages of every axis and erased at the end; elsewhere each passage's last count once,
+// on a line of its own; with --quiet nothing at all.
+TEST(BatchRunnerProgress, BarOnlyOnATerminal) {
+    StudyFolder study;
+    WriteStudy(study);
+    study.Enter();
+    const std::string run = "--ship ship.txt --coordinates utm Trials/runS1.txt Trials/runS2.txt";
+    // The first bar of the run, empty, at whatever count the first passage has reached.
+    const std::regex firstBar(
+        R"(\[\.{30}\] axis 1/2, Passage computed: runS1\.txt, Lines calculated: [0-9]+)");
+    // Axis 2 starts after two of the four passages of the two axes: half the bar.
+    const std::string halfBar =
+        "[###############...............] axis 2/2, Passage computed: runS1.txt, "
+        "Lines calculated: 30";
+    const std::string passageLine = "\n  Passage computed: runS2.txt, Lines calculated: 30";
+    const std::string erase = "\r\033[K";
+    struct Case {
+        const char *name;
+        bool terminal, quiet;
+    };
+    const Case cases[] = {
+        {"terminal", true, false},
+        {"terminal, quiet", true, true},
+        {"pipe", false, false},
+    };
+    for (const Case &c : cases) {
+        const std::string arguments = (c.quiet ? "--quiet " : "") + run;
+        const testing::BatchOutcome outcome =
+            c.terminal ? testing::RunBatchOnTerminal(arguments) : testing::RunBatch(arguments);
+        const std::string &out = outcome.output;
+        EXPECT_EQ(outcome.status, 0) << c.name << "\n" << out;
+        if (c.quiet) {
+            EXPECT_EQ(out, "") << c.name;
+            continue;
+        }
+        EXPECT_NE(out.find("Finished with manoeuvring area calculation..."), std::string::npos)
+            << c.name << "\n"
+            << out;
+        const bool bar = c.terminal;
+        EXPECT_EQ(std::regex_search(out, firstBar), bar) << c.name << "\n" << out;
+        EXPECT_EQ(out.find(halfBar) != std::string::npos, bar) << c.name << "\n" << out;
+        EXPECT_EQ(out.find(erase) != std::string::npos, bar) << c.name << "\n" << out;
+        EXPECT_EQ(out.find(passageLine) != std::string::npos, !bar) << c.name << "\n" << out;
     }
 }
 
