@@ -542,18 +542,6 @@ class Sweep {
     std::vector<char> done_;
 };
 
-// A record's line of the track file: time, heading, easting and northing.
-void AppendTrackLine(std::string &out, const TTrackRecord &t) {
-    AppendFixed(out, t.Time, 0);
-    out += ' ';
-    AppendFixed(out, t.Heading, 3);
-    out += ' ';
-    AppendFixed(out, t.Easting, 3);
-    out += ' ';
-    AppendFixed(out, t.Northing, 3);
-    out += LineEnd;
-}
-
 void ShowLines(RunHost &host, std::size_t n) {
     std::string status = "Lines calculated: ";
     AppendInteger(status, static_cast<long long>(n));
@@ -584,7 +572,7 @@ std::uint16_t ReadPassage(std::size_t p, std::vector<TTrackRecord> *records, std
         if (records != nullptr)
             records->push_back(State.CurrentTrack);
         if (lines != nullptr)
-            AppendTrackLine(*lines, State.CurrentTrack);
+            AppendTrackLineText(*lines, State.CurrentTrack);
     }
     CloseTrial();
     if (fault != nullptr && fault->at == NoFault)

@@ -198,24 +198,25 @@ bool ReadTrackRecord() {
     return true;
 }
 
+void AppendTrackLineText(std::string &out, const TTrackRecord &record) {
+    AppendFixed(out, record.Time, 0);
+    out += ' ';
+    AppendFixed(out, record.Heading, 3);
+    out += ' ';
+    AppendFixed(out, record.Easting, 3);
+    out += ' ';
+    AppendFixed(out, record.Northing, 3);
+    out += LineEnd;
+}
+
 void AppendTrackLine(const std::string &trialPath) {
-    // Four numbers of at most MaxFixedChars each, three blanks and the line end.
-    static char line[4 * MaxFixedChars + 8];
-    const TCurrentTrack &t = State.CurrentTrack;
-    std::size_t n = WriteFixed(line, t.Time, 0);
-    line[n++] = ' ';
-    n += WriteFixed(line + n, t.Heading, 3);
-    line[n++] = ' ';
-    n += WriteFixed(line + n, t.Easting, 3);
-    line[n++] = ' ';
-    n += WriteFixed(line + n, t.Northing, 3);
-    line[n++] = '\r';
-    line[n++] = '\n';
-    const std::string_view text(line, n);
+    static std::string line; // keeps its capacity from line to line
+    line.clear();
+    AppendTrackLineText(line, State.CurrentTrack);
     if (trialPath == Current.trialPath)
-        AppendResultFile(Current.trackPath, text);
+        AppendResultFile(Current.trackPath, line);
     else
-        AppendResultFile(TrackFileName(trialPath), text);
+        AppendResultFile(TrackFileName(trialPath), line);
 }
 
 void CloseTrial() {

@@ -6,6 +6,8 @@
 
 namespace navorel {
 
+struct TTrackRecord;
+
 inline constexpr const char *TrackFileHeader = "Time[s] Hdg[deg] E[m] N[m]";
 
 // Starboard path to port path: every letter S or s of the name becomes P.
@@ -24,6 +26,9 @@ bool EndOfTrial();
 bool ReadTrackRecord();
 // Appends State.CurrentTrack as one line to the trial's track file.
 void AppendTrackLine(const std::string &trialPath);
+// The text of a record's track line, appended to out: time, heading, easting and northing,
+// with 0, 3, 3 and 3 decimals, and the line end.
+void AppendTrackLineText(std::string &out, const TTrackRecord &record);
 void CloseTrial();
 
 // Writes "nazwy.txt" and creates every track file with its header line.
