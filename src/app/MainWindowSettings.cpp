@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char *AreaConfigurationName = "viewer_Rirar10.cfg";
 
-// The option groups by their names in the window, and their keys.
+// The option groups by their names in the window, and their keys. "Convert true headings
+// to grid" is not among them: it changes the results themselves, so every session starts
+// with it off and a user turns it on for the run that asks for it.
 struct OptionKey {
     const char *group;
     const char *key;
