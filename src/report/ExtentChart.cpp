@@ -175,22 +175,29 @@ void DrawExtentChart(QPainter &painter, const QRectF &area,
             if (value == nullptr)
                 continue;
             QPainterPath path;
-            bool open = false;
+            int run = 0; // values in the stretch of stations being drawn
+            QPointF last;
+            // A path drops a line to the point where it already is, so a stretch of one
+            // value would leave no mark: it is drawn as a point of the pen's width.
+            const auto endRun = [&] {
+                if (run == 1)
+                    painter.drawPoint(last);
+                run = 0;
+            };
             for (std::size_t i = 0; i < summaries.size(); ++i) {
                 double v = 0;
                 if (!value(summaries[i], v) || !std::isfinite(v)) {
-                    open = false;
+                    endRun();
                     continue;
                 }
-                const QPointF point(X(static_cast<double>(i + 1) * discretization), Y(v));
-                if (open) {
-                    path.lineTo(point);
-                } else {
-                    path.moveTo(point);
-                    path.lineTo(point);
-                    open = true;
-                }
+                last = QPointF(X(static_cast<double>(i + 1) * discretization), Y(v));
+                if (run == 0)
+                    path.moveTo(last);
+                else
+                    path.lineTo(last);
+                ++run;
             }
+            endRun();
             painter.drawPath(path);
         }
     }

@@ -176,22 +176,31 @@ TEST_F(GridHeadings, LeaveHeadingsAloneUnlessAskedWithGeographicTrials) {
               "Grid headings: no geographic positions, headings used as read.");
 }
 
-// A geographic study at 54 N, 2.5 degrees east of the central meridian 3 E: one passage due
-// east (true) with a compass, 20 records, over an axis along the track.
+// Where a trial's true heading comes from.
+enum class HeadingFrom { Compass, TwoAntennas };
+
+// A geographic study 2.5 degrees east of the central meridian 3 E: one passage due east
+// (true), 20 records, over an axis along the track. With a compass, at 54 N in decimal
+// degrees with a heading column. With two antennas ("2 positions"), at 54 12.5' N in degrees
+// and minutes: the starboard file eastS.txt holds the ship's position and its port file
+// (every s or S of the name made P) the port antenna 20 m due north of it, so the rhumb
+// line between them gives the heading 90 exactly; the track file drops the S.
 struct GeographicRun {
     testing::StudyFolder study;
     testing::TestHost host;
+    double lat;
     std::vector<double> lon;
 
-    explicit GeographicRun(bool gridHeadings) {
-        const auto grid = [](double lat, double lonDeg, Extended &e, Extended &n) {
+    GeographicRun(bool gridHeadings, HeadingFrom layout)
+        : lat(layout == HeadingFrom::Compass ? 54 : 54 + 12.5 / 60) {
+        const auto grid = [](double latDeg, double lonDeg, Extended &e, Extended &n) {
             std::uint8_t zone;
             char letter;
-            LatLonToUTM(WGS84, lat, lonDeg, n, e, zone, letter);
+            LatLonToUTM(WGS84, latDeg, lonDeg, n, e, zone, letter);
         };
         Extended e1, n1, e2, n2;
-        grid(54, 5.5, e1, n1);
-        grid(54, 5.52, e2, n2);
+        grid(lat, 5.5, e1, n1);
+        grid(lat, 5.52, e2, n2);
         char axis[200];
         std::snprintf(axis, sizeof axis, "%.3f %.3f %.3f %.3f 20\r\n", static_cast<double>(e1),
                       static_cast<double>(e2), static_cast<double>(n1) - 5,
@@ -204,17 +213,35 @@ struct GeographicRun {
                                               "\r\n\r\n\r\n\r\n\r\n0\r\n");
         study.Write("ship.txt", "ship\r\nx y\r\n-100 -16\r\n100 -16\r\n100 16\r\n-100 16\r\n"
                                 "-100 -16\r\n");
-        std::string trial = "Time Heading Lat Lon\r\n";
+        std::string trial = layout == HeadingFrom::Compass ? "Time Heading Lat Lon\r\n"
+                                                           : "Time LatDeg LatMin LonDeg LonMin\r\n";
+        std::string port = trial;
         for (int i = 0; i < 20; ++i) {
             lon.push_back(5.5 + 0.001 * i);
             char line[100];
-            std::snprintf(line, sizeof line, "%d 90.000 54.000000 %.6f\r\n", 10 * i, lon.back());
+            if (layout == HeadingFrom::Compass) {
+                std::snprintf(line, sizeof line, "%d 90.000 54.000000 %.6f\r\n", 10 * i,
+                              lon.back());
+                trial += line;
+                continue;
+            }
+            const double lonMinutes = 30 + 0.06 * i;
+            std::snprintf(line, sizeof line, "%d 54 12.500000 5 %.6f\r\n", 10 * i, lonMinutes);
             trial += line;
+            std::snprintf(line, sizeof line, "%d 54 12.510800 5 %.6f\r\n", 10 * i, lonMinutes);
+            port += line;
         }
-        study.Write("Trials/east.txt", trial);
         host.Coordinates = 1; // Lat Lon
         host.Ship = {true, {study / "ship.txt"}};
-        host.Trials = {true, {study / "Trials/east.txt"}};
+        if (layout == HeadingFrom::Compass) {
+            study.Write("Trials/east.txt", trial);
+            host.Trials = {true, {study / "Trials/east.txt"}};
+        } else {
+            study.Write("Trials/eastS.txt", trial);
+            study.Write("Trials/eaPtP.txt", port);
+            host.Heading = 0; // 2 positions
+            host.Trials = {true, {study / "Trials/eastS.txt"}};
+        }
         const TExtraOptions saved = ExtraOptions;
         ExtraOptions.GridHeadings = gridHeadings;
         State.TrialCount = 0;
@@ -235,31 +262,58 @@ struct GeographicRun {
             headings.push_back(h);
         return headings;
     }
+
+    // The time and grid position of the track file's record lines, as written.
+    std::vector<std::string> TrackPositions() const {
+        std::istringstream in(study.Read("Results/east.txt"));
+        std::string line;
+        std::getline(in, line); // header
+        std::vector<std::string> positions;
+        std::string t, h, e, n;
+        while (in >> t >> h >> e >> n)
+            positions.push_back(t + " " + e + " " + n);
+        return positions;
+    }
 };
 
-TEST(GridHeadingsRun, TrackFilesShowTheGridHeadingAndTheStatusTheRange) {
-    const GeographicRun turned(true);
+class GridHeadingsRun : public ::testing::TestWithParam<HeadingFrom> {};
+
+TEST_P(GridHeadingsRun, TrackFilesShowTheGridHeadingAndTheStatusTheRange) {
+    const GeographicRun turned(true, GetParam());
     const std::vector<double> headings = turned.TrackHeadings();
     ASSERT_EQ(headings.size(), 20u);
+    // The heading is written to three decimals.
     for (std::size_t i = 0; i < headings.size(); ++i)
-        EXPECT_NEAR(headings[i], 90 - ReferenceConvergence(54, turned.lon[i], 3), 0.0006) << i;
+        EXPECT_NEAR(headings[i], 90 - ReferenceConvergence(turned.lat, turned.lon[i], 3), 0.0006)
+            << i;
     const std::vector<std::string> status = turned.host.StatusTexts();
     ASSERT_FALSE(status.empty());
     char expected[120];
     std::snprintf(expected, sizeof expected,
                   "Headings turned from true to grid north by %.3f to %.3f deg (20 records).",
-                  ReferenceConvergence(54, turned.lon.front(), 3),
-                  ReferenceConvergence(54, turned.lon.back(), 3));
+                  ReferenceConvergence(turned.lat, turned.lon.front(), 3),
+                  ReferenceConvergence(turned.lat, turned.lon.back(), 3));
     EXPECT_EQ(status.back(), expected);
 
     // Without the option the headings stay as read, and the hull of 200 m, turned by 2 degrees,
     // sweeps other boundaries.
-    const GeographicRun asRead(false);
-    for (const double h : asRead.TrackHeadings())
+    const GeographicRun asRead(false, GetParam());
+    const std::vector<double> read = asRead.TrackHeadings();
+    EXPECT_EQ(read.size(), 20u);
+    for (const double h : read)
         EXPECT_EQ(h, 90);
+    EXPECT_EQ(asRead.TrackPositions(), turned.TrackPositions()); // only the heading turns
     EXPECT_EQ(asRead.host.StatusTexts().back(), "Finished with manoeuvring area calculation...");
     EXPECT_NE(asRead.study.Read("Results/pasy.txt"), turned.study.Read("Results/pasy.txt"));
 }
+
+INSTANTIATE_TEST_SUITE_P(TrueHeadings, GridHeadingsRun,
+                         ::testing::Values(HeadingFrom::Compass, HeadingFrom::TwoAntennas),
+                         [](const auto &info) {
+                             return std::string(info.param == HeadingFrom::Compass
+                                                    ? "FromACompass"
+                                                    : "FromTwoGeographicAntennas");
+                         });
 
 } // namespace
 } // namespace navorel

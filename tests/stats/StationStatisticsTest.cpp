@@ -121,6 +121,102 @@ TEST_F(OneStation, SummaryFromTheCountedPassages) {
     EXPECT_EQ(again.EdgeProbabilityHigh, s.EdgeProbabilityHigh);
 }
 
+// The bootstrap interval of P(edge) against the exact bootstrap distribution. With n
+// counted passages the resamples are the n^n index sequences, all equally likely, so the
+// distribution of a resample's P(edge) is known exactly. The function's 2000 resamples put
+// its lower end at the 2.5 % point of their empirical distribution: the share of the exact
+// distribution below that end is 0.025 up to the binomial scatter of 2000 draws, and so for
+// the upper end at 97.5 %. Where the exact distribution has an atom (the resamples of one
+// value repeated have no spread and P 0 or 1), any point of the atom is a right answer.
+struct BootstrapCase {
+    const char *name;
+    std::vector<double> maxima; // of the counted passages
+    double edge;
+};
+
+class EdgeBootstrap : public OneStation, public ::testing::WithParamInterface<BootstrapCase> {};
+
+// P(edge) of one resample: 1 - Phi((edge - mean) / sd) with the sample sd (divisor n - 1);
+// without spread, 1 when the mean reaches the edge, else 0.
+long double ResampleProbability(const std::vector<double> &v, double edge) {
+    const auto n = static_cast<long double>(v.size());
+    long double sum = 0;
+    for (const double x : v)
+        sum += x;
+    const long double mean = sum / n;
+    long double squares = 0;
+    for (const double x : v)
+        squares += (x - mean) * (x - mean);
+    const long double sd = std::sqrt(squares / (n - 1));
+    if (sd == 0)
+        return mean >= edge ? 1 : 0;
+    return 0.5L * std::erfc((edge - mean) / (sd * std::sqrt(2.0L)));
+}
+
+TEST_P(EdgeBootstrap, IntervalEndsSitAtTheQuantilesOfTheExactResampleDistribution) {
+    const BootstrapCase &c = GetParam();
+    const std::size_t n = c.maxima.size();
+    // A passage that did not reach the station comes first and is not resampled.
+    State.TrialCount = static_cast<std::uint8_t>(n + 1);
+    State.PassageExtents[3][1][3] = {0, -3};
+    for (std::size_t j = 0; j < n; ++j)
+        State.PassageExtents[3][j + 2][3] = {c.maxima[j], -1};
+
+    // Every resample, by its index sequence counted in base n.
+    std::vector<long double> exact;
+    std::size_t resamples = 1;
+    for (std::size_t i = 0; i < n; ++i)
+        resamples *= n;
+    std::vector<double> resample(n);
+    for (std::size_t code = 0; code < resamples; ++code) {
+        std::size_t digits = code;
+        for (std::size_t i = 0; i < n; ++i, digits /= n)
+            resample[i] = c.maxima[digits % n];
+        exact.push_back(ResampleProbability(resample, c.edge));
+    }
+    // The shares of the exact distribution below x and at or below x; x and the values met
+    // are compared to 1e-12 relative, the function computing them in double precision.
+    const auto share = [&exact](long double x, bool atOrBelow) {
+        std::size_t count = 0;
+        for (const long double p : exact)
+            count += atOrBelow ? p <= x * (1 + 1e-12L) : p < x * (1 - 1e-12L);
+        return static_cast<double>(count) / static_cast<double>(exact.size());
+    };
+    // The empirical quantile of level q lands at x when the exact share up to x can give q
+    // in 2000 draws: q lies between the shares below and at x, widened by four binomial
+    // standard deviations of a share of 2000 draws (so a sound interval fails by chance
+    // less than once in 10^4). The resamples' empirical quantile interpolates between the
+    // order statistics of rank 1999 q (from 0), which moves it by under 1/2000.
+    const auto plausible = [&share](long double x, double q) {
+        const double below = share(x, false);
+        const double upTo = share(x, true);
+        const auto spread = [](double f) { return 4 * std::sqrt(f * (1 - f) / 2000); };
+        return below - spread(below) <= q && q <= upTo + spread(upTo);
+    };
+
+    const TStationSummary s = SummariseStation(3, 3, true, c.edge);
+    ASSERT_EQ(s.Passages, static_cast<int>(n));
+    ASSERT_TRUE(s.HasEdgeProbability);
+    EXPECT_TRUE(plausible(s.EdgeProbabilityLow, 0.025))
+        << "low " << static_cast<double>(s.EdgeProbabilityLow) << ": shares "
+        << share(s.EdgeProbabilityLow, false) << " .. " << share(s.EdgeProbabilityLow, true);
+    EXPECT_TRUE(plausible(s.EdgeProbabilityHigh, 0.975))
+        << "high " << static_cast<double>(s.EdgeProbabilityHigh) << ": shares "
+        << share(s.EdgeProbabilityHigh, false) << " .. " << share(s.EdgeProbabilityHigh, true);
+}
+
+// Two passages about the edge: a quarter of the resamples repeats the one below it (P 0)
+// and a quarter the one beyond it (P 1), so the interval runs from 0 to 1 exactly. Three:
+// two of 27 resamples repeat a passage short of the edge, so the interval starts at 0.
+// Five: the station of the fixture, 3125 resamples with 123 distinct values of P; there a
+// 90 % or a 99 % interval, or the sd with divisor n, puts an end outside.
+INSTANTIATE_TEST_SUITE_P(
+    CountedPassages, EdgeBootstrap,
+    ::testing::Values(BootstrapCase{"two_about_the_edge", {10, 20}, 15},
+                      BootstrapCase{"three_one_beyond_the_edge", {10, 14, 30}, 25},
+                      BootstrapCase{"five_spread_about_the_edge", {10, 12, 14, 16, 18}, 17}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(OneStation, RowHoldsEveryColumnOfTheHeader) {
     const std::vector<std::string> header = Split(StationStatisticsHeader, ',');
     ASSERT_EQ(header.size(), 24u);
