@@ -9,6 +9,8 @@
 #include "io/TrialFiles.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
+#include "stats/ExtraOptions.h"
+#include "stats/StationStatisticsFile.h"
 
 #include <charconv>
 #include <string>
@@ -93,6 +95,37 @@ void CheckTrackFilesSpareTheTrials(const FileChoice &trials) {
     }
 }
 
+// The files in Results that the run writes under the options chosen. A track file of the
+// same name would be mixed into one of them or replaced by it, and the passage lost.
+std::vector<std::string> RunResultFiles(std::size_t trials) {
+    const std::string results = ResultsDir();
+    std::vector<std::string> files{results + "nazwy.txt", results + "wod_zag.txt",
+                                   results + "pasy.txt"};
+    if (State.RunOptions.SaveExtraFiles)
+        for (std::size_t p = 1; p <= trials; ++p)
+            files.push_back(PassageContourFileName(static_cast<int>(p)));
+    if (State.RunOptions.CollisionProbability) {
+        files.push_back(results + "l_s.txt");
+        files.push_back(results + "p.c.txt");
+        for (int k = 1; k <= static_cast<int>(State.AxisCount); ++k)
+            files.push_back(CollisionFileName(k));
+    }
+    if (ExtraOptions.StationStatistics)
+        files.push_back(results + StationStatisticsFileName);
+    return files;
+}
+
+void CheckTrackFilesSpareTheResults(const FileChoice &trials) {
+    const std::vector<std::string> results = RunResultFiles(trials.Files.size());
+    for (const std::string &trial : trials.Files) {
+        const std::string track = TrackFileName(trial);
+        for (const std::string &result : results)
+            if (track == result)
+                Refuse(trial + ": its track file in Results would be the result file " +
+                       NamePart(result));
+    }
+}
+
 void CheckTrials(const FileChoice &trials) {
     const long long count = static_cast<long long>(trials.Files.size());
     CheckCount("Trial files chosen", count, MaxPassages, "trial file", "trial files");
@@ -116,6 +149,7 @@ void CheckTrials(const FileChoice &trials) {
             Refuse(trial + ": its track file in Results would be its port file");
     }
     CheckTrackFilesSpareTheTrials(trials);
+    CheckTrackFilesSpareTheResults(trials);
 }
 
 void CheckAxes() {

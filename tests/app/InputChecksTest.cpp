@@ -166,6 +166,25 @@ const Case Cases[] = {
      },
      "{dir}/Trials/SxSab.txt: its track file in Results would be the trial file "
      "{dir}/Results/xSab.txt"},
+    {"a trial named like the boundary file",
+     [](Study &s) {
+         s.folder.Write("Trials/pasy.txt", Track(3));
+         s.host.Trials = {true, {s.folder / "Trials/pasy.txt"}};
+     },
+     "{dir}/Trials/pasy.txt: its track file in Results would be the result file pasy.txt"},
+    {"a trial named like the edge positions file runs without the collision option",
+     [](Study &s) {
+         s.folder.Write("Trials/l_s.txt", Track(3));
+         s.host.Trials = {true, {s.folder / "Trials/l_s.txt"}};
+     },
+     ""},
+    {"a trial named like the edge positions file with the collision option",
+     [](Study &s) {
+         s.host.Collision = 0;
+         s.folder.Write("Trials/l_s.txt", Track(3));
+         s.host.Trials = {true, {s.folder / "Trials/l_s.txt"}};
+     },
+     "{dir}/Trials/l_s.txt: its track file in Results would be the result file l_s.txt"},
     {"a negative feature point count",
      [](Study &s) {
          s.folder.Write("viewer_Rirar10.cfg", Configuration({Axis}, {"a.txt -5 1", "b.txt 20 1"}));
