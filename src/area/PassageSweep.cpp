@@ -881,14 +881,18 @@ void AppendAxisTrackLines(std::uint8_t axis, const PassageSweep &sweep) {
     // it.
     for (int p = 1; p <= count;) {
         const std::string path = TrackFileName(State.TrialList[static_cast<std::size_t>(p)]);
-        std::string text(linesOf(p));
         int next = p + 1;
         while (next <= count &&
-               TrackFileName(State.TrialList[static_cast<std::size_t>(next)]) == path) {
-            text += linesOf(next);
+               TrackFileName(State.TrialList[static_cast<std::size_t>(next)]) == path)
             ++next;
+        if (next == p + 1) {
+            AppendResultFile(path, linesOf(p));
+        } else {
+            std::string text;
+            for (int q = p; q < next; ++q)
+                text += linesOf(q);
+            AppendResultFile(path, text);
         }
-        AppendResultFile(path, text);
         p = next;
     }
 }

@@ -1,5 +1,8 @@
 #include "io/ResultFiles.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -63,6 +66,14 @@ std::string NamePart(const std::string &path) {
 std::string FolderPart(const std::string &path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool EndsWithIgnoringCase(const std::string &path, std::string_view suffix) {
+    if (path.size() < suffix.size())
+        return false;
+    return std::equal(suffix.rbegin(), suffix.rend(), path.rbegin(), [](char s, char c) {
+        return s == std::tolower(static_cast<unsigned char>(c));
+    });
 }
 
 } // namespace navorel

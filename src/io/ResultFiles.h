@@ -35,4 +35,8 @@ bool AppendResultFile(const std::string &path, std::string_view content);
 std::string NamePart(const std::string &path);
 std::string FolderPart(const std::string &path);
 
+// Whether the path ends in suffix, written in lower case, whatever the case of the path's
+// letters: ".pdf" matches "Report.PDF".
+bool EndsWithIgnoringCase(const std::string &path, std::string_view suffix);
+
 } // namespace navorel

@@ -1,5 +1,6 @@
 #include "plotter/PlotFile.h"
 
+#include "io/ResultFiles.h"
 #include "stats/ExtraOptions.h"
 
 #include <QFile>
@@ -12,21 +13,9 @@
 #include <QString>
 #include <QSvgGenerator>
 
-#include <algorithm>
-#include <cctype>
-
 namespace navorel {
 
 namespace {
-
-bool EndsWith(const std::string &text, const char *suffix) {
-    const std::string tail(suffix);
-    if (text.size() < tail.size())
-        return false;
-    return std::equal(tail.rbegin(), tail.rend(), text.rbegin(), [](char a, char b) {
-        return a == std::tolower(static_cast<unsigned char>(b));
-    });
-}
 
 std::string CannotWrite(const std::string &path, const QFile &file) {
     return "cannot write the picture " + path + ": " + file.errorString().toStdString();
@@ -118,11 +107,11 @@ void EnsureGuiApplication() {
 }
 
 PictureFormat PictureFormatOf(const std::string &path) {
-    if (EndsWith(path, ".png"))
+    if (EndsWithIgnoringCase(path, ".png"))
         return PictureFormat::Png;
-    if (EndsWith(path, ".svg"))
+    if (EndsWithIgnoringCase(path, ".svg"))
         return PictureFormat::Svg;
-    if (EndsWith(path, ".pdf"))
+    if (EndsWithIgnoringCase(path, ".pdf"))
         return PictureFormat::Pdf;
     return PictureFormat::Unknown;
 }

@@ -470,14 +470,8 @@ void WriteAxis(PageWriter &page, QPainter &painter, std::uint8_t axis) {
 } // namespace
 
 std::string ManifestPathFor(const std::string &reportPath) {
-    const std::size_t n = reportPath.size();
-    if (n >= 4) {
-        std::string tail = reportPath.substr(n - 4);
-        std::transform(tail.begin(), tail.end(), tail.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (tail == ".pdf")
-            return reportPath.substr(0, n - 4) + ".json";
-    }
+    if (EndsWithIgnoringCase(reportPath, ".pdf"))
+        return reportPath.substr(0, reportPath.size() - 4) + ".json";
     return reportPath + ".json";
 }
 
