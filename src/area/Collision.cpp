@@ -120,9 +120,12 @@ void SampleFairwayEdge(std::uint8_t axis) {
 }
 
 void AppendCollisionRow(std::string &out, int k) {
+    AppendCollisionRow(out, k, State.StationStatistics);
+}
+
+void AppendCollisionRow(std::string &out, int k, const TStationStatistics &st) {
     if (k < 1 || static_cast<std::size_t>(k) > MaxStations)
         return;
-    const TStationStatistics &st = State.StationStatistics;
     const double edgeDistance = State.EdgeDistance[static_cast<std::size_t>(k)];
     // Two-sided tail beyond the edge; an edge closer than the mean max offset gives 1.
     Extended p = 2 * (1 - NormalProbability(st.MeanMax, st.SdMax, edgeDistance));

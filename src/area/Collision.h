@@ -13,6 +13,8 @@
 
 namespace navorel {
 
+struct TStationStatistics;
+
 // Creates the axis's probability file anew, empty: its rows are then this run's only.
 void StartCollisionFile(std::uint8_t axis);
 
@@ -24,8 +26,10 @@ void SampleFairwayEdge(std::uint8_t axis);
 // Appends station k's row (station number, edge distance, probability) to the axis's
 // probability file; reads MeanMax and SdMax of the statistics just computed.
 void WriteCollisionRow(std::uint8_t axis, int k);
-// The same row appended to out, for writing many rows at once.
+// The same row appended to out, for writing many rows at once; from the statistics st of
+// the station in place of the run state's.
 void AppendCollisionRow(std::string &out, int k);
+void AppendCollisionRow(std::string &out, int k, const TStationStatistics &st);
 
 // Points of the resampled edge of an axis, counted without storing them, for the input
 // checks. Exact up to one more than the capacity (4999); an edge that needs more (or a

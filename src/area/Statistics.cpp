@@ -5,8 +5,14 @@
 #include "io/ResultFiles.h"
 #include "state/Variables_graph.h"
 
+#include "area/PassageSweep.h"
+
+#include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace navorel {
 
@@ -44,7 +50,10 @@ void StartBoundaryFile() {
 }
 
 void ComputeStationStatistics(int k, std::uint8_t axis) {
-    TStationStatistics &st = State.StationStatistics;
+    ComputeStationStatistics(k, axis, State.StationStatistics);
+}
+
+void ComputeStationStatistics(int k, std::uint8_t axis, TStationStatistics &st) {
     Extended maxOfMax = -1e8L;
     Extended minOfMin = 1e8L;
     float sumMax = 0, sumMin = 0, sumMaxSquares = 0, sumMinSquares = 0;
@@ -137,18 +146,27 @@ void StationPoint(int k, std::uint8_t axis, double v, double &x, double &y) {
     StationPointIn(StationFrameOf(axis), k, v, x, y);
 }
 
-void utworz_zbiory(std::uint8_t axis) {
-    const int stations = State.OutputStationCount[axis];
+namespace {
+
+// The rows of stations first .. last of an axis: the boundary file's and, with the collision
+// probability on, the collision file's. The floating-point exception flags that the rows
+// raise are those of the calling thread.
+struct StationRows {
+    std::string rows, collision;
+    TStationStatistics last{};
+    int faults = 0;
+};
+
+void AppendStationRows(StationRows &out, std::uint8_t axis, int first, int last) {
+    const Extended bearing = State.AxisTable.Bearing[axis];
     // Pairs start with the boundary towards the right-hand side of the axis, seen from its
     // start: the min offsets when the stop lies east of the start, else the max offsets.
-    const Extended bearing = State.AxisTable.Bearing[axis];
     const bool minFirst = bearing >= 0 && bearing < PiExtended;
-    const TStationStatistics &st = State.StationStatistics;
     const StationFrame frame = StationFrameOf(axis);
-    constexpr std::size_t FlushBytes = 1 << 20;
-    std::string row, rows, collision;
-    for (int k = 1; k <= stations; ++k) {
-        ComputeStationStatistics(k, axis);
+    TStationStatistics &st = out.last;
+    std::string row;
+    for (int k = first; k <= last; ++k) {
+        ComputeStationStatistics(k, axis, st);
         row.clear();
         AppendPointIn(row, frame, k, minFirst ? st.MinOfMin : st.MaxOfMax);
         AppendPointIn(row, frame, k, minFirst ? st.MaxOfMax : st.MinOfMin);
@@ -156,20 +174,67 @@ void utworz_zbiory(std::uint8_t axis) {
         AppendPointIn(row, frame, k, minFirst ? st.MeanMax : st.MeanMin);
         AppendPointIn(row, frame, k, minFirst ? st.LowerBound : st.UpperBound);
         AppendPointIn(row, frame, k, minFirst ? st.UpperBound : st.LowerBound);
-        rows += row;
-        rows += LineEnd;
+        out.rows += row;
+        out.rows += LineEnd;
         if (State.RunOptions.CollisionProbability)
-            AppendCollisionRow(collision, k);
-        // The rows go out in pieces of a bounded size, each file opened once per piece.
-        if (rows.size() >= FlushBytes || k == stations) {
+            AppendCollisionRow(out.collision, k, st);
+    }
+}
+
+} // namespace
+
+void utworz_zbiory(std::uint8_t axis) {
+    const int stations = State.OutputStationCount[axis];
+    if (stations < 1)
+        return;
+    // The stations are independent of one another: runs of them are computed on several
+    // threads, each with its own statistics and exception flags, and their rows go out in
+    // station order. A fault anywhere in the axis is raised here after all its rows are
+    // written, as when the stations are taken one after the other.
+    constexpr int StationsPerRun = 256;
+    const int runs = std::clamp((stations + StationsPerRun - 1) / StationsPerRun, 1,
+                                std::max(1, PassageThreads()));
+    std::vector<StationRows> parts(static_cast<std::size_t>(runs));
+    const auto work = [&](int r) {
+        const int first = 1 + static_cast<int>(static_cast<long long>(stations) * r / runs);
+        const int last = static_cast<int>(static_cast<long long>(stations) * (r + 1) / runs);
+        StationRows &part = parts[static_cast<std::size_t>(r)];
+        std::feclearexcept(FE_ALL_EXCEPT);
+        AppendStationRows(part, axis, first, last);
+        part.faults = std::fetestexcept(FE_ALL_EXCEPT);
+    };
+    const int callerFaults = std::fetestexcept(FE_ALL_EXCEPT);
+    std::vector<std::thread> threads;
+    for (int r = 1; r < runs; ++r)
+        threads.emplace_back(work, r);
+    work(0);
+    for (std::thread &t : threads)
+        t.join();
+    State.StationStatistics = parts.back().last;
+
+    // The rows go out in pieces of a bounded size, each file opened once per piece.
+    constexpr std::size_t FlushBytes = 1 << 20;
+    std::string rows, collision;
+    int faults = callerFaults;
+    for (const StationRows &part : parts) {
+        faults |= part.faults;
+        rows += part.rows;
+        collision += part.collision;
+        if (rows.size() >= FlushBytes) {
             AppendResultFile(BoundaryFilePath(), rows);
             rows.clear();
         }
-        if (collision.size() >= FlushBytes || (k == stations && !collision.empty())) {
+        if (collision.size() >= FlushBytes) {
             AppendResultFile(CollisionFileName(axis), collision);
             collision.clear();
         }
     }
+    if (!rows.empty())
+        AppendResultFile(BoundaryFilePath(), rows);
+    if (!collision.empty())
+        AppendResultFile(CollisionFileName(axis), collision);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(faults);
 }
 
 } // namespace navorel

@@ -1,10 +1,13 @@
 #include "area/Statistics.h"
 
 #include "AreaTestSupport.h"
+#include "area/Collision.h"
+#include "area/PassageSweep.h"
 #include "area/Stations.h"
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 
 namespace navorel {
@@ -211,6 +214,61 @@ TEST(BoundaryFile, PairsStartWithTheRightHandBoundary) {
     EXPECT_EQ(lines[2], west);
     EXPECT_EQ(lines[3], south);
     State.TrialCount = 0;
+}
+
+// The stations of a long axis are worked on in runs on several threads. The files, the
+// fault flags and the statistics left in the run state must be those of one thread taking
+// the stations in order, also when a station far along the axis overflows.
+TEST(BoundaryFile, SameRowsAndFaultsOnOneThreadAndOnSeveral) {
+    areatest::ResultsFolder folder;
+    State.RunOptions.CollisionProbability = true;
+    SetAxis(1, 1000, 2000, 3000, 2100, 1, 1.52);
+    SetUpStations(1);
+    PrepareAxisFiles(1);
+    ASSERT_GE(State.OutputStationCount[1], 2000);
+    State.TrialCount = 3;
+    for (std::size_t k = 1; k <= 2100; ++k) {
+        for (std::size_t p = 1; p <= 3; ++p)
+            State.PassageExtents[k][p][1] = {10 + 0.37 * static_cast<double>(k % 17) + p,
+                                             -5 - 0.11 * static_cast<double>(k % 13) - p};
+        State.EdgeDistance[k] = 20 + 0.01 * static_cast<double>(k);
+    }
+    // Two offsets near the largest single: their single-precision sum overflows.
+    State.PassageExtents[1900][1][1] = {3e38, -1};
+    State.PassageExtents[1900][2][1] = {3e38, -1};
+
+    struct Outcome {
+        std::string rows, collision;
+        int faults;
+        double meanMax, sdMin;
+    };
+    const auto run = [&](int threads) {
+        SetPassageThreads(threads);
+        StartBoundaryFile();
+        StartCollisionFile(1);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        utworz_zbiory(1);
+        const int faults = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        return Outcome{areatest::ReadResult("pasy.txt"),
+                       areatest::ReadResult(CollisionFileName(1).substr(ResultsDir().size())),
+                       faults, static_cast<double>(State.StationStatistics.MeanMax),
+                       static_cast<double>(State.StationStatistics.SdMin)};
+    };
+    const Outcome one = run(1);
+    const Outcome four = run(4);
+    SetPassageThreads(0);
+    State.RunOptions.CollisionProbability = false;
+    State.TrialCount = 0;
+
+    EXPECT_NE(one.faults & FE_OVERFLOW, 0);
+    EXPECT_EQ(four.faults, one.faults);
+    EXPECT_EQ(areatest::Lines(one.rows).size(),
+              static_cast<std::size_t>(State.OutputStationCount[1]) + 1);
+    EXPECT_EQ(four.rows, one.rows);
+    EXPECT_EQ(four.collision, one.collision);
+    EXPECT_EQ(four.meanMax, one.meanMax);
+    EXPECT_EQ(four.sdMin, one.sdMin);
 }
 
 } // namespace
