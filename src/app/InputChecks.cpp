@@ -2,6 +2,7 @@
 
 #include "area/Collision.h"
 #include "area/HullContour.h"
+#include "area/PassageSweep.h"
 #include "area/Stations.h"
 #include "io/AreaConfiguration.h"
 #include "io/ResultFiles.h"
@@ -12,9 +13,13 @@
 #include "stats/ExtraOptions.h"
 #include "stats/StationStatisticsFile.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cfenv>
 #include <charconv>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace navorel {
@@ -126,11 +131,57 @@ void CheckTrackFilesSpareTheResults(const FileChoice &trials) {
     }
 }
 
+// The scans of the trials, which are independent of one another, on several threads. The
+// floating-point exception flags that reading them raises are left raised on the caller's
+// thread, as when the trials are read one after the other there.
+std::vector<TrialScan> ScanTrials(const std::vector<std::string> &files) {
+    std::vector<TrialScan> scans(files.size());
+    std::vector<int> flags(files.size(), 0);
+    std::atomic<std::size_t> next{0};
+    const auto scan = [&] {
+        for (std::size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1)) {
+            std::feclearexcept(FE_ALL_EXCEPT);
+            scans[i] = ScanTrial(files[i]);
+            flags[i] = std::fetestexcept(FE_ALL_EXCEPT);
+        }
+    };
+    const int callerFlags = std::fetestexcept(FE_ALL_EXCEPT);
+    // A scan holds its file (and its port file) in memory: the threads are as many as keep
+    // the files being read at once within 1 GiB.
+    constexpr long long MemoryForScans = 1LL << 30;
+    long long largest = 1;
+    const auto size = [](const std::string &path) -> long long {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+    };
+    for (const std::string &file : files)
+        largest = std::max(
+            largest,
+            size(file) + (State.RunOptions.HeadingFromCompass ? 0 : size(PortFileName(file))));
+    const std::size_t threads =
+        std::min<std::size_t>({files.size(), static_cast<std::size_t>(PassageThreads()),
+                               static_cast<std::size_t>(std::max(1LL, MemoryForScans / largest))});
+    std::vector<std::thread> scanners;
+    for (std::size_t t = 1; t < threads; ++t)
+        scanners.emplace_back(scan);
+    scan();
+    for (std::thread &t : scanners)
+        t.join();
+    int raised = callerFlags;
+    for (const int f : flags)
+        raised |= f;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(raised);
+    return scans;
+}
+
 void CheckTrials(const FileChoice &trials) {
     const long long count = static_cast<long long>(trials.Files.size());
     CheckCount("Trial files chosen", count, MaxPassages, "trial file", "trial files");
-    for (const std::string &trial : trials.Files) {
-        const TrialScan scan = ScanTrial(trial);
+    const std::vector<TrialScan> scans = ScanTrials(trials.Files);
+    for (std::size_t i = 0; i < trials.Files.size(); ++i) {
+        const std::string &trial = trials.Files[i];
+        const TrialScan &scan = scans[i];
         if (!scan.Opened)
             Refuse(trial + ": the trial file cannot be opened");
         if (!State.RunOptions.HeadingFromCompass) {
