@@ -170,24 +170,27 @@ void WritePassageContourLines(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * 2 * State.HullCount);
 }
 
-// The same lines by the shorter route of the passage processing.
+// The same lines by the shorter route of the passage processing, into a line buffer as
+// the passage processing writes them.
 void WritePassageContourLinesQuick(benchmark::State &state) {
     const std::vector<TPoint> placed = PlacedPassage();
-    std::string text;
-    char number[MaxFixedChars];
+    std::vector<char> line(2 * State.HullCount * 24 + MaxFixedChars);
     std::size_t j = 0;
     for (auto _ : state) {
-        text.clear();
         const TPoint *points = &placed[j * State.DenseCount];
-        for (std::size_t i = 0; i < State.HullCount; ++i) {
-            text.append(number, WriteThreeDecimals(number, points[i % State.DenseCount].x));
-            text += ' ';
+        std::size_t n = 0;
+        for (int coordinate = 0; coordinate < 2; ++coordinate) {
+            for (std::size_t i = 0; i < State.HullCount; ++i) {
+                if (i > 0)
+                    line[n++] = ' ';
+                const TPoint &point = points[std::min<std::size_t>(i, State.DenseCount - 1)];
+                n += WriteThreeDecimals(&line[n], coordinate == 0 ? point.x : point.y);
+            }
+            line[n++] = '\r';
+            line[n++] = '\n';
         }
-        for (std::size_t i = 0; i < State.HullCount; ++i) {
-            text.append(number, WriteThreeDecimals(number, points[i % State.DenseCount].y));
-            text += ' ';
-        }
-        benchmark::DoNotOptimize(text.data());
+        benchmark::DoNotOptimize(line.data());
+        benchmark::ClobberMemory();
         j = (j + 1) % Records[0].size();
     }
     state.SetItemsProcessed(state.iterations() * 2 * State.HullCount);

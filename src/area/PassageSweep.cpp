@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -199,6 +200,8 @@ class Sweep {
             Finish(p);
             return;
         }
+        if (storeHistory_ && n > historyRecords_)
+            AdviseHistory(std::min(n, MaxRecords));
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
             for (std::size_t c = 0; c < w.chunks; ++c)
@@ -236,6 +239,28 @@ class Sweep {
     struct Task {
         std::size_t passage, chunk;
     };
+
+    // The history rows of time steps 1 .. records of every hull point are about to be
+    // written in full. A point's rows lie together, and those of consecutive points follow
+    // one another once the rows of every time step are in use.
+    void AdviseHistory(std::size_t records) {
+        historyRecords_ = records;
+        const unsigned char *spanBegin = nullptr, *spanEnd = nullptr;
+        for (std::size_t i = 1; i <= hullCount_; ++i) {
+            const auto *first =
+                reinterpret_cast<const unsigned char *>(State.PositionHistory[i][1].begin());
+            const auto *last = reinterpret_cast<const unsigned char *>(
+                State.PositionHistory[i][records].begin() + MaxPassages);
+            if (first != spanEnd) {
+                if (spanBegin != nullptr)
+                    AdviseFilledRange(spanBegin, spanEnd);
+                spanBegin = first;
+            }
+            spanEnd = last;
+        }
+        if (spanBegin != nullptr)
+            AdviseFilledRange(spanBegin, spanEnd);
+    }
 
     // A thread's own extents of the piece in hand, and the stations it touched.
     struct Scratch {
@@ -521,6 +546,7 @@ class Sweep {
     std::vector<SweepAxis> axes_;
     std::size_t totalRows_ = 0;
     bool storeHistory_ = false;
+    std::size_t historyRecords_ = 0; // time steps of the history asked for in huge pages
     bool extraFiles_ = false;
     std::int16_t northOrientation_ = 0;
     std::size_t hullCount_ = 0, denseCount_ = 0, passageCount_ = 0;
@@ -606,6 +632,14 @@ std::string_view FirstLines(std::string_view text, std::size_t lines) {
     return text.substr(0, end);
 }
 
+// Values beyond the grid's range, infinities and NaN: by the general number writer.
+[[gnu::noinline, gnu::cold]] std::size_t WriteThreeDecimalsGenerally(char *out, double value) {
+    std::string text;
+    AppendFixed(text, value, 3);
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+}
+
 } // namespace
 
 std::size_t WriteThreeDecimals(char *out, double value) {
@@ -619,12 +653,8 @@ std::size_t WriteThreeDecimals(char *out, double value) {
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
     constexpr double limit = 9007199254740.0; // below 2^53 / 1000
-    if (biased == 0x7ff || !(std::fabs(value) < limit)) {
-        std::string text;
-        AppendFixed(text, value, 3);
-        std::memcpy(out, text.data(), text.size());
-        return text.size();
-    }
+    if (biased == 0x7ff || !(std::fabs(value) < limit))
+        return WriteThreeDecimalsGenerally(out, value);
     int e;
     if (biased == 0) {
         e = -1074;
@@ -767,12 +797,10 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
     if (State.RunOptions.SaveExtraFiles)
         for (const SweepAxis &a : work.Axes())
             for (int j = 1; j <= State.OutputStationCount[a.axis] + 1; ++j) {
+                // An empty regular file in one call, refused when the name exists.
                 const std::string path = StationExtentFileName(a.axis, j);
-                const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-                if (fd >= 0) {
-                    ::close(fd);
+                if (::mknod(path.c_str(), S_IFREG | 0666, 0) == 0)
                     sweep.newStationFiles.emplace_back(a.axis, j);
-                }
             }
 
     // Progress: each passage's name while it is worked on, and its records done.

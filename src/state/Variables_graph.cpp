@@ -1,13 +1,30 @@
 #include "state/Variables_graph.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/mman.h>
 
 namespace navorel {
 
 RunState State;
 
 std::string ResultsDir() { return State.BaseDir + "/Results/"; }
+
+void AdviseFilledRange(const void *begin, const void *end) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
+    const std::uintptr_t first =
+        (reinterpret_cast<std::uintptr_t>(begin) + HugePage - 1) & ~(HugePage - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(HugePage - 1);
+    // Without huge pages on offer the advice is refused, and the pages stay as they are.
+    if (first < last)
+        (void)::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)end;
+#endif
+}
 
 void TableIndexFault(long long index, std::size_t capacity) {
     std::fprintf(stderr, "table index %lld outside 1..%zu\n", index, capacity);

@@ -176,4 +176,10 @@ extern RunState State;
 // BaseDir + "/Results/": the folder of every result file.
 std::string ResultsDir();
 
+// Asks for the pages of [begin, end), which a run is about to write in full, to be mapped
+// in huge pages where the system offers them on request: far fewer page faults while the
+// run fills them and a faster release when the process ends. Only whole huge pages inside
+// the range are asked for, so the resident memory stays that of the bytes written.
+void AdviseFilledRange(const void *begin, const void *end);
+
 } // namespace navorel

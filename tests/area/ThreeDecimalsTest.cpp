@@ -53,6 +53,9 @@ TEST(WriteThreeDecimals, SameTextAsTheNumberWriter) {
     // Every sixteenth of a metre up to 64 m (ties at the third decimal for the odd ones).
     for (int i = -1024; i <= 1024; ++i)
         EXPECT_EQ(Quick(i / 16.0), General(i / 16.0)) << i;
+    // Every group of four digits in both halves of an eight-digit whole part.
+    for (int i = 0; i <= 9999; ++i)
+        ASSERT_EQ(Quick(i * 10001.0 + 0.125), General(i * 10001.0 + 0.125)) << i;
     std::mt19937_64 random(3);
     for (double scale : {1e-3, 1.0, 1e3, 6e6, 1e9, 9e12}) {
         std::uniform_real_distribution<double> value(-scale, scale);
