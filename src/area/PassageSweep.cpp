@@ -906,23 +906,60 @@ void AppendAxisTrackLines(std::uint8_t axis, const PassageSweep &sweep) {
                    : lines;
     };
     // Track lines in passage order; passages that share a track file follow one another in
-    // it.
+    // it. Consecutive passages of one file make one append.
+    struct TrackAppend {
+        std::string path;
+        std::string_view lines; // or, for passages that share the file, text
+        std::string text;
+    };
+    std::vector<TrackAppend> appends;
     for (int p = 1; p <= count;) {
-        const std::string path = TrackFileName(State.TrialList[static_cast<std::size_t>(p)]);
+        TrackAppend append{TrackFileName(State.TrialList[static_cast<std::size_t>(p)]), {}, {}};
         int next = p + 1;
         while (next <= count &&
-               TrackFileName(State.TrialList[static_cast<std::size_t>(next)]) == path)
+               TrackFileName(State.TrialList[static_cast<std::size_t>(next)]) == append.path)
             ++next;
         if (next == p + 1) {
-            AppendResultFile(path, linesOf(p));
+            append.lines = linesOf(p);
         } else {
-            std::string text;
             for (int q = p; q < next; ++q)
-                text += linesOf(q);
-            AppendResultFile(path, text);
+                append.text += linesOf(q);
         }
+        appends.push_back(std::move(append));
         p = next;
     }
+    // Appends to different files are independent: they are made on several threads, unless
+    // a file comes back after another's passages, when they are made one after the other.
+    // Failures are recorded in passage order.
+    std::vector<std::string_view> paths;
+    for (const TrackAppend &append : appends)
+        paths.emplace_back(append.path);
+    std::sort(paths.begin(), paths.end());
+    const bool distinct = std::adjacent_find(paths.begin(), paths.end()) == paths.end();
+    std::vector<char> ok(appends.size(), 1);
+    std::atomic<std::size_t> nextAppend{0};
+    const auto write = [&] {
+        for (std::size_t i = nextAppend.fetch_add(1); i < appends.size();
+             i = nextAppend.fetch_add(1)) {
+            const TrackAppend &append = appends[i];
+            ok[i] = AppendResultFileUnrecorded(append.path,
+                                               append.text.empty() ? append.lines : append.text)
+                        ? 1
+                        : 0;
+        }
+    };
+    const std::size_t threads =
+        distinct ? std::min<std::size_t>(appends.size(), static_cast<std::size_t>(PassageThreads()))
+                 : 1;
+    std::vector<std::thread> writers;
+    for (std::size_t t = 1; t < threads; ++t)
+        writers.emplace_back(write);
+    write();
+    for (std::thread &t : writers)
+        t.join();
+    for (std::size_t i = 0; i < appends.size(); ++i)
+        if (!ok[i])
+            WriteFailures.Record(appends[i].path);
 }
 
 StationFilePassages AxisStationFilePassages(const PassageSweep &sweep, std::uint8_t axis) {
@@ -933,44 +970,64 @@ StationFilePassages AxisStationFilePassages(const PassageSweep &sweep, std::uint
 
 namespace {
 
-// The station files of one axis, each written at once with one line per passage; the last
-// station's file stays empty. They are independent, so several threads write them. The
-// files that fail are returned in station order.
-std::vector<int> WriteStationFiles(const StationFilePassages &range) {
-    const std::uint8_t axis = range.axis;
-    const int count = std::min<int>(range.passages, std::min<int>(State.TrialCount, MaxPassages));
-    const int files = State.OutputStationCount[axis] + 1;
-    std::vector<char> failed(static_cast<std::size_t>(files) + 1, 0);
-    std::atomic<int> nextFile{1};
+// The station files of the axes, each written at once with one line per passage; the last
+// station's file of an axis stays empty. They are independent, so several threads write
+// them, taking the files one after the other in axis and station order. The files that
+// fail are returned per axis in station order.
+std::vector<std::vector<int>> WriteStationFiles(const std::vector<StationFilePassages> &axes) {
+    struct AxisFiles {
+        std::uint8_t axis;
+        int passages;            // lines of stations 1..lastPassageStations
+        int lastPassageStations; // the stations after them have one line less
+        int files;
+        std::size_t first; // index of the axis's first file among all
+    };
+    std::vector<AxisFiles> plan;
+    std::size_t total = 0;
+    for (const StationFilePassages &range : axes) {
+        const int count =
+            std::min<int>(range.passages, std::min<int>(State.TrialCount, MaxPassages));
+        const int files = State.OutputStationCount[range.axis] + 1;
+        plan.push_back({range.axis, count, range.lastPassageStations, files, total});
+        total += static_cast<std::size_t>(files);
+    }
+    std::vector<char> failed(total, 0);
+    std::atomic<std::size_t> nextFile{0};
     const auto writeFiles = [&] {
         std::string text;
-        for (int j = nextFile.fetch_add(1); j <= files; j = nextFile.fetch_add(1)) {
+        std::size_t a = 0;
+        for (std::size_t f = nextFile.fetch_add(1); f < total; f = nextFile.fetch_add(1)) {
+            while (f >= plan[a].first + static_cast<std::size_t>(plan[a].files))
+                ++a;
+            const AxisFiles &axis = plan[a];
+            const int j = static_cast<int>(f - axis.first) + 1;
             text.clear();
-            const int passages = j <= range.lastPassageStations ? count : count - 1;
-            if (j < files)
+            const int passages = j <= axis.lastPassageStations ? axis.passages : axis.passages - 1;
+            if (j < axis.files)
                 for (int p = 1; p <= passages; ++p)
-                    AppendStationExtentLine(text, axis,
+                    AppendStationExtentLine(text, axis.axis,
                                             State.PassageExtents[static_cast<std::size_t>(
-                                                j)][static_cast<std::size_t>(p)][axis]);
-            const std::string path = StationExtentFileName(axis, j);
+                                                j)][static_cast<std::size_t>(p)][axis.axis]);
+            const std::string path = StationExtentFileName(axis.axis, j);
             const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
             bool ok = fd >= 0 && WriteAll(fd, text.data(), text.size());
             if (fd >= 0 && ::close(fd) != 0)
                 ok = false;
-            failed[static_cast<std::size_t>(j)] = ok ? 0 : 1;
+            failed[f] = ok ? 0 : 1;
         }
     };
-    const int threads = std::min(PassageThreads(), std::max(1, files / 256));
+    const int threads = std::min(PassageThreads(), std::max(1, static_cast<int>(total / 256)));
     std::vector<std::thread> writers;
     for (int i = 1; i < threads; ++i)
         writers.emplace_back(writeFiles);
     writeFiles();
     for (std::thread &t : writers)
         t.join();
-    std::vector<int> failures;
-    for (int j = 1; j <= files; ++j)
-        if (failed[static_cast<std::size_t>(j)])
-            failures.push_back(j);
+    std::vector<std::vector<int>> failures(plan.size());
+    for (std::size_t a = 0; a < plan.size(); ++a)
+        for (int j = 1; j <= plan[a].files; ++j)
+            if (failed[plan[a].first + static_cast<std::size_t>(j) - 1])
+                failures[a].push_back(j);
     return failures;
 }
 
@@ -980,7 +1037,9 @@ void WriteAxisPassageFiles(std::uint8_t axis, const PassageSweep &sweep) {
     AppendAxisTrackLines(axis, sweep);
     if (!State.RunOptions.SaveExtraFiles)
         return;
-    for (int j : WriteStationFiles(AxisStationFilePassages(sweep, axis)))
+    const std::vector<std::vector<int>> failures =
+        WriteStationFiles({AxisStationFilePassages(sweep, axis)});
+    for (int j : failures.front())
         WriteFailures.Record(StationExtentFileName(axis, j));
 }
 
@@ -990,10 +1049,7 @@ void StationFileWriter::Start(std::vector<StationFilePassages> axes) {
     failures_.assign(axes_.size(), {});
     if (!State.RunOptions.SaveExtraFiles)
         return;
-    thread_ = std::thread([this] {
-        for (std::size_t a = 0; a < axes_.size(); ++a)
-            failures_[a] = WriteStationFiles(axes_[a]);
-    });
+    thread_ = std::thread([this] { failures_ = WriteStationFiles(axes_); });
 }
 
 void StationFileWriter::Finish() {

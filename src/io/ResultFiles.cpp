@@ -38,11 +38,16 @@ bool WriteAll(int fd, std::string_view content) {
     return true;
 }
 
-bool WriteFile(const std::string &path, int flags, std::string_view content) {
+bool WriteFileUnrecorded(const std::string &path, int flags, std::string_view content) {
     const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
     bool ok = fd >= 0 && WriteAll(fd, content);
     if (fd >= 0 && ::close(fd) != 0)
         ok = false;
+    return ok;
+}
+
+bool WriteFile(const std::string &path, int flags, std::string_view content) {
+    const bool ok = WriteFileUnrecorded(path, flags, content);
     if (!ok)
         WriteFailures.Record(path);
     return ok;
@@ -56,6 +61,10 @@ bool CreateResultFile(const std::string &path, std::string_view content) {
 
 bool AppendResultFile(const std::string &path, std::string_view content) {
     return WriteFile(path, O_APPEND, content);
+}
+
+bool AppendResultFileUnrecorded(const std::string &path, std::string_view content) {
+    return WriteFileUnrecorded(path, O_APPEND, content);
 }
 
 std::string NamePart(const std::string &path) {

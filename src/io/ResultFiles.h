@@ -30,6 +30,9 @@ bool CreateResultFile(const std::string &path, std::string_view content = {});
 
 // Appends content to an existing file; appending to a missing file fails.
 bool AppendResultFile(const std::string &path, std::string_view content);
+// The same append without recording a failure, for writers that record their failures
+// themselves in an order of their own.
+bool AppendResultFileUnrecorded(const std::string &path, std::string_view content);
 
 // The name part of a path (after its last "/") and the folder part (up to and without it).
 std::string NamePart(const std::string &path);

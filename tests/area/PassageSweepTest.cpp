@@ -5,10 +5,17 @@
 #include "AreaTestSupport.h"
 #include "area/Stations.h"
 #include "geo/Courses.h"
+#include "io/ResultFiles.h"
+#include "io/TrialFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace navorel {
 namespace {
@@ -49,6 +56,62 @@ TEST(SweepPassages, FaultOfALaterAxisIsFoundAtThatAxisAndItsFirstPassage) {
         EXPECT_EQ(State.RecordCount[3], 2);
         EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
     }
+    SetPassageThreads(0);
+    State.TrialCount = 0;
+}
+
+std::string FileText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The track lines of every axis go to each passage's track file in passage order, on one
+// thread or several: passages that share a file one after another, also when the file
+// comes back after another passage's; failures are named in passage order.
+TEST(AppendAxisTrackLines, EachTrackFileGetsItsPassagesLinesInAxisAndPassageOrder) {
+    areatest::ResultsFolder folder;
+    State.RunOptions = {false, true, false, false, 0};
+    const std::string a = folder.Write("a.txt", ""), b = folder.Write("b.txt", ""),
+                      c = folder.Write("c.txt", ""), d = folder.Write("d.txt", "");
+    for (int threads : {1, 4}) {
+        SetPassageThreads(threads);
+        const std::vector<std::string> trials{a, b, a, c, c, d};
+        PassageSweep sweep;
+        State.TrialCount = static_cast<std::uint8_t>(trials.size());
+        for (std::size_t p = 1; p <= trials.size(); ++p) {
+            State.TrialList[p] = trials[p - 1];
+            sweep.trackLines.push_back(std::to_string(p) + "\r\n");
+        }
+        for (const std::string &trial : {a, b, c})
+            CreateResultFile(TrackFileName(trial));
+        WriteFailures.Clear();
+        AppendAxisTrackLines(1, sweep);
+        AppendAxisTrackLines(2, sweep);
+        EXPECT_EQ(FileText(TrackFileName(a)), "1\r\n3\r\n1\r\n3\r\n") << threads;
+        EXPECT_EQ(FileText(TrackFileName(b)), "2\r\n2\r\n") << threads;
+        EXPECT_EQ(FileText(TrackFileName(c)), "4\r\n5\r\n4\r\n5\r\n") << threads;
+        // d's track file does not exist: appending to it fails.
+        EXPECT_EQ(WriteFailures.Count, 1) << threads;
+        EXPECT_EQ(WriteFailures.FirstFile, TrackFileName(d)) << threads;
+
+        // Distinct files, appended on several threads: the first failure in passage order
+        // is the one named.
+        std::remove(TrackFileName(b).c_str());
+        std::remove(TrackFileName(c).c_str());
+        const std::vector<std::string> distinct{a, b, c, d};
+        PassageSweep other;
+        State.TrialCount = static_cast<std::uint8_t>(distinct.size());
+        for (std::size_t p = 1; p <= distinct.size(); ++p) {
+            State.TrialList[p] = distinct[p - 1];
+            other.trackLines.push_back("x\r\n");
+        }
+        WriteFailures.Clear();
+        AppendAxisTrackLines(1, other);
+        EXPECT_EQ(WriteFailures.Count, 3) << threads;
+        EXPECT_EQ(WriteFailures.FirstFile, TrackFileName(b)) << threads;
+        EXPECT_EQ(FileText(TrackFileName(a)), "1\r\n3\r\n1\r\n3\r\nx\r\n") << threads;
+    }
+    WriteFailures.Clear();
     SetPassageThreads(0);
     State.TrialCount = 0;
 }
