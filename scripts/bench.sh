@@ -12,7 +12,8 @@
 #
 # Environment: BUILD (build folder, default build/perf-release), BENCH_DIR (where the
 # studies are written and run, default /dev/shm when writable, so that the disk's speed
-# does not enter the figures), REPEAT (runs of each study, the fastest counts, default 3),
+# does not enter the figures), REPEAT (rounds in which every study and the computation on
+# all threads run once each, taking turns; the fastest of each counts; default 3),
 # THREADS (threads of the runs and of the computation, default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,49 +38,66 @@ fi
 work="$(mktemp -d "$base/navorel-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-# Runs a study folder REPEAT times; prints "wall cpu rssKiB" of the fastest run (the
-# largest peak memory of all runs).
+# One run of a study folder; prints "wall cpu rssKiB".
 run_study() {
-    local folder="$1" best="" rss=0
-    for ((i = 0; i < repeat; ++i)); do
-        rm -rf "$folder/Results"
-        (cd "$folder" && /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$batch" --quiet \
-            --ship ship.txt --extra-files yes --collision yes --heading compass \
-            --coordinates utm Trials/Run*.txt)
-        read -r wall user sys kib < "$work/time"
-        (( kib > rss )) && rss=$kib
-        if [[ -z "$best" ]] || awk -v a="$wall" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
-            best="$wall $(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')"
-        fi
-    done
-    echo "$best $rss"
+    local folder="$1"
+    rm -rf "$folder/Results"
+    (cd "$folder" && /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$batch" --quiet \
+        --ship ship.txt --extra-files yes --collision yes --heading compass \
+        --coordinates utm Trials/Run*.txt)
+    rm -rf "$folder/Results"
+    read -r wall user sys kib < "$work/time"
+    echo "$wall $(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }') $kib"
 }
 
-echo "Studies (in $base), $threads threads, fastest of $repeat runs:"
-printf '  %-34s %9s %9s %12s\n' study "wall [s]" "CPU [s]" "peak [MiB]"
-declare -A wall cpu rss
-for study in worst worst1 mid; do
-    case "$study" in
-    worst) args=(worst) label="worst case, 10 axes" ;;
-    worst1) args=(worst --axes 1) label="worst case, first axis only" ;;
-    mid) args=(mid) label="mid-size, 3 axes" ;;
-    esac
-    figures="$("$generator" "${args[@]:0:1}" "$work/$study" "${args[@]:1}")"
-    [[ "$study" == worst ]] && hull="$(sed -E 's/.* ([0-9]+) hull points/\1/' <<< "$figures")"
-    read -r wall[$study] cpu[$study] rss[$study] < <(run_study "$work/$study")
-    printf '  %-34s %9s %9s %12.1f\n' "$label" "${wall[$study]}" "${cpu[$study]}" \
-        "$(awk -v k="${rss[$study]}" 'BEGIN { print k / 1024 }')"
-    [[ "$study" != mid ]] && rm -rf "$work/$study/Results"
-done
-
-# The computation alone: placement and station updates of the worst case, in-process.
 # The fastest of the repetitions of a benchmark, in milliseconds.
 bench_ms() {
     awk -F, -v name="\"$1\"" '$1 == name && (best == "" || $3 < best) { best = $3 }
         END { print best }' "$2"
 }
-"$PWD/$build/bench/navorel_bench_run" --threads "$threads" --benchmark_filter='Computation' \
-    --benchmark_repetitions="$repeat" --benchmark_format=csv > "$work/run.csv" 2> /dev/null
+
+declare -A wall cpu rss label
+studies=(worst worst1 mid)
+for study in "${studies[@]}"; do
+    case "$study" in
+    worst) args=(worst) label[$study]="worst case, 10 axes" ;;
+    worst1) args=(worst --axes 1) label[$study]="worst case, first axis only" ;;
+    mid) args=(mid) label[$study]="mid-size, 3 axes" ;;
+    esac
+    figures="$("$generator" "${args[@]:0:1}" "$work/$study" "${args[@]:1}")"
+    [[ "$study" == worst ]] && hull="$(sed -E 's/.* ([0-9]+) hull points/\1/' <<< "$figures")"
+    rss[$study]=0
+done
+
+# The studies and the computation alone on one thread and on every thread (placement and
+# station updates of the worst case, in-process) take turns, REPEAT rounds, so that the
+# figures that the ratios compare are taken under the same conditions of the machine: the
+# fastest run of each counts (and the largest peak memory of all runs).
+bench="$PWD/$build/bench/navorel_bench_run"
+: > "$work/run.csv"
+for ((round = 0; round < repeat; ++round)); do
+    for study in "${studies[@]}"; do
+        read -r w c k < <(run_study "$work/$study")
+        (( k > rss[$study] )) && rss[$study]=$k
+        if [[ -z "${wall[$study]:-}" ]] ||
+            awk -v a="$w" -v b="${wall[$study]}" 'BEGIN { exit !(a < b) }'; then
+            wall[$study]=$w
+            cpu[$study]=$c
+        fi
+    done
+    for n in $(printf '%s\n' 1 "$threads" | sort -u); do
+        "$bench" --threads "$threads" --benchmark_filter="Computation/axes:10/threads:$n/" \
+            --benchmark_format=csv >> "$work/run.csv" 2> /dev/null
+    done
+done
+
+echo "Studies (in $base), $threads threads, fastest of $repeat runs:"
+printf '  %-34s %9s %9s %12s\n' study "wall [s]" "CPU [s]" "peak [MiB]"
+for study in "${studies[@]}"; do
+    printf '  %-34s %9s %9s %12.1f\n' "${label[$study]}" "${wall[$study]}" "${cpu[$study]}" \
+        "$(awk -v k="${rss[$study]}" 'BEGIN { print k / 1024 }')"
+done
+
 compute1="$(bench_ms "Computation/axes:10/threads:1/iterations:1/real_time" "$work/run.csv")"
 computeN="$(bench_ms "Computation/axes:10/threads:$threads/iterations:3/real_time" \
     "$work/run.csv")"
