@@ -17,6 +17,8 @@
 #include <atomic>
 #include <cfenv>
 #include <charconv>
+#include <exception>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -138,11 +140,22 @@ std::vector<TrialScan> ScanTrials(const std::vector<std::string> &files) {
     std::vector<TrialScan> scans(files.size());
     std::vector<int> flags(files.size(), 0);
     std::atomic<std::size_t> next{0};
+    // A scan that fails (out of memory) ends the others' work and is thrown on the caller's
+    // thread.
+    std::mutex failureMutex;
+    std::exception_ptr failure;
     const auto scan = [&] {
-        for (std::size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1)) {
-            std::feclearexcept(FE_ALL_EXCEPT);
-            scans[i] = ScanTrial(files[i]);
-            flags[i] = std::fetestexcept(FE_ALL_EXCEPT);
+        try {
+            for (std::size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1)) {
+                std::feclearexcept(FE_ALL_EXCEPT);
+                scans[i] = ScanTrial(files[i]);
+                flags[i] = std::fetestexcept(FE_ALL_EXCEPT);
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            next.store(files.size());
         }
     };
     const int callerFlags = std::fetestexcept(FE_ALL_EXCEPT);
@@ -167,6 +180,8 @@ std::vector<TrialScan> ScanTrials(const std::vector<std::string> &files) {
     scan();
     for (std::thread &t : scanners)
         t.join();
+    if (failure)
+        std::rethrow_exception(failure);
     int raised = callerFlags;
     for (const int f : flags)
         raised |= f;

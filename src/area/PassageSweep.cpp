@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cfenv>
 #include <chrono>
 #include <cmath>
@@ -632,6 +633,21 @@ std::string_view FirstLines(std::string_view text, std::size_t lines) {
     return text.substr(0, end);
 }
 
+// Makes an empty file where no file of the name exists: in one call where the file system
+// makes regular files that way, else by opening and closing it. True when the file was
+// made.
+bool CreateEmptyFile(const std::string &path) {
+    if (::mknod(path.c_str(), S_IFREG | 0666, 0) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 // Values beyond the grid's range, infinities and NaN: by the general number writer.
 [[gnu::noinline, gnu::cold]] std::size_t WriteThreeDecimalsGenerally(char *out, double value) {
     std::string text;
@@ -797,9 +813,7 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
     if (State.RunOptions.SaveExtraFiles)
         for (const SweepAxis &a : work.Axes())
             for (int j = 1; j <= State.OutputStationCount[a.axis] + 1; ++j) {
-                // An empty regular file in one call, refused when the name exists.
-                const std::string path = StationExtentFileName(a.axis, j);
-                if (::mknod(path.c_str(), S_IFREG | 0666, 0) == 0)
+                if (CreateEmptyFile(StationExtentFileName(a.axis, j)))
                     sweep.newStationFiles.emplace_back(a.axis, j);
             }
 
