@@ -143,6 +143,13 @@ const Case Cases[] = {
     {"4000 records run", [](Study &s) { s.Trials(1, 4000); }, ""},
     {"4001 records", [](Study &s) { s.Trials(1, 4001); },
      "{dir}/Trials/t1.txt: 4001 records, at most 4000"},
+    {"the first in order of several refused trials, read at once",
+     [](Study &s) {
+         s.Trials(20);
+         s.folder.Write("Trials/t7.txt", Track(4001));
+         s.host.Trials.Files[14] = s.folder / "Trials/none.txt";
+     },
+     "{dir}/Trials/t7.txt: 4001 records, at most 4000"},
     {"a trial that cannot be opened",
      [](Study &s) {
          s.host.Trials = {true, {s.folder / "Trials/none.txt"}};
