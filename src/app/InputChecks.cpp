@@ -21,7 +21,6 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <vector>
 
 namespace navorel {
@@ -144,7 +143,7 @@ std::vector<TrialScan> ScanTrials(const std::vector<std::string> &files) {
     // thread.
     std::mutex failureMutex;
     std::exception_ptr failure;
-    const auto scan = [&] {
+    const auto scan = [&](int) {
         try {
             for (std::size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1)) {
                 std::feclearexcept(FE_ALL_EXCEPT);
@@ -171,15 +170,10 @@ std::vector<TrialScan> ScanTrials(const std::vector<std::string> &files) {
         largest = std::max(
             largest,
             size(file) + (State.RunOptions.HeadingFromCompass ? 0 : size(PortFileName(file))));
-    const std::size_t threads =
-        std::min<std::size_t>({files.size(), static_cast<std::size_t>(PassageThreads()),
-                               static_cast<std::size_t>(std::max(1LL, MemoryForScans / largest))});
-    std::vector<std::thread> scanners;
-    for (std::size_t t = 1; t < threads; ++t)
-        scanners.emplace_back(scan);
-    scan();
-    for (std::thread &t : scanners)
-        t.join();
+    RunOnThreads(static_cast<int>(
+                     std::min<long long>({static_cast<long long>(files.size()), PassageThreads(),
+                                          std::max(1LL, MemoryForScans / largest)})),
+                 scan);
     if (failure)
         std::rethrow_exception(failure);
     int raised = callerFlags;

@@ -952,7 +952,7 @@ void AppendAxisTrackLines(std::uint8_t axis, const PassageSweep &sweep) {
     const bool distinct = std::adjacent_find(paths.begin(), paths.end()) == paths.end();
     std::vector<char> ok(appends.size(), 1);
     std::atomic<std::size_t> nextAppend{0};
-    const auto write = [&] {
+    const auto write = [&](int) {
         for (std::size_t i = nextAppend.fetch_add(1); i < appends.size();
              i = nextAppend.fetch_add(1)) {
             const TrackAppend &append = appends[i];
@@ -962,15 +962,8 @@ void AppendAxisTrackLines(std::uint8_t axis, const PassageSweep &sweep) {
                         : 0;
         }
     };
-    const std::size_t threads =
-        distinct ? std::min<std::size_t>(appends.size(), static_cast<std::size_t>(PassageThreads()))
-                 : 1;
-    std::vector<std::thread> writers;
-    for (std::size_t t = 1; t < threads; ++t)
-        writers.emplace_back(write);
-    write();
-    for (std::thread &t : writers)
-        t.join();
+    RunOnThreads(distinct ? std::min(static_cast<int>(appends.size()), PassageThreads()) : 1,
+                 write);
     for (std::size_t i = 0; i < appends.size(); ++i)
         if (!ok[i])
             WriteFailures.Record(appends[i].path);
@@ -1007,7 +1000,7 @@ std::vector<std::vector<int>> WriteStationFiles(const std::vector<StationFilePas
     }
     std::vector<char> failed(total, 0);
     std::atomic<std::size_t> nextFile{0};
-    const auto writeFiles = [&] {
+    const auto writeFiles = [&](int) {
         std::string text;
         std::size_t a = 0;
         for (std::size_t f = nextFile.fetch_add(1); f < total; f = nextFile.fetch_add(1)) {
@@ -1031,12 +1024,7 @@ std::vector<std::vector<int>> WriteStationFiles(const std::vector<StationFilePas
         }
     };
     const int threads = std::min(PassageThreads(), std::max(1, static_cast<int>(total / 256)));
-    std::vector<std::thread> writers;
-    for (int i = 1; i < threads; ++i)
-        writers.emplace_back(writeFiles);
-    writeFiles();
-    for (std::thread &t : writers)
-        t.join();
+    RunOnThreads(threads, writeFiles);
     std::vector<std::vector<int>> failures(plan.size());
     for (std::size_t a = 0; a < plan.size(); ++a)
         for (int j = 1; j <= plan[a].files; ++j)

@@ -29,6 +29,17 @@ std::size_t WriteThreeDecimals(char *out, double value);
 void SetPassageThreads(int threads);
 int PassageThreads();
 
+// Runs work(0) on the calling thread and work(1) .. work(threads - 1) on threads of their
+// own, and returns once all of them are done.
+template <typename Work> void RunOnThreads(int threads, const Work &work) {
+    std::vector<std::thread> others;
+    for (int i = 1; i < threads; ++i)
+        others.emplace_back([&work, i] { work(i); });
+    work(0);
+    for (std::thread &t : others)
+        t.join();
+}
+
 struct PassageSweep {
     std::uint8_t firstAxis = 0, lastAxis = 0;
     // Per passage (index p - 1): its lines of the track file, for one axis.

@@ -11,7 +11,6 @@
 #include <cfenv>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace navorel {
@@ -204,12 +203,7 @@ void utworz_zbiory(std::uint8_t axis) {
         part.faults = std::fetestexcept(FE_ALL_EXCEPT);
     };
     const int callerFaults = std::fetestexcept(FE_ALL_EXCEPT);
-    std::vector<std::thread> threads;
-    for (int r = 1; r < runs; ++r)
-        threads.emplace_back(work, r);
-    work(0);
-    for (std::thread &t : threads)
-        t.join();
+    RunOnThreads(runs, work);
     State.StationStatistics = parts.back().last;
 
     // The rows go out in pieces of a bounded size, each file opened once per piece.
