@@ -208,13 +208,20 @@ std::string_view NextToken(const std::string &data, std::size_t &pos, std::size_
 bool TextReader::Open(const std::string &path) {
     Close();
     readError_ = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so that a FIFO without a writer does not hold the run; only
+    // a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         readError_ = true;
         return false;
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        readError_ = true;
+        return false;
+    }
+    if (info.st_size > 0)
         data_.reserve(static_cast<std::size_t>(info.st_size));
     bool ok = true;
     char chunk[65536];
@@ -356,6 +363,22 @@ void TextReader::SkipLine() {
 long TextReader::Line() const {
     const std::size_t end = std::min(pos_, data_.size());
     return 1 + static_cast<long>(std::count(data_.data(), data_.data() + end, '\n'));
+}
+
+int LeadingNumbers(std::string_view line, int most) {
+    int numbers = 0;
+    std::size_t pos = 0;
+    while (numbers < most) {
+        while (pos < line.size() && static_cast<unsigned char>(line[pos]) <= 32)
+            ++pos;
+        const std::size_t start = pos;
+        while (pos < line.size() && static_cast<unsigned char>(line[pos]) > 32)
+            ++pos;
+        if (pos == start || pos - start > 64 || !IsRealSyntax(line.data() + start, pos - start))
+            break;
+        ++numbers;
+    }
+    return numbers;
 }
 
 } // namespace navorel

@@ -17,6 +17,8 @@
 //  - Skipping a line discards everything up to and including the next LF (a lone CR does
 //    not end a line).
 //  - A file that cannot be opened records a read error, and so does every read from it.
+//    A path that is not a regular file (a folder, a FIFO, a device) is not opened: it is
+//    never waited on.
 //  - Each reader keeps its own pending read error; asking for it clears it.
 // A reader never throws and never reads past its data.
 
@@ -24,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace navorel {
 
@@ -67,6 +70,10 @@ class TextReader {
     // Number of the line (from 1) holding the next unread character, for messages.
     long Line() const;
 
+    // The file's characters up to its end mark, for the input checks that look at whole
+    // lines.
+    const std::string &Data() const { return data_; }
+
   private:
     std::string data_; // the file's characters up to its end mark
     std::size_t pos_ = 0;
@@ -74,5 +81,9 @@ class TextReader {
     bool readError_ = false;
     bool lastFromToken_ = false;
 };
+
+// The numbers at the start of a line: how many of its tokens, from the first, are real
+// tokens as the reader takes them, counting at most most of them.
+int LeadingNumbers(std::string_view line, int most);
 
 } // namespace navorel

@@ -469,12 +469,6 @@ void WriteAxis(PageWriter &page, QPainter &painter, std::uint8_t axis) {
 
 } // namespace
 
-std::string ManifestPathFor(const std::string &reportPath) {
-    if (EndsWithIgnoringCase(reportPath, ".pdf"))
-        return reportPath.substr(0, reportPath.size() - 4) + ".json";
-    return reportPath + ".json";
-}
-
 bool WriteStudyReport(const std::string &path, const ReportSettings &settings, std::string &error) {
     if (State.BaseDir.empty()) {
         error = "no run has completed: there is nothing to report";

@@ -140,7 +140,7 @@ TEST_F(Report, BatchRunnerWritesTheStatisticsAndTheReport) {
     const int status = std::system((std::string(NAVOREL_BATCH) +
                                     " --quiet --ship ship.txt --coordinates utm --collision yes"
                                     " --station-stats --coverage 0.9 --confidence 0.99"
-                                    " --grid-headings --report report.pdf" +
+                                    " --report report.pdf" +
                                     trials + " 2>/dev/null")
                                        .c_str());
     // Options the runner cannot use end it before the run with status 2.
