@@ -12,6 +12,7 @@
 #include "io/ShipContour.h"
 #include "io/TrialFiles.h"
 #include "plotter/BoundaryFile.h"
+#include "plotter/PlotView.h"
 #include "state/FloatingPoint.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"

@@ -1,6 +1,5 @@
 #include "plotter/TForm2.h"
 
-#include "app/RunSequence.h"
 #include "gis/CompletedRun.h"
 #include "gis/GisExport.h"
 #include "io/NumberWriter.h"
