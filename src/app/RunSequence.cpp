@@ -13,6 +13,7 @@
 #include "io/ResultFiles.h"
 #include "io/ShipContour.h"
 #include "io/TrialFiles.h"
+#include "plotter/PlotView.h"
 #include "state/FloatingPoint.h"
 #include "state/RunError.h"
 #include "state/RunRecords.h"
