@@ -1,20 +1,23 @@
 #include "app/RunSequence.h"
 
 #include "app/InputChecks.h"
-#include "app/RunRecord.h"
+#include "app/ResultsManifest.h"
 #include "area/Collision.h"
+#include "area/PassageFiles.h"
 #include "area/PassageSweep.h"
 #include "area/Passages.h"
 #include "area/Stations.h"
 #include "area/Statistics.h"
 #include "geo/Courses.h"
 #include "io/AreaConfiguration.h"
+#include "io/BoundaryFile.h"
 #include "io/ResultFiles.h"
 #include "io/ShipContour.h"
 #include "io/TrialFiles.h"
-#include "plotter/BoundaryFile.h"
+#include "plotter/PlotView.h"
 #include "state/FloatingPoint.h"
 #include "state/RunError.h"
+#include "state/RunRecords.h"
 #include "state/Variables_graph.h"
 #include "stats/RunExtras.h"
 
@@ -59,9 +62,6 @@ template <typename Step> void Checked(Step step) {
     CheckFloatingPointFaults();
 }
 
-// The exception flags that end a run.
-constexpr int RunFaults = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
-
 // Bearing, stations and reported station count of every axis, as each axis's set-up
 // computes them, with the fault flags of each. Axes after one whose set-up faults are not
 // set up: the run ends at that axis. Returns the number of axes set up without a fault.
@@ -72,7 +72,7 @@ std::uint8_t SetUpAxes(int *faults) {
         axes.Bearing[k] = AxisBearing(axes.StartX[k], axes.StartY[k], axes.StopX[k], axes.StopY[k]);
         SetUpStations(k);
         SetOutputStationCount(k);
-        faults[k] = std::fetestexcept(RunFaults);
+        faults[k] = std::fetestexcept(RunFaultFlags);
         std::feclearexcept(FE_ALL_EXCEPT);
         if (faults[k] != 0)
             return static_cast<std::uint8_t>(k - 1);
@@ -112,7 +112,7 @@ namespace {
 // file and the trial files chosen and checked. Nothing is written but the Results folder
 // that applying the options creates. Returns the trials chosen.
 FileChoice ChooseAndCheckInputs(RunHost &host) {
-    StartRunRecord();
+    StartResultsManifest();
     host.ShowStatus("Reading data and creating necessary files...");
     host.RepaintStatus();
     State.BaseDir = CurrentDirectory();
@@ -157,7 +157,7 @@ std::string CheckStudy(RunHost &host) {
 
 void StartClick(RunHost &host) {
     RestoreBaseDir restore;
-    WriteFailures.Clear();
+    ResetRunRecords();
 
     const FileChoice trials = ChooseAndCheckInputs(host);
     if (trials.Confirmed)
@@ -181,10 +181,10 @@ void StartClick(RunHost &host) {
         ComputeAndWrite(host);
     } catch (...) {
         // A run that ends part way still leaves the manifest of what it wrote.
-        WriteRunRecord();
+        WriteResultsManifest();
         throw;
     }
-    WriteRunRecord();
+    WriteResultsManifest();
     ReturnToBaseDir();
     host.ShowPlotter();
     ReportWriteFailures();
@@ -221,7 +221,7 @@ void ComputeAndWrite(RunHost &host) {
             if (State.RunOptions.CollisionProbability)
                 SampleFairwayEdge(k);
             // A set-up that fails leaves the files of the axis's set-up behind it.
-            if (std::fetestexcept(RunFaults) != 0) {
+            if (std::fetestexcept(RunFaultFlags) != 0) {
                 stationFiles.Finish();
                 PrepareAxisFiles(k);
             }
@@ -261,6 +261,7 @@ void ComputeAndWrite(RunHost &host) {
     if (const std::string extras = RunExtrasStatus(); !extras.empty())
         host.ShowStatus(extras);
     ReadBoundaryFile();
+    KeepCompletedRun(TrackFileNames());
 }
 
 } // namespace

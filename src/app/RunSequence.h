@@ -2,18 +2,13 @@
 // One press of START: the whole run, from capturing the working directory to showing the
 // plotter, driven through the window operations of a RunHost.
 
-#include "app/RunHost.h"
 #include "state/RunError.h"
+#include "state/RunHost.h"
 
 #include <cstdint>
 #include <string>
 
 namespace navorel {
-
-// The plotter's client area in pixels, in the window and in every picture rendered
-// without one: the area configuration places the plot centre from it.
-inline constexpr int PlotterClientWidth = 904;
-inline constexpr int PlotterClientHeight = 602;
 
 // The error that ends a completed run whose result files could not all be written: the
 // plotter has been shown, and the message names the first file that failed.

@@ -1,5 +1,6 @@
 #include "area/Stations.h"
 
+#include "geo/Angles.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 
@@ -14,10 +15,6 @@
 namespace navorel {
 
 namespace {
-
-// Pi in extended precision: a bearing equal to the double nearest pi (an axis pointing due
-// south) lies below it.
-constexpr Extended PiExtended = 3.1415926535897932385L;
 
 // Trunc(L / d) for an axis. L is the length in extended precision rounded to single: the
 // station count follows the length as a single-precision real holds it, so 999.99999 m
@@ -54,14 +51,6 @@ std::size_t FilledRows(std::uint8_t axis) {
 } // namespace
 
 long long AxisStationCount(std::uint8_t axis) { return WholeStationSpans(axis) + 1; }
-
-std::string PassageContourFileName(int passage) {
-    return ResultsDir() + "passage" + FormatInteger(passage, 3) + ".txt";
-}
-
-std::string StationExtentFileName(int axis, int station) {
-    return ResultsDir() + "pasy" + FormatInteger(axis, 4) + "." + FormatInteger(station, 4);
-}
 
 void SetUpStations(std::uint8_t axis) {
     const long long n = AxisStationCount(axis);
@@ -424,7 +413,9 @@ void AppendStationExtentLine(std::string &out, std::uint8_t axis, TExtentPair ex
     // Right-hand extent first, as seen from the start looking towards the stop: that is
     // the min offset when the stop lies east of the start, else the max offset.
     const Extended bearing = State.AxisTable.Bearing[axis];
-    const bool minFirst = bearing >= 0 && bearing < PiExtended;
+    const bool minFirst =
+        bearing >= 0 &&
+        bearing < Pi; // a bearing equal to the double nearest pi (due south) lies below pi
     AppendFixed(out, minFirst ? extent.min : extent.max, 2);
     out += ' ';
     AppendFixed(out, minFirst ? extent.max : extent.min, 2);

@@ -2,13 +2,13 @@
 // current directory, writing the same Results files as a START with the same choices.
 
 #include "app/InputChecks.h"
-#include "app/RunRecord.h"
+#include "app/ResultsManifest.h"
 #include "app/RunSequence.h"
-#include "area/PassageSweep.h"
 #include "batch/BatchHost.h"
 #include "batch/BatchOutput.h"
 #include "gis/GisFormat.h"
 #include "state/RunError.h"
+#include "state/Threads.h"
 #include "state/Variables_graph.h"
 
 #include <CLI/CLI.hpp>
@@ -17,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -390,21 +392,26 @@ int main(int argc, char **argv) {
     navorel::BatchHost host(options, options.Quiet ? nullptr : stderr, terminal);
     int status = 0;
     bool plotterShown = false;
+    std::string failure;
     try {
         navorel::StartClick(host);
         plotterShown = true;
     } catch (const navorel::ResultsWriteError &e) {
         // The run completed and showed its plot; some result files are missing.
-        host.Finish();
-        std::fprintf(stderr, "navorel-batch: %s\n", BatchMessage(e.what()).c_str());
-        status = 1;
+        failure = BatchMessage(e.what());
         plotterShown = true;
     } catch (const navorel::RunError &e) {
-        host.Finish();
-        std::fprintf(stderr, "navorel-batch: %s\n", BatchMessage(e.what()).c_str());
-        status = 1;
+        failure = BatchMessage(e.what());
+    } catch (const std::bad_alloc &) {
+        failure = navorel::OutOfMemoryMessage;
+    } catch (const std::exception &e) {
+        failure = e.what();
     }
     host.Finish();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "navorel-batch: %s\n", failure.c_str());
+        status = 1;
+    }
     if (plotterShown && !options.Quiet)
         std::fprintf(stderr, "Results: %s\n", navorel::ResultsDir().c_str());
     if (plotterShown && !options.PlotFile.empty()) {
@@ -437,6 +444,6 @@ int main(int argc, char **argv) {
     // The manifest again, now with the files written after the computation.
     if (plotterShown &&
         (!options.PlotFile.empty() || !options.GisFile.empty() || !options.ReportFile.empty()))
-        navorel::WriteRunRecord();
+        navorel::WriteResultsManifest();
     return status;
 }

@@ -2,10 +2,11 @@
 
 #include "geo/Courses.h"
 #include "geo/UTMLaLo.h"
-#include "io/ConvertedPositions.h"
 #include "io/NumberWriter.h"
+#include "io/ResultFileNames.h"
 #include "io/ResultFiles.h"
 #include "io/TextReader.h"
+#include "state/RunRecords.h"
 #include "state/Variables_graph.h"
 
 #include <algorithm>
@@ -250,8 +251,15 @@ void CloseTrial() {
     Current.port.Close();
 }
 
+std::vector<std::string> TrackFileNames() {
+    std::vector<std::string> files;
+    const std::size_t trials = std::min<std::size_t>(State.TrialCount, MaxTrialNames);
+    for (std::size_t p = 1; p <= trials; ++p)
+        files.push_back(TrackFileName(State.TrialList[p]));
+    return files;
+}
+
 void WriteTrialList() {
-    ForgetConvertedPositions(); // a new run's positions follow
     std::string list = NamePart(State.ShipFile);
     list += LineEnd;
     AppendInteger(list, State.TrialCount);
@@ -262,7 +270,7 @@ void WriteTrialList() {
         list += NamePart(State.TrialList[i]);
         list += LineEnd;
     }
-    CreateResultFile(ResultsDir() + "nazwy.txt", list);
+    CreateResultFile(ResultsDir() + TrialListFileName, list);
 
     const std::string header = std::string(TrackFileHeader) + LineEnd;
     for (std::size_t i = 1; i <= State.TrialCount; ++i)

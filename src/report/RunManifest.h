@@ -2,7 +2,7 @@
 // The run manifest beside the report: the manifest that the run writes into its result
 // folder, with the report's file name, written next to the report for other programs.
 
-#include "app/RunRecord.h"
+#include "app/ResultsManifest.h"
 
 #include <string>
 

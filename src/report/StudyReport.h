@@ -4,7 +4,7 @@
 // chart of the extents along its stations and the table of its station statistics. The
 // run manifest (JSON) goes beside it.
 
-#include "app/RunRecord.h"
+#include "app/ResultsManifest.h"
 
 #include <string>
 

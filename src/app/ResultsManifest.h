@@ -1,5 +1,5 @@
 #pragma once
-// The record of one run: its warnings, the files it writes into the result folder and its
+// The manifest of one run: its warnings, the files it writes into the result folder and its
 // manifest "run.json" there. The manifest names every input with its size and SHA-256,
 // the options, the counts, the warnings and every result file the run wrote with its
 // digest, so that a folder of results can be told apart from another run's and checked
@@ -35,7 +35,7 @@ const std::vector<std::string> &RunWarnings();
 void AddRunWarning(const std::string &text);
 
 // Starts the record of a run: no warnings, no files.
-void StartRunRecord();
+void StartResultsManifest();
 
 // The files, full paths in the result folder, that a run of the chosen trials writes under
 // the options set: the trial list, the contour, the boundaries, the track files and the
@@ -65,6 +65,6 @@ std::string ManifestPathFor(const std::string &reportPath);
 
 // Writes the manifest into the result folder; the run's files are those planned that the
 // run wrote. Returns false when it could not be written.
-bool WriteRunRecord();
+bool WriteResultsManifest();
 
 } // namespace navorel

@@ -1,13 +1,15 @@
-#include "app/RunRecord.h"
+#include "app/ResultsManifest.h"
 
 #include "area/Collision.h"
 #include "area/Stations.h"
 #include "io/AreaConfiguration.h"
+#include "io/ResultFileNames.h"
 #include "io/ResultFiles.h"
 #include "io/Sha256.h"
 #include "io/TrialFiles.h"
+#include "state/ExtraOptions.h"
+#include "state/RunRecords.h"
 #include "state/Variables_graph.h"
-#include "stats/ExtraOptions.h"
 #include "stats/StationStatisticsFile.h"
 #include "stats/StationSummary.h"
 
@@ -27,14 +29,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct TRunRecord {
+struct TResultsManifest {
     std::vector<std::string> warnings;
     std::vector<std::string> planned; // full paths in the result folder
     std::vector<std::string> outputs; // written after the computation
     std::timespec start{};
 };
 
-TRunRecord Record;
+TResultsManifest Manifest;
 
 std::size_t Axes() { return std::min<std::size_t>(State.AxisCount, MaxAxes); }
 std::size_t Trials() { return std::min<std::size_t>(State.TrialCount, MaxPassages); }
@@ -86,7 +88,7 @@ bool WrittenThisRun(const std::string &path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    return info.st_mtim.tv_sec >= Record.start.tv_sec - 2;
+    return info.st_mtim.tv_sec >= Manifest.start.tv_sec - 2;
 }
 
 std::string UtcNow() {
@@ -118,10 +120,10 @@ Json FileObject(const TStudyFile &file) {
 std::vector<std::string> WrittenResultFiles() {
     const std::string results = ResultsDir();
     std::set<std::string> files;
-    for (const std::string &path : Record.planned)
+    for (const std::string &path : Manifest.planned)
         if (WrittenThisRun(path))
             files.insert(path);
-    for (const std::string &path : Record.outputs)
+    for (const std::string &path : Manifest.outputs)
         if (FolderPart(path) + "/" == results && WrittenThisRun(path))
             files.insert(path);
     files.erase(results + RunManifestName);
@@ -162,20 +164,20 @@ std::vector<TStudyFile> StudyInputs() {
     return files;
 }
 
-const std::vector<std::string> &RunWarnings() { return Record.warnings; }
+const std::vector<std::string> &RunWarnings() { return Manifest.warnings; }
 
-void AddRunWarning(const std::string &text) { Record.warnings.push_back(text); }
+void AddRunWarning(const std::string &text) { Manifest.warnings.push_back(text); }
 
-void StartRunRecord() {
-    Record = TRunRecord{};
-    ::clock_gettime(CLOCK_REALTIME, &Record.start);
+void StartResultsManifest() {
+    Manifest = TResultsManifest{};
+    ::clock_gettime(CLOCK_REALTIME, &Manifest.start);
 }
 
 std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
                                         bool withTrackFiles) {
     const std::string results = ResultsDir();
-    std::vector<std::string> files{results + "nazwy.txt", results + "wod_zag.txt",
-                                   results + "pasy.txt"};
+    std::vector<std::string> files{results + TrialListFileName, results + DenseContourFileName,
+                                   results + BoundaryFileName};
     if (withTrackFiles)
         for (const std::string &trial : trials)
             files.push_back(TrackFileName(trial));
@@ -192,8 +194,8 @@ std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
         }
     }
     if (run.CollisionProbability) {
-        files.push_back(results + "l_s.txt");
-        files.push_back(results + "p.c.txt");
+        files.push_back(results + EdgePositionsFileName);
+        files.push_back(results + CollisionListFileName);
         for (int k = 1; k <= static_cast<int>(Axes()); ++k)
             files.push_back(CollisionFileName(k));
     }
@@ -202,10 +204,10 @@ std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
     return files;
 }
 
-void PlanRunOutput(const std::string &path) { Record.outputs.push_back(path); }
+void PlanRunOutput(const std::string &path) { Manifest.outputs.push_back(path); }
 
 int SetAsideEarlierResults(const std::vector<std::string> &planned) {
-    Record.planned = planned;
+    Manifest.planned = planned;
     const std::string results = ResultsDir();
     std::string text;
     if (!ReadWholeFile(results + RunManifestName, text))
@@ -218,9 +220,9 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned) {
         return 0;
     }
     std::set<std::string> kept;
-    for (const std::string &path : Record.planned)
+    for (const std::string &path : Manifest.planned)
         kept.insert(NamePart(path));
-    for (const std::string &path : Record.outputs)
+    for (const std::string &path : Manifest.outputs)
         if (FolderPart(path) + "/" == results)
             kept.insert(NamePart(path));
     const std::string earlier = results + EarlierResultsFolder;
@@ -323,7 +325,7 @@ std::string ManifestPathFor(const std::string &reportPath) {
     return reportPath + ".json";
 }
 
-bool WriteRunRecord() {
+bool WriteResultsManifest() {
     const std::string path = ResultsDir() + RunManifestName;
     // Written whole under a temporary name and renamed, so that a manifest is never half
     // written. When other result files failed, the manifest failing too adds nothing to
