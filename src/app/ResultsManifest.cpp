@@ -32,11 +32,14 @@ using Json = nlohmann::ordered_json;
 struct TResultsManifest {
     std::vector<std::string> warnings;
     std::vector<std::string> planned; // full paths in the result folder
-    std::vector<std::string> outputs; // written after the computation
     std::timespec start{};
 };
 
 TResultsManifest Manifest;
+
+// The files that the runs of the process write after their computation: set before a run,
+// kept from run to run.
+std::vector<std::string> PlannedOutputs;
 
 std::size_t Axes() { return std::min<std::size_t>(State.AxisCount, MaxAxes); }
 std::size_t Trials() { return std::min<std::size_t>(State.TrialCount, MaxPassages); }
@@ -123,7 +126,7 @@ std::vector<std::string> WrittenResultFiles() {
     for (const std::string &path : Manifest.planned)
         if (WrittenThisRun(path))
             files.insert(path);
-    for (const std::string &path : Manifest.outputs)
+    for (const std::string &path : PlannedOutputs)
         if (FolderPart(path) + "/" == results && WrittenThisRun(path))
             files.insert(path);
     files.erase(results + RunManifestName);
@@ -181,10 +184,12 @@ std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
     if (withTrackFiles)
         for (const std::string &trial : trials)
             files.push_back(TrackFileName(trial));
+    // The passage contour files are created at every axis's set-up, empty unless extra
+    // files are saved.
+    for (std::size_t p = 1; p <= trials.size(); ++p)
+        files.push_back(PassageContourFileName(static_cast<int>(p)));
     const TRunOptions &run = State.RunOptions;
     if (run.SaveExtraFiles) {
-        for (std::size_t p = 1; p <= trials.size(); ++p)
-            files.push_back(PassageContourFileName(static_cast<int>(p)));
         for (int k = 1; k <= static_cast<int>(Axes()); ++k) {
             // The station files of an axis: one more than its stations reported.
             const long long spans = std::clamp(AxisStationCount(static_cast<std::uint8_t>(k)) - 1,
@@ -204,7 +209,7 @@ std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
     return files;
 }
 
-void PlanRunOutput(const std::string &path) { Manifest.outputs.push_back(path); }
+void PlanRunOutput(const std::string &path) { PlannedOutputs.push_back(path); }
 
 int SetAsideEarlierResults(const std::vector<std::string> &planned) {
     Manifest.planned = planned;
@@ -222,7 +227,7 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned) {
     std::set<std::string> kept;
     for (const std::string &path : Manifest.planned)
         kept.insert(NamePart(path));
-    for (const std::string &path : Manifest.outputs)
+    for (const std::string &path : PlannedOutputs)
         if (FolderPart(path) + "/" == results)
             kept.insert(NamePart(path));
     const std::string earlier = results + EarlierResultsFolder;

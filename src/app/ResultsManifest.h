@@ -44,8 +44,9 @@ void StartResultsManifest();
 std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
                                         bool withTrackFiles = true);
 
-// A further file that the run writes after its computation (a picture, a report), full
-// path; counted as one of the run's files when it lies in the result folder.
+// A further file that the runs write after their computation (a picture, a report), full
+// path; counted as one of a run's files when it lies in the result folder. Kept for every
+// later run of the process.
 void PlanRunOutput(const std::string &path);
 
 // Moves the files that the result folder's manifest lists and that are not among planned
