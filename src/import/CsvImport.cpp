@@ -169,7 +169,8 @@ std::string DelimiterName(char d) {
 }
 
 // A field as a real of the cell's type, with a decimal comma taken as the point.
-template <typename T> bool ParseField(std::string field, bool decimalComma, T &value) {
+template <typename T> bool ParseField(const std::string &text, bool decimalComma, T &value) {
+    std::string field = Trim(text);
     if (decimalComma) {
         if (field.find('.') != std::string::npos)
             return false;
