@@ -16,9 +16,12 @@ namespace {
 // A payload built field by field, armoured into six-bit characters, with its checksum.
 class Payload {
   public:
+    // The value's low bits, most significant first; a field wider than 64 bits has zeros
+    // above the value.
     Payload &Put(long long value, int bits) {
         for (int b = bits - 1; b >= 0; --b)
-            bits_.push_back(static_cast<int>((static_cast<unsigned long long>(value) >> b) & 1));
+            bits_.push_back(
+                b >= 64 ? 0 : static_cast<int>((static_cast<unsigned long long>(value) >> b) & 1));
         return *this;
     }
     Payload &Text(const std::string &text, int chars) {
