@@ -33,6 +33,7 @@ struct TResultsManifest {
     std::vector<std::string> warnings;
     std::vector<std::string> planned; // full paths in the result folder
     std::timespec start{};
+    int moved = 0;
 };
 
 TResultsManifest Manifest;
@@ -211,6 +212,14 @@ std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
 
 void PlanRunOutput(const std::string &path) { PlannedOutputs.push_back(path); }
 
+void AddWrittenResult(const std::string &path) {
+    if (State.BaseDir.empty() || FolderPart(path) + "/" != ResultsDir())
+        return;
+    Manifest.planned.push_back(path);
+    // Its time is after the run's start; a manifest that cannot be written again stays.
+    WriteResultsManifest();
+}
+
 int SetAsideEarlierResults(const std::vector<std::string> &planned) {
     Manifest.planned = planned;
     const std::string results = ResultsDir();
@@ -260,12 +269,15 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned) {
         }
         ++moved;
     }
+    Manifest.moved = moved;
     // The manifest that describes the files moved goes with them.
     if (moved > 0)
         (void)::rename((results + RunManifestName).c_str(),
                        (earlier + "/" + RunManifestName).c_str());
     return moved;
 }
+
+int MovedToEarlier() { return Manifest.moved; }
 
 std::string RunManifestText(const std::string &reportName) {
     Json manifest = Json::object();
