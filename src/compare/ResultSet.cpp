@@ -345,9 +345,16 @@ bool CheckComparable(const std::vector<TResultSet> &sets, std::string &error) {
     for (std::size_t i = 1; i < sets.size(); ++i) {
         const TResultSet &s = sets[i];
         const std::string who = "set " + s.Name + " (" + s.Folder + ")";
-        if (s.Axes.size() != base.Axes.size()) {
-            error = who + ": " + std::to_string(s.Axes.size()) + " axes, the baseline " +
-                    base.Name + " " + std::to_string(base.Axes.size());
+        if (s.Axes.size() > base.Axes.size()) {
+            error = who + ": axis " + std::to_string(base.Axes.size() + 1) +
+                    " is not in the baseline " + base.Name + ", which has " +
+                    std::to_string(base.Axes.size()) + " axes";
+            return false;
+        }
+        if (s.Axes.size() < base.Axes.size()) {
+            error = who + ": axis " + std::to_string(s.Axes.size() + 1) + " of the baseline " +
+                    base.Name + " is missing: the set has " + std::to_string(s.Axes.size()) +
+                    " axes";
             return false;
         }
         for (std::size_t a = 0; a < s.Axes.size(); ++a) {

@@ -379,9 +379,11 @@ bool ReadStudyFile(const std::string &path, TStudyPlan &plan, std::string &error
             if (auto ship = own.find("ship");
                 ship != own.end() && table.get("ship") == nullptr && ship->second.Value) {
                 const toml::node &at = *root.get("options")->as_table()->get("ship");
-                ship->second.Value =
-                    OptionValue(reader, *ship->second.Option, at,
-                                "options.ship (for " + where + ")", scenario.StudyDir);
+                ship->second.Value = OptionValue(reader, *ship->second.Option, at,
+                                                 scenario.StudyDir == plan.StudyDir
+                                                     ? std::string("options.ship")
+                                                     : "options.ship (for " + where + ")",
+                                                 scenario.StudyDir);
             }
 
             const toml::node *trials = table.get("trials");
