@@ -3,8 +3,6 @@
 #include "io/AreaConfiguration.h"
 #include "io/ResultFileNames.h"
 #include "io/Sha256.h"
-#include "plotter/PlotView.h"
-#include "state/Variables_graph.h"
 #include "stats/StationStatisticsFile.h"
 
 #include <nlohmann/json.hpp>
@@ -15,7 +13,6 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace navorel {
 
@@ -94,30 +91,18 @@ std::string Text(const Json &j, const char *key) {
 // The axes of the area configuration in the study folder, read as the run reads them.
 bool ReadAxes(const std::string &studyFolder, TResultSet &set, std::string &error) {
     const std::string config = studyFolder + "/" + AreaConfigurationName;
-    if (::access(config.c_str(), R_OK) != 0) {
-        error = config + ": " + std::strerror(errno) + " (its axes place the boundaries of " +
-                set.Folder + ")";
+    std::vector<ConfiguredAxis> axes;
+    if (!ReadConfiguredAxes(config, axes)) {
+        error = config + ": cannot be read (its axes place the boundaries of " + set.Folder + ")";
         return false;
     }
-    char previous[4096];
-    if (::getcwd(previous, sizeof previous) == nullptr || ::chdir(studyFolder.c_str()) != 0) {
-        error = studyFolder + ": " + std::strerror(errno);
-        return false;
-    }
-    ReadAreaConfiguration(PlotterClientWidth, PlotterClientHeight);
-    const bool back = ::chdir(previous) == 0;
-    if (!back) {
-        error = std::string(previous) + ": " + std::strerror(errno);
-        return false;
-    }
-    const TAxisTable &t = State.AxisTable;
-    for (std::size_t a = 1; a <= State.AxisCount; ++a) {
+    for (const ConfiguredAxis &a : axes) {
         TComparedAxis axis;
-        axis.StartX = t.StartX[a];
-        axis.StartY = t.StartY[a];
-        axis.StopX = t.StopX[a];
-        axis.StopY = t.StopY[a];
-        axis.Discretization = t.Discretization[a];
+        axis.StartX = a.StartX;
+        axis.StartY = a.StartY;
+        axis.StopX = a.StopX;
+        axis.StopY = a.StopY;
+        axis.Discretization = a.Discretization;
         set.Axes.push_back(axis);
     }
     return true;

@@ -1,5 +1,9 @@
 #include "study/StudyFile.h"
 
+#include "gis/GisFormat.h"
+#include "gis/UtmZone.h"
+#include "io/ResultFiles.h"
+
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -430,6 +434,15 @@ bool ReadStudyFile(const std::string &path, TStudyPlan &plan, std::string &error
                 reader.Refuse(*comparison, "comparison", "is a table: [comparison]");
             for (auto &&[k, node] : *comparison->as_table()) {
                 const std::string key(k.str());
+                if (key == "utm-zone") {
+                    plan.Comparison.UtmZone = reader.String(node, "comparison.utm-zone");
+                    UtmZone zone;
+                    if (!ParseUtmZone(plan.Comparison.UtmZone, zone))
+                        reader.Refuse(node, "comparison.utm-zone",
+                                      "takes a zone such as 33N or 33S, not \"" +
+                                          plan.Comparison.UtmZone + "\"");
+                    continue;
+                }
                 std::string *target = key == "table"    ? &plan.Comparison.Table
                                       : key == "plot"   ? &plan.Comparison.Plot
                                       : key == "report" ? &plan.Comparison.Report
@@ -437,10 +450,24 @@ bool ReadStudyFile(const std::string &path, TStudyPlan &plan, std::string &error
                                                         : nullptr;
                 if (target == nullptr)
                     reader.Refuse(static_cast<int>(k.source().begin.line), "comparison." + key,
-                                  "unknown key (the comparison takes table, plot, report "
-                                  "and gis)");
-                *target = AbsoluteFolder(plan.StudyDir, reader.String(node, "comparison." + key));
+                                  "unknown key (the comparison takes table, plot, report, "
+                                  "gis and utm-zone)");
+                const std::string name = reader.String(node, "comparison." + key);
+                const bool picture = EndsWithIgnoringCase(name, ".png") ||
+                                     EndsWithIgnoringCase(name, ".svg") ||
+                                     EndsWithIgnoringCase(name, ".pdf");
+                if ((key == "plot" && !picture) ||
+                    (key == "report" && !EndsWithIgnoringCase(name, ".pdf")) ||
+                    (key == "gis" && GisFormatOf(name) == GisFormat::Unknown))
+                    reader.Refuse(node, "comparison." + key,
+                                  key == "plot"     ? "names a .png, .svg or .pdf file"
+                                  : key == "report" ? "names a .pdf file"
+                                                    : "names a .gpkg or .geojson file");
+                *target = AbsoluteFolder(plan.StudyDir, name);
             }
+            if (!plan.Comparison.Gis.empty() && plan.Comparison.UtmZone.empty())
+                reader.Refuse(*comparison->as_table()->get("gis"), "comparison.gis",
+                              "needs the grid's zone: utm-zone = \"33N\", say");
         }
     } catch (const Refusal &refusal) {
         error = refusal.Message;

@@ -40,6 +40,7 @@ struct TStudyScenario {
 struct TStudyComparison {
     // Absolute paths; empty when not asked for (the table is always written).
     std::string Table, Plot, Report, Gis;
+    std::string UtmZone; // of the grid, for the GIS file ("33N")
 };
 
 struct TStudyPlan {

@@ -171,6 +171,8 @@ int main(int argc, char **argv) {
         args.insert(args.end(), {"--report", plan.Comparison.Report});
     if (!plan.Comparison.Gis.empty())
         args.insert(args.end(), {"--gis", plan.Comparison.Gis});
+    if (!plan.Comparison.UtmZone.empty())
+        args.insert(args.end(), {"--utm-zone", plan.Comparison.UtmZone});
     if (quiet)
         args.push_back("--quiet");
     const int status = navorel::RunProgram(compare, args);

@@ -156,6 +156,10 @@ TEST_F(StudyFileTest, EveryRefusalNamesTheFileLineAndKey) {
          }(),
          "25: scenario: 9 scenarios, at most 8"},
         {"a TOML syntax error", "[[scenario]]\nname = \"a\n", "2: "},
+        {"a comparison picture of no known format", scenario + "[comparison]\nplot = \"c.jpg\"\n",
+         "5: comparison.plot: names a .png, .svg or .pdf file"},
+        {"a comparison GIS file without its zone", scenario + "[comparison]\ngis = \"c.gpkg\"\n",
+         "5: comparison.gis: needs the grid's zone"},
         {"an unknown key of the comparison", scenario + "[comparison]\npicture = \"c.png\"\n",
          "5: comparison.picture: unknown key"},
     };
