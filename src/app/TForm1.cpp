@@ -6,9 +6,9 @@
 #include "plotter/FormStyle.h"
 #include "plotter/RadioGroup.h"
 #include "plotter/TForm2.h"
+#include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
-#include "stats/ExtraOptions.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 namespace navorel {
 
@@ -239,6 +240,9 @@ void TForm1::StartClick() {
         } catch (const RunError &e) {
             failed = true;
             message = e.what();
+        } catch (const std::bad_alloc &) {
+            failed = true;
+            message = OutOfMemoryMessage;
         } catch (const std::exception &e) {
             failed = true;
             message = e.what();

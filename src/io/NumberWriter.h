@@ -12,7 +12,7 @@
 // A width right-justifies the text in that many characters, blanks on the left; a longer
 // text is not cut.
 
-#include "state/Variables_graph.h"
+#include "state/Numeric.h"
 
 #include <cstddef>
 #include <string>
@@ -34,6 +34,11 @@ std::string FormatFixed(Extended value, int decimals, int width = 0);
 // An integer in plain decimal, optionally right-justified in a width.
 void AppendInteger(std::string &out, long long value);
 std::string FormatInteger(long long value, int width = 0);
+
+// A double written with three decimals exactly as AppendFixed(out, value, 3) writes it, in
+// fewer steps for the values of grid positions (below 2^53 / 1000 in magnitude). Returns
+// the length written at out (at most MaxFixedChars).
+std::size_t WriteThreeDecimals(char *out, double value);
 
 namespace detail {
 // The two routes of WriteFixed, open to tests: the exact route through the full decimal

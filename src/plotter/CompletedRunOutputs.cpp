@@ -3,19 +3,17 @@
 #include "gis/CompletedRun.h"
 #include "gis/GisExport.h"
 #include "gis/UtmZone.h"
-#include "stats/ExtraOptions.h"
+#include "state/ExtraOptions.h"
+#include "state/RunRecords.h"
 
 namespace navorel {
 
 void CompletedRunOutputs::RunStarts() {
     running_ = true;
-    ForgetCompletedRun();
     swept_ = SweptAreas{};
     sweptComputed_ = false;
     toleranceComputed_ = false;
 }
-
-void CompletedRunOutputs::RunCompleted() { RememberCompletedRun(); }
 
 bool CompletedRunOutputs::Available() const { return !running_ && CompletedRun().Completed; }
 

@@ -17,13 +17,11 @@ namespace navorel {
 
 class CompletedRunOutputs {
   public:
-    // A run begins: what was kept of the last one is dropped, and its record forgotten.
+    // A run begins: what was kept of the last one is dropped. The run renews the state and
+    // the record of the completed run (state/RunRecords.h) that everything here comes from.
     void RunStarts();
     // The run has ended, completed or not.
     void RunEnds() { running_ = false; }
-    // The run has completed: its record is taken (the track file names, the extent of its
-    // geographic positions), since the main window's options may change before an export.
-    void RunCompleted();
 
     bool RunInProgress() const { return running_; }
     // Whether a completed run is there to draw, export or report from.

@@ -8,8 +8,8 @@
 #include "plotter/RadioGroup.h"
 #include "plotter/SweptAreaDrawing.h"
 #include "plotter/UpDownPair.h"
+#include "state/ExtraOptions.h"
 #include "state/Variables_graph.h"
-#include "stats/ExtraOptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -240,7 +240,6 @@ void TForm2::LeftRightClick() {
 
 void TForm2::ShowPlotter() {
     SetRunInProgress(false);
-    outputs_.RunCompleted();
     ShowSweptAreasOfNewRun();
     ZoomClick();
     show();

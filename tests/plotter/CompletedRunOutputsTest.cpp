@@ -18,7 +18,6 @@ TEST(CompletedRunOutputs, OfferTheCompletedRunOnlyUntilTheNextStarts) {
     outputs.RunStarts();
     testing::RunStudy(study, true);
     outputs.RunEnds();
-    outputs.RunCompleted();
     ASSERT_TRUE(outputs.Available());
 
     std::string zone, error;
