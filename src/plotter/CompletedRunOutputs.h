@@ -17,8 +17,8 @@ namespace navorel {
 
 class CompletedRunOutputs {
   public:
-    // A run begins: what was kept of the last one is dropped. The run renews the state and
-    // the record of the completed run (state/RunRecords.h) that everything here comes from.
+    // A run begins: what was kept of the last one is dropped. (The run itself forgets the
+    // record of the last completed run as it starts and takes its own as it completes.)
     void RunStarts();
     // The run has ended, completed or not.
     void RunEnds() { running_ = false; }
