@@ -456,8 +456,8 @@ void TForm2::ShowPointer(const QPointF &position) {
     PointerLabel->show();
 }
 
-const TToleranceLines *TForm2::ToleranceShown() {
-    return ToleranceBoundsCheckBox->isChecked() ? outputs_.ToleranceLines() : nullptr;
+const ToleranceLines *TForm2::ToleranceShown() {
+    return ToleranceBoundsCheckBox->isChecked() ? outputs_.ToleranceBounds() : nullptr;
 }
 
 void TForm2::ToleranceBoundsCheckBoxClick() {

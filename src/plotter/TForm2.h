@@ -96,7 +96,7 @@ class TForm2 : public QWidget {
     void ShowSweptAreasOfNewRun();
     void ChooseSaveReport();
     // The tolerance bounds of the completed run when shown.
-    const TToleranceLines *ToleranceShown();
+    const ToleranceLines *ToleranceShown();
 
     RadioGroup *Zoom;
     QGroupBox *Interval;

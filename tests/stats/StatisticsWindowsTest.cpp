@@ -42,7 +42,7 @@ class StatisticsWindows : public ::testing::Test {
   protected:
     void SetUp() override { saved_ = ExtraOptions; }
     void TearDown() override { ExtraOptions = saved_; }
-    TExtraOptions saved_;
+    ExtraOptionSettings saved_;
 };
 
 TEST_F(StatisticsWindows, MainWindowHandsItsOptionsToTheRun) {
