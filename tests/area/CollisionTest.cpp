@@ -56,16 +56,28 @@ TEST_F(SampleFairwayEdgeTest, ReversedEdgeSamplesOnlyTheFirstBandOnItsWayBack) {
 }
 
 TEST_F(SampleFairwayEdgeTest, WalkCarriesOnAcrossVerticesFromItsLastPoint) {
-    // 25 m then 35 m along a line 30 m off the axis: steps at t = 5, 15 on the first
-    // segment and 5, 15, 25 on the second, which starts from the walk point at 20 m and
-    // not from the vertex at 25 m.
-    SetEdge({{0, 30}, {25, 30}, {60, 30}});
-    EXPECT_EQ(DenseEdgePointCount(1), 5);
-    SampleFairwayEdge(1);
-    EXPECT_EQ(ReadResult("l_s.txt"), "10.00\r\n20.00\r\n30.00\r\n40.00\r\n50.00\r\n");
-    for (std::size_t j = 1; j <= 5; ++j)
-        EXPECT_EQ(State.EdgeDistance[j], 30) << j;
-    EXPECT_EQ(State.EdgeDistance[6], 7);
+    // Along a line 30 m off the axis the second segment starts from the walk point, not
+    // from the vertex: with the first segment of 25 m the steps at t = 5, 15 end at 20 m
+    // and the second segment (35 m) takes t = 5, 15, 25; with a first segment of 15 m its
+    // one step ends at 10 m and the second (45 m) takes four steps. Walking on from the
+    // vertex would give 35, 45, 55 and 25, 35, 45, 55.
+    struct Case {
+        const char *name;
+        double vertexX;
+    } cases[] = {{"two walked points on the first segment", 25},
+                 {"one walked point on the first segment", 15}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t j = 1; j <= 6; ++j)
+            State.EdgeDistance[j] = 7;
+        SetEdge({{0, 30}, {c.vertexX, 30}, {60, 30}});
+        EXPECT_EQ(DenseEdgePointCount(1), 5);
+        SampleFairwayEdge(1);
+        EXPECT_EQ(ReadResult("l_s.txt"), "10.00\r\n20.00\r\n30.00\r\n40.00\r\n50.00\r\n");
+        for (std::size_t j = 1; j <= 5; ++j)
+            EXPECT_EQ(State.EdgeDistance[j], 30) << j;
+        EXPECT_EQ(State.EdgeDistance[6], 7);
+    }
 }
 
 TEST_F(SampleFairwayEdgeTest, BandMovesOnOnlyWhenAPointIsTaken) {
