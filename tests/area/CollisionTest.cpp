@@ -1,6 +1,7 @@
 #include "area/Collision.h"
 
 #include "AreaTestSupport.h"
+#include "area/Stations.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,24 @@ TEST_F(SampleFairwayEdgeTest, AxesAlongTheGridLinesSampleAsSlightlyTurnedOnes) {
         for (std::size_t j = 1; j <= 4; ++j)
             EXPECT_NEAR(State.EdgeDistance[j], 50, 1e-9) << c.name << " station " << j;
     }
+}
+
+// The foot of an edge point on an oblique axis counts when it lies between the ends in x
+// or in y. This point lies 0.25 m off the axis start on the perpendicular through it;
+// its foot, rounded, has the start's northing but lies 4 units of the last place west of
+// the start, and 2.3e-10 m along the axis: it is taken for the first station.
+TEST_F(SampleFairwayEdgeTest, FootJustBeforeTheStartInXButOnTheAxisInYIsTaken) {
+    SetAxis(1, 500055, 6000833, 500215, 6000736, 10);
+    const TPoint point = {0x1.e855c84b72effp+18, 0x1.6e4304dae98a4p+22};
+    const TPoint foot = FootOfPerpendicular({500055, 6000833}, {500215, 6000736}, point);
+    ASSERT_LT(foot.x, 500055);
+    ASSERT_EQ(foot.y, 6000833);
+    // A north-going edge of 15 m whose one walked point, 10 m from its start, is the point.
+    SetEdge({{point.x, point.y - 10}, {point.x, point.y + 5}});
+    SampleFairwayEdge(1);
+    EXPECT_EQ(ReadResult("l_s.txt"), "0.00\r\n");
+    EXPECT_NEAR(State.EdgeDistance[1], 0.25, 1e-9);
+    EXPECT_EQ(State.EdgeDistance[2], 7);
 }
 
 TEST(WriteCollisionRow, TwoSidedTailBeyondTheEdgeWithTwentyDecimals) {
