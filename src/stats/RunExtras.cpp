@@ -1,8 +1,8 @@
 #include "stats/RunExtras.h"
 
+#include "area/GridHeadings.h"
+#include "state/ExtraOptions.h"
 #include "state/Variables_graph.h"
-#include "stats/ExtraOptions.h"
-#include "stats/GridConvergence.h"
 #include "stats/StationStatisticsFile.h"
 #include "stats/StationSummary.h"
 
@@ -10,7 +10,6 @@ namespace navorel {
 
 void StartRunExtras() {
     ForgetEdgeDistances();
-    ResetConvergenceRange();
     StartStationStatisticsFile();
 }
 
