@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -126,12 +128,31 @@ TEST(AppendAxisTrackLines, EachTrackFileGetsItsPassagesLinesInAxisAndPassageOrde
     State.TrialCount = 0;
 }
 
+// The window host of the child below: the first status line the sweep shows comes once
+// the first passage is done, and puts the limit on descriptors back.
+class LimitRestoringHost : public areatest::RecordingHost {
+  public:
+    rlimit normal{};
+    std::atomic<bool> lowered{false}, restored{false};
+    void ShowStatus(const std::string &text) override {
+        if (lowered && !restored) {
+            ::setrlimit(RLIMIT_NOFILE, &normal);
+            restored = true;
+        }
+        RecordingHost::ShowStatus(text);
+    }
+};
+
 // A passage contour file that was made but cannot be opened again to take the passage's
 // lines (every descriptor the process may hold in use, as when many passages are written
 // at once) is named among the files that could not be written. In a child process the
 // sweep reads its one trial from a pipe; while it waits for the text, the limit on
 // descriptors is lowered to those the process held before the sweep, so that the contour
 // file, made before the trial is opened, cannot be opened again once the trial is read.
+// A first sweep, of the same trial from a plain file, meets every type that the sweep's
+// threads and the window use before the limit is lowered, and the limit is put back once
+// the passage is done: the sanitizers' check of a type met for the first time needs
+// descriptors of its own.
 TEST(SweepPassages, ContourFileThatCannotBeOpenedAgainIsNamedAsFailed) {
     areatest::ResultsFolder folder;
     State.RunOptions = {true, true, false, false, 0};
@@ -139,7 +160,6 @@ TEST(SweepPassages, ContourFileThatCannotBeOpenedAgainIsNamedAsFailed) {
     const std::string trial = folder.Path() + "/trial.txt";
     ASSERT_EQ(::mkfifo(trial.c_str(), 0600), 0);
     State.TrialCount = 1;
-    State.TrialList[1] = trial;
     areatest::SetAxis(1, 50, 0, 150, 200, 10);
     TAxisTable &a = State.AxisTable;
     a.Bearing[1] = AxisBearing(a.StartX[1], a.StartY[1], a.StopX[1], a.StopY[1]);
@@ -152,25 +172,31 @@ TEST(SweepPassages, ContourFileThatCannotBeOpenedAgainIsNamedAsFailed) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(report[0]);
-        ::alarm(30); // a sweep that never opens its trial ends here
+        ::alarm(30); // a sweep that never opens its trial, or a limit never put back, ends here
         const int lowestFree = ::open("/dev/null", O_RDONLY);
         ::close(lowestFree);
-        rlimit limit{};
-        ::getrlimit(RLIMIT_NOFILE, &limit);
+        LimitRestoringHost host;
+        ::getrlimit(RLIMIT_NOFILE, &host.normal);
+        const std::string text = "0 0 100 100\r\n1 0 100 110\r\n";
+        SetPassageThreads(2);
+        PassageSweep sweep;
+        State.TrialList[1] = folder.Write("plain.txt", text);
+        SweepPassages(host, 1, 1, sweep);
+        State.TrialList[1] = trial;
         std::thread writer([&] {
             // Returns once the sweep opens the trial, after it made the contour file.
             const int fd = ::open(trial.c_str(), O_WRONLY | O_CLOEXEC);
-            limit.rlim_cur = static_cast<rlim_t>(lowestFree);
-            ::setrlimit(RLIMIT_NOFILE, &limit);
-            const std::string text = "0 0 100 100\r\n1 0 100 110\r\n";
+            rlimit lowered = host.normal;
+            lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+            ::setrlimit(RLIMIT_NOFILE, &lowered);
+            host.lowered = true;
             if (fd < 0 || ::write(fd, text.data(), text.size()) != std::ssize(text))
                 ::_exit(2);
             ::close(fd);
+            while (!host.restored)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
-        SetPassageThreads(2);
         WriteFailures.Clear();
-        areatest::RecordingHost host;
-        PassageSweep sweep;
         SweepPassages(host, 1, 1, sweep);
         writer.join();
         const std::string named = WriteFailures.FirstFile;
