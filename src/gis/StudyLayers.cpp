@@ -3,6 +3,7 @@
 #include "area/Statistics.h"
 #include "geo/Angles.h"
 #include "gis/CompletedRun.h"
+#include "io/ResultFileNames.h"
 #include "io/ResultFiles.h"
 #include "io/TextReader.h"
 #include "state/ExtraOptions.h"
@@ -94,7 +95,7 @@ bool AddBoundaries(std::vector<GisLayer> &layers, std::string &error) {
                                 {{"axis", GisFieldType::Integer},
                                  {"kind", GisFieldType::Text},
                                  {"side", GisFieldType::Text}});
-    const std::string path = ResultsDir() + "pasy.txt";
+    const std::string path = BoundaryFilePath();
     TextReader file;
     if (!file.Open(path)) {
         error = ResultsName(path) + " could not be read";

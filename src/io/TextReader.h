@@ -20,12 +20,19 @@
 //  - Each reader keeps its own pending read error; asking for it clears it.
 // A reader never throws and never reads past its data.
 
-#include "state/Variables_graph.h"
+#include "state/Numeric.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace navorel {
+
+// A real token taken from elsewhere (a field of a delimited file) by the rules above: false
+// when the text is not a real token, is longer than 64 characters or overflows the type.
+// The value is the one a reader would give the same token.
+bool ParseRealToken(std::string_view token, double &value);
+bool ParseRealToken(std::string_view token, Extended &value);
 
 class TextReader {
   public:

@@ -14,14 +14,13 @@
 // bounds mean_max + k sd_max and mean_min - k sd_min, the edge distance, and P(edge) with
 // the bounds of its bootstrap 95 % interval (6 decimals). Offsets in metres, 3 decimals.
 
+#include "io/ResultFileNames.h"
 #include "stats/StationSummary.h"
 
 #include <cstdint>
 #include <string>
 
 namespace navorel {
-
-inline constexpr const char *StationStatisticsFileName = "station_statistics.csv";
 
 inline constexpr const char *StationStatisticsHeader =
     "axis[-],station[-],x[m],y[m],passages[-],mean_max[m],sd_max[m],mean_min[m],sd_min[m],"
