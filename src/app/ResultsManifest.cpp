@@ -104,7 +104,7 @@ std::string UtcNow() {
     return text;
 }
 
-Json FileObject(const TStudyFile &file) {
+Json FileObject(const StudyFile &file) {
     Json o = Json::object();
     if (!file.Role.empty())
         o["role"] = file.Role;
@@ -136,8 +136,8 @@ std::vector<std::string> WrittenResultFiles() {
 
 } // namespace
 
-TStudyFile DescribeFile(const std::string &role, const std::string &path) {
-    TStudyFile file;
+StudyFile DescribeFile(const std::string &role, const std::string &path) {
+    StudyFile file;
     file.Role = role;
     file.Path = path;
     std::string content;
@@ -149,8 +149,8 @@ TStudyFile DescribeFile(const std::string &role, const std::string &path) {
     return file;
 }
 
-std::vector<TStudyFile> StudyInputs() {
-    std::vector<TStudyFile> files;
+std::vector<StudyFile> StudyInputs() {
+    std::vector<StudyFile> files;
     files.push_back(
         DescribeFile("area configuration", State.BaseDir + "/" + AreaConfigurationName));
     const std::size_t features = std::min<std::size_t>(State.FeatureCount, MaxFeatures);
@@ -290,7 +290,7 @@ std::string RunManifestText(const std::string &reportName) {
     manifest["results_folder"] = ResultsDir();
 
     Json inputs = Json::array();
-    for (const TStudyFile &file : StudyInputs())
+    for (const StudyFile &file : StudyInputs())
         inputs.push_back(FileObject(file));
     manifest["inputs"] = inputs;
 

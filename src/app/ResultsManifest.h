@@ -15,7 +15,7 @@ namespace navorel {
 inline constexpr const char *RunManifestName = "run.json";
 inline constexpr const char *EarlierResultsFolder = "earlier";
 
-struct TStudyFile {
+struct StudyFile {
     std::string Role; // "area configuration", "chart feature 2", "ship contour", "trial 1", ...
     std::string Path; // full path
     bool Found = false;
@@ -24,11 +24,11 @@ struct TStudyFile {
 };
 
 // Size and SHA-256 of one file.
-TStudyFile DescribeFile(const std::string &role, const std::string &path);
+StudyFile DescribeFile(const std::string &role, const std::string &path);
 
 // The files the last run read: the area configuration, the chart feature files, the ship
 // file and the trial files (with two antennas their port files too), in that order.
-std::vector<TStudyFile> StudyInputs();
+std::vector<StudyFile> StudyInputs();
 
 // The warnings of the run in progress (or of the last run), in the order met.
 const std::vector<std::string> &RunWarnings();
