@@ -57,9 +57,10 @@ void AddWrittenResult(const std::string &path);
 // Moves the files that the result folder's manifest lists and that are not among planned
 // (nor planned by PlanRunOutput) into its "earlier" folder, replacing files of the same
 // name there. A file whose digest differs from the manifest's was changed after that run:
-// it moves as well and is named in a warning. Without a manifest nothing moves. Returns
-// the number of files moved.
-int SetAsideEarlierResults(const std::vector<std::string> &planned);
+// it moves as well and is named in a warning; with strict set such a warning is thrown as
+// RunError before anything moves. Without a manifest nothing moves. Returns the number of
+// files moved.
+int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict = false);
 
 // The number of files the last run moved into "earlier".
 int MovedToEarlier();
