@@ -174,7 +174,7 @@ void StartClick(RunHost &host) {
     std::vector<std::string> trialPaths;
     for (std::size_t k = 1; k <= State.TrialCount; ++k)
         trialPaths.push_back(State.TrialList[k]);
-    SetAsideEarlierResults(RunResultFiles(trialPaths));
+    SetAsideEarlierResults(RunResultFiles(trialPaths), StrictChecks);
     for (std::size_t w = warningsBefore; w < RunWarnings().size(); ++w)
         host.ShowWarning(RunWarnings()[w]);
     try {

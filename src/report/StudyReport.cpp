@@ -55,7 +55,7 @@ void KeyValues(PageWriter &page, const KeyValueRows &rows, double left, double w
         page.Row({{key, left, Mm(62)}, {value, left + Mm(64), width - Mm(64)}}, font);
 }
 
-void WriteInputs(PageWriter &page, const std::vector<TStudyFile> &inputs) {
+void WriteInputs(PageWriter &page, const std::vector<StudyFile> &inputs) {
     page.Heading(QStringLiteral("Inputs"));
     const QFont font = SansFont(8);
     const QFont mono = MonoFont(7.5);
@@ -66,7 +66,7 @@ void WriteInputs(PageWriter &page, const std::vector<TStudyFile> &inputs) {
               {QStringLiteral("bytes"), Mm(137), Mm(20), true},
               {QStringLiteral("SHA-256"), Mm(160), w - Mm(160)}},
              bold);
-    for (const TStudyFile &file : inputs) {
+    for (const StudyFile &file : inputs) {
         const QString digest = file.Found ? Text(file.Sha256) : QStringLiteral("(not found)");
         const QString bytes = file.Found ? QString::number(file.Bytes) : QString();
         page.Row({{Text(file.Role), 0, Mm(40)},
@@ -124,6 +124,16 @@ void WriteOptionsAndCounts(PageWriter &page) {
     KeyValues(page, counts, half, half);
     if (page.Top() < optionsBottom)
         page.SetTop(optionsBottom);
+}
+
+// What the input checks found likely wrong but let pass, as the run's manifest has it.
+void WriteWarnings(PageWriter &page) {
+    const std::vector<std::string> &warnings = RunWarnings();
+    if (warnings.empty())
+        return;
+    page.Heading(QStringLiteral("Warnings"));
+    for (const std::string &warning : warnings)
+        page.Paragraph(QString::fromStdString(warning));
 }
 
 void WriteToleranceNote(PageWriter &page) {
@@ -200,7 +210,7 @@ void WritePlotPage(PageWriter &page, QPainter &painter, const ReportSettings &se
     plot.Zoom = settings.Zoom;
     plot.Interval = settings.Interval;
     plot.DrawLabels = true;
-    TToleranceLines tolerance;
+    ToleranceLines tolerance;
     if (ExtraOptions.ToleranceLines) {
         ComputeToleranceLines(tolerance);
         plot.Tolerance = &tolerance;
@@ -218,8 +228,8 @@ void WritePlotPage(PageWriter &page, QPainter &painter, const ReportSettings &se
     page.Advance(Mm(42));
 }
 
-std::vector<TStationSummary> AxisSummaries(std::uint8_t axis) {
-    std::vector<TStationSummary> summaries;
+std::vector<StationSummary> AxisSummaries(std::uint8_t axis) {
+    std::vector<StationSummary> summaries;
     const std::size_t stations = std::min<std::size_t>(State.OutputStationCount[axis], MaxStations);
     summaries.reserve(stations);
     for (std::size_t k = 1; k <= stations; ++k)
@@ -228,11 +238,11 @@ std::vector<TStationSummary> AxisSummaries(std::uint8_t axis) {
 }
 
 // The widest extents the tolerance bounds and the two-standard-deviation bounds ask for.
-QString AxisWidths(const std::vector<TStationSummary> &summaries) {
-    const TStationSummary *upper = nullptr;
-    const TStationSummary *lower = nullptr;
+QString AxisWidths(const std::vector<StationSummary> &summaries) {
+    const StationSummary *upper = nullptr;
+    const StationSummary *lower = nullptr;
     Extended twoSdUpper = -1e300L, twoSdLower = 1e300L;
-    for (const TStationSummary &s : summaries) {
+    for (const StationSummary &s : summaries) {
         if (s.Passages < 2 || !(s.Factor > 0))
             continue;
         if (upper == nullptr || s.ToleranceUpper > upper->ToleranceUpper)
@@ -289,7 +299,7 @@ void TableHeader(PageWriter &page) {
     page.Row(TableCells(texts), SansFont(7, true));
 }
 
-void StationRow(PageWriter &page, const TStationSummary &s, double discretization) {
+void StationRow(PageWriter &page, const StationSummary &s, double discretization) {
     QString t[ColumnCount];
     t[0] = QString::number(s.Station);
     t[1] = Fixed(static_cast<Extended>(s.Station) * discretization, 1);
@@ -324,7 +334,7 @@ void StationRow(PageWriter &page, const TStationSummary &s, double discretizatio
 
 void WriteAxis(PageWriter &page, QPainter &painter, std::uint8_t axis) {
     const TAxisTable &a = State.AxisTable;
-    const std::vector<TStationSummary> summaries = AxisSummaries(axis);
+    const std::vector<StationSummary> summaries = AxisSummaries(axis);
     page.NewPage();
     page.Heading(QStringLiteral("Axis %1").arg(axis));
     page.Paragraph(QStringLiteral("From (%1, %2) to (%3, %4), a station every %5 m, %6 stations "
@@ -344,7 +354,7 @@ void WriteAxis(PageWriter &page, QPainter &painter, std::uint8_t axis) {
     page.Advance(chartHeight + Mm(3));
     TableHeader(page);
     const double rowHeight = QFontMetricsF(SansFont(7), painter.device()).height() * 1.15;
-    for (const TStationSummary &s : summaries) {
+    for (const StationSummary &s : summaries) {
         if (page.Left() < rowHeight) {
             page.NewPage();
             page.Paragraph(QStringLiteral("Axis %1, continued").arg(axis));
@@ -385,6 +395,7 @@ bool WriteStudyReport(const std::string &path, const ReportSettings &settings, s
                 .arg(Text(State.BaseDir))
                 .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
         WriteOptionsAndCounts(page);
+        WriteWarnings(page);
         WriteToleranceNote(page);
         WriteInputs(page, StudyInputs());
         WritePlotPage(page, painter, settings);

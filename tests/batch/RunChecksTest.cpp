@@ -176,6 +176,11 @@ TEST(RunChecks, OneRunsFilesInResultsAndTheEarlierOnesAside) {
         0);
     const auto first = study.Results();
     study.Write("Results/l_s.txt", "edited\r\n");
+    // With strict checks the changed file refuses the run before anything moves.
+    const auto edited = FilesUnder(study.Path());
+    const testing::BatchOutcome strict = RunBatch(Utm + "--strict Trials/run1.txt");
+    EXPECT_EQ(strict.status, 1) << strict.output;
+    EXPECT_EQ(FilesUnder(study.Path()), edited);
     const testing::BatchOutcome second = RunBatch(Utm + "Trials/run1.txt");
     study.Leave();
     ASSERT_EQ(second.status, 0) << second.output;
@@ -196,6 +201,36 @@ TEST(RunChecks, OneRunsFilesInResultsAndTheEarlierOnesAside) {
         EXPECT_EQ(study.Read(std::string("Results/earlier/") + moved), first.at(moved)) << moved;
     EXPECT_EQ(study.Read("Results/earlier/l_s.txt"), "edited\r\n");
     EXPECT_TRUE(study.Exists("Results/earlier/run.json"));
+}
+
+// The manifest is outside input: a name in it that leads out of the result folder moves
+// nothing, and a manifest that cannot be read leaves every file in place with a warning.
+TEST(RunChecks, AManifestEditedByHandMovesNothingFromElsewhere) {
+    StudyFolder study;
+    WriteStudy(study);
+    study.Write("Results/keep.txt", "kept\r\n");
+    study.Write("Results/run.json",
+                R"({"results": [{"name": "../ship.txt"}, {"name": ".."}, {"path": "/x/keep.txt",)"
+                R"( "sha256": "0"}, {"name": "Trials/run1.txt"}]})");
+    study.Enter();
+    const testing::BatchOutcome first = RunBatch(Utm + "Trials/run1.txt");
+    study.Write("Results/run.json", "{ not json");
+    study.Write("Results/keep.txt", "kept\r\n");
+    const testing::BatchOutcome second = RunBatch(Utm + "Trials/run1.txt");
+    study.Leave();
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_TRUE(study.Exists("ship.txt"));
+    EXPECT_TRUE(study.Exists("Trials/run1.txt"));
+    // The one plain name of the folder moved, and was named as changed.
+    EXPECT_EQ(study.Read("Results/earlier/keep.txt"), "kept\r\n");
+    EXPECT_NE(first.output.find("Results/keep.txt: changed since the earlier run"),
+              std::string::npos)
+        << first.output;
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_NE(second.output.find("run.json: the earlier run's manifest cannot be read"),
+              std::string::npos)
+        << second.output;
+    EXPECT_EQ(study.Read("Results/keep.txt"), "kept\r\n");
 }
 
 TEST(RunChecks, ResultsAndStudyFolders) {
