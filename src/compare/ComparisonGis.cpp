@@ -30,29 +30,14 @@ bool WriteComparisonGis(const std::string &path, const UtmZone &zone,
     for (const TResultSet &set : sets)
         for (std::size_t a = 0; a < set.Axes.size(); ++a)
             for (int kind = 0; kind < BoundaryKinds; ++kind)
-                for (const bool right : {true, false}) {
-                    const auto &stations = set.Axes[a].Stations;
-                    const std::size_t k = static_cast<std::size_t>(kind);
-                    std::vector<TPoint> line;
-                    const auto flush = [&] {
-                        if (line.size() >= 2)
-                            boundaries.Features.push_back({{set.Name, static_cast<long long>(a + 1),
-                                                            std::string(BoundaryKindNames[kind]),
-                                                            std::string(right ? "right" : "left")},
-                                                           line,
-                                                           {}});
-                        line.clear();
-                    };
-                    for (const TComparedStation &s : stations) {
-                        if (!s.Extents[k].Known) {
-                            flush();
-                            continue;
-                        }
-                        line.push_back(right ? TPoint{s.Points[k][0], s.Points[k][1]}
-                                             : TPoint{s.Points[k][2], s.Points[k][3]});
-                    }
-                    flush();
-                }
+                for (const bool right : {true, false})
+                    for (std::vector<TPoint> &line :
+                         BoundaryLines(set.Axes[a], static_cast<BoundaryKind>(kind), right))
+                        boundaries.Features.push_back({{set.Name, static_cast<long long>(a + 1),
+                                                        std::string(BoundaryKindNames[kind]),
+                                                        std::string(right ? "right" : "left")},
+                                                       std::move(line),
+                                                       {}});
     return WriteGisLayers(path, zone, {axes, boundaries}, error);
 }
 

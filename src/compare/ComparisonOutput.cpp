@@ -3,6 +3,7 @@
 #include "compare/Comparison.h"
 #include "io/NumberWriter.h"
 #include "plotter/PlotFile.h"
+#include "plotter/ScenarioPalette.h"
 #include "report/ReportPages.h"
 
 #include <QDateTime>
@@ -354,15 +355,6 @@ void WriteManifests(PageWriter &page, const std::vector<TResultSet> &sets) {
 }
 
 } // namespace
-
-QColor ScenarioColour(std::size_t index) {
-    // Okabe and Ito's palette, told apart with every common colour vision deficiency; the
-    // yellow last, as it shows least on white.
-    static const QColor Palette[] = {
-        QColor(0, 114, 178), QColor(213, 94, 0),   QColor(0, 158, 115), QColor(204, 121, 167),
-        QColor(230, 159, 0), QColor(86, 180, 233), QColor(0, 0, 0),     QColor(240, 228, 66)};
-    return Palette[index % (sizeof Palette / sizeof Palette[0])];
-}
 
 void DrawComparison(QPainter &painter, const QRectF &area, const std::vector<TResultSet> &sets) {
     painter.save();

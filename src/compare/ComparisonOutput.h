@@ -1,14 +1,13 @@
 #pragma once
 // The comparison of scenarios drawn and reported: every scenario's outermost boundaries
 // overlaid on the grid, each in its colour of a palette that stays apart for colour-blind
-// readers (Okabe and Ito), the area between the baseline's outermost boundaries veiled;
+// readers (ScenarioColour), the area between the baseline's outermost boundaries veiled;
 // and the report, a PDF with that picture, a page per axis with the widths of every
 // scenario along the stations and the table of their changes, and the manifests of all
 // sets with their inputs' SHA-256.
 
 #include "compare/ResultSet.h"
 
-#include <QColor>
 #include <QRectF>
 
 #include <string>
@@ -17,9 +16,6 @@
 class QPainter;
 
 namespace navorel {
-
-// The colour of the scenario at index (0 the baseline); eight colours, then again.
-QColor ScenarioColour(std::size_t index);
 
 // Draws the overlaid boundaries into area, with the grid and a legend of one entry per
 // scenario.

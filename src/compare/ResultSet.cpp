@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -323,6 +324,25 @@ bool ReadResultSet(const std::string &name, const std::string &folder, TResultSe
         PlaceBoundaryRows(set.Axes[a], rows);
     }
     return ReadStationStatistics(folder + "/" + StationStatisticsFileName, set, error);
+}
+
+std::vector<std::vector<TPoint>> BoundaryLines(const TComparedAxis &axis, BoundaryKind kind,
+                                               bool right) {
+    std::vector<std::vector<TPoint>> lines(1);
+    const std::size_t k = static_cast<std::size_t>(kind);
+    for (const TComparedStation &s : axis.Stations) {
+        if (!s.Extents[k].Known) {
+            if (!lines.back().empty())
+                lines.emplace_back();
+            continue;
+        }
+        lines.back().push_back(right ? TPoint{s.Points[k][0], s.Points[k][1]}
+                                     : TPoint{s.Points[k][2], s.Points[k][3]});
+    }
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::vector<TPoint> &l) { return l.size() < 2; }),
+                lines.end());
+    return lines;
 }
 
 bool CheckComparable(const std::vector<TResultSet> &sets, std::string &error) {

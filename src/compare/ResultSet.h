@@ -12,6 +12,8 @@
 // side of the larger northing; their side is the one whose outermost offset matches the
 // boundary file's outermost point there.
 
+#include "state/Variables_graph.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -68,6 +70,11 @@ bool ReadResultSet(const std::string &name, const std::string &folder, TResultSe
 // its left one. Where boundaries of another origin give widths of their own (clearances to
 // the fairway edge, say), this is the one place they join the comparison.
 double StationWidth(const TComparedStation &station, BoundaryKind kind);
+
+// The boundary of a kind on one side of an axis, as lines in grid coordinates: one along
+// every run of consecutive stations where it is known.
+std::vector<std::vector<TPoint>> BoundaryLines(const TComparedAxis &axis, BoundaryKind kind,
+                                               bool right);
 
 // Refuses sets that cannot be compared with the first (the baseline): another number of
 // axes, an axis with other stations, or one that runs elsewhere. The message names the set
