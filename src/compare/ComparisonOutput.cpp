@@ -415,36 +415,32 @@ bool WriteComparisonReport(const std::string &path, const std::vector<TResultSet
         error = "cannot write the report " + path + ": " + file.errorString().toStdString();
         return false;
     }
-    {
-        QPdfWriter pdf(&file);
-        pdf.setTitle(QStringLiteral("Navorel comparison of scenarios"));
-        pdf.setCreator(QStringLiteral("Navorel"));
-        SetReportPageLayout(pdf);
-        QPainter painter(&pdf);
-        if (!painter.isActive()) {
-            file.cancelWriting();
-            error = "cannot draw the report " + path;
-            return false;
-        }
-        PageWriter page(pdf, painter, QStringLiteral("Navorel comparison of scenarios"));
-        page.Title(QStringLiteral("Comparison of scenarios"));
-        QString names;
-        for (std::size_t i = 0; i < sets.size(); ++i)
-            names += (i == 0 ? QString() : QStringLiteral(", ")) + Text(sets[i].Name);
-        page.Paragraph(
-            QStringLiteral("%1 scenarios: %2; the baseline is %3. Compared %4 UTC. "
-                           "Widths are measured across each axis between the two "
-                           "boundaries of a kind; a change is the scenario's width "
-                           "less the baseline's at the same station.")
-                .arg(sets.size())
-                .arg(names, Text(sets.front().Name),
-                     QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
-        const double h = page.Left() - Mm(2);
-        DrawComparison(painter, QRectF(0, page.Top(), page.Width(), h), sets);
-        const std::vector<TAxisChange> changes = AxisChanges(sets);
-        for (std::size_t a = 0; a < sets.front().Axes.size(); ++a)
-            WriteAxisPage(page, painter, sets, a, changes);
-        WriteManifests(page, sets);
+    const bool drawn = DrawReportPages(
+        file, QStringLiteral("Navorel comparison of scenarios"),
+        [&](PageWriter &page, QPainter &painter) {
+            page.Title(QStringLiteral("Comparison of scenarios"));
+            QString names;
+            for (std::size_t i = 0; i < sets.size(); ++i)
+                names += (i == 0 ? QString() : QStringLiteral(", ")) + Text(sets[i].Name);
+            page.Paragraph(QStringLiteral("%1 scenarios: %2; the baseline is %3. Compared %4 UTC. "
+                                          "Widths are measured across each axis between the two "
+                                          "boundaries of a kind; a change is the scenario's width "
+                                          "less the baseline's at the same station.")
+                               .arg(sets.size())
+                               .arg(names, Text(sets.front().Name),
+                                    QDateTime::currentDateTimeUtc().toString(
+                                        QStringLiteral("yyyy-MM-dd HH:mm"))));
+            const double h = page.Left() - Mm(2);
+            DrawComparison(painter, QRectF(0, page.Top(), page.Width(), h), sets);
+            const std::vector<TAxisChange> changes = AxisChanges(sets);
+            for (std::size_t a = 0; a < sets.front().Axes.size(); ++a)
+                WriteAxisPage(page, painter, sets, a, changes);
+            WriteManifests(page, sets);
+        });
+    if (!drawn) {
+        file.cancelWriting();
+        error = "cannot draw the report " + path;
+        return false;
     }
     if (!file.commit()) {
         error = "cannot write the report " + path + ": " + file.errorString().toStdString();

@@ -12,7 +12,10 @@
 #include <QPdfWriter>
 #include <QString>
 
+#include <QSaveFile>
+
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -141,5 +144,21 @@ class PageWriter {
     QString footer_;
     int page_ = 1;
 };
+
+// Draws the pages of a report titled title into the open file: A4 landscape, the title in
+// every page's footer. False when the PDF cannot be drawn.
+inline bool DrawReportPages(QSaveFile &file, const QString &title,
+                            const std::function<void(PageWriter &, QPainter &)> &draw) {
+    QPdfWriter pdf(&file);
+    pdf.setTitle(title);
+    pdf.setCreator(QStringLiteral("Navorel"));
+    SetReportPageLayout(pdf);
+    QPainter painter(&pdf);
+    if (!painter.isActive())
+        return false;
+    PageWriter page(pdf, painter, title);
+    draw(page, painter);
+    return true;
+}
 
 } // namespace navorel

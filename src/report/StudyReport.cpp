@@ -377,30 +377,25 @@ bool WriteStudyReport(const std::string &path, const ReportSettings &settings, s
         error = "cannot write the report " + path + ": " + file.errorString().toStdString();
         return false;
     }
-    {
-        QPdfWriter pdf(&file);
-        pdf.setTitle(QStringLiteral("Navorel study report"));
-        pdf.setCreator(QStringLiteral("Navorel"));
-        SetReportPageLayout(pdf);
-        QPainter painter(&pdf);
-        if (!painter.isActive()) {
-            file.cancelWriting();
-            error = "cannot draw the report " + path;
-            return false;
-        }
-        PageWriter page(pdf, painter, QStringLiteral("Navorel study report"));
-        page.Title(QStringLiteral("Navorel study report"));
-        page.Paragraph(
-            QStringLiteral("Study folder %1, reported %2 UTC.")
-                .arg(Text(State.BaseDir))
-                .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
-        WriteOptionsAndCounts(page);
-        WriteWarnings(page);
-        WriteToleranceNote(page);
-        WriteInputs(page, StudyInputs());
-        WritePlotPage(page, painter, settings);
-        for (std::size_t axis = 1; axis <= AxisCount(); ++axis)
-            WriteAxis(page, painter, static_cast<std::uint8_t>(axis));
+    const bool drawn = DrawReportPages(
+        file, QStringLiteral("Navorel study report"), [&](PageWriter &page, QPainter &painter) {
+            page.Title(QStringLiteral("Navorel study report"));
+            page.Paragraph(QStringLiteral("Study folder %1, reported %2 UTC.")
+                               .arg(Text(State.BaseDir))
+                               .arg(QDateTime::currentDateTimeUtc().toString(
+                                   QStringLiteral("yyyy-MM-dd HH:mm"))));
+            WriteOptionsAndCounts(page);
+            WriteWarnings(page);
+            WriteToleranceNote(page);
+            WriteInputs(page, StudyInputs());
+            WritePlotPage(page, painter, settings);
+            for (std::size_t axis = 1; axis <= AxisCount(); ++axis)
+                WriteAxis(page, painter, static_cast<std::uint8_t>(axis));
+        });
+    if (!drawn) {
+        file.cancelWriting();
+        error = "cannot draw the report " + path;
+        return false;
     }
     const std::string manifest = ManifestPathFor(path);
     if (!WriteRunManifest(manifest, NamePart(path), error)) {

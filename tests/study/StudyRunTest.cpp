@@ -33,8 +33,11 @@ std::map<std::string, std::string> FilesUnder(const std::string &folder) {
 class StudyRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (StudyFolder *f : {&bySteps, &byHand})
+        // The example's inputs, without results of an earlier run there.
+        for (StudyFolder *f : {&bySteps, &byHand}) {
             fs::copy(NAVOREL_EXAMPLE, f->Path(), fs::copy_options::recursive);
+            fs::remove_all(f->Path() + "/Results");
+        }
         bySteps.Write("two.toml", R"([options]
 ship = "ship_200x30.txt"
 coordinates = "utm"
