@@ -3,7 +3,9 @@
 
 #include "compare/Comparison.h"
 #include "compare/ComparisonGis.h"
+#ifdef NAVOREL_COMPARE_PICTURES
 #include "compare/ComparisonOutput.h"
+#endif
 #include "gis/GisFormat.h"
 #include "io/ResultFiles.h"
 
@@ -81,6 +83,15 @@ int main(int argc, char **argv) {
     }
     if (named.size() < 2 || named.size() > 8)
         UsageError("give two to eight sets, not " + std::to_string(named.size()));
+#ifndef NAVOREL_COMPARE_PICTURES
+    if (!plot.empty() || !report.empty()) {
+        std::fprintf(stderr,
+                     "navorel-compare: %s: this build has no windows and draws no "
+                     "pictures or reports\n",
+                     plot.empty() ? "--report" : "--plot");
+        return 1;
+    }
+#endif
     navorel::UtmZone zone;
     if (!gis.empty()) {
         if (navorel::GisFormatOf(gis) == navorel::GisFormat::Unknown)
@@ -130,6 +141,7 @@ int main(int argc, char **argv) {
     written("table", table, WriteWhole(table, navorel::ComparisonTableText(sets)), "");
     const std::string summary = navorel::SummaryPathFor(table);
     written("summary", summary, WriteWhole(summary, navorel::ComparisonSummaryText(sets)), "");
+#ifdef NAVOREL_COMPARE_PICTURES
     if (!plot.empty()) {
         const bool ok = navorel::WriteComparisonPicture(plot, sets, error);
         written("picture", plot, ok, ok ? "" : error);
@@ -138,6 +150,7 @@ int main(int argc, char **argv) {
         const bool ok = navorel::WriteComparisonReport(report, sets, error);
         written("report", report, ok, ok ? "" : error);
     }
+#endif
     if (!gis.empty()) {
         const bool ok = navorel::WriteComparisonGis(gis, zone, sets, error);
         written("GIS file", gis, ok, ok ? "" : error);
