@@ -332,7 +332,7 @@ void WriteManifests(PageWriter &page, const std::vector<TResultSet> &sets) {
         page.Heading(QStringLiteral("%1%2")
                          .arg(Text(s.Name))
                          .arg(i == 0 ? QStringLiteral(" (baseline)") : QString()));
-        page.Paragraph(QStringLiteral("Results %1, run %2 UTC in the study folder %3. "
+        page.Paragraph(QStringLiteral("Results %1, run at %2 in the study folder %3. "
                                       "Options: %4.%5")
                            .arg(Text(s.Folder), Text(s.Created), Text(s.StudyFolder),
                                 Text(s.Options),

@@ -7,6 +7,7 @@
 #include "compare/ComparisonOutput.h"
 #endif
 #include "gis/GisFormat.h"
+#include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 
 #include <CLI/CLI.hpp>
@@ -126,6 +127,23 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "navorel-compare: %s\n", error.c_str());
         return 1;
     }
+
+    // The outermost boundaries' largest changes, axis by axis, for the reader at the terminal.
+    if (!quiet)
+        for (const navorel::TAxisChange &c : navorel::AxisChanges(sets)) {
+            if (c.Kind != navorel::BoundaryKind::Outermost)
+                continue;
+            std::string line = "Axis " + std::to_string(c.Axis) + ", " + sets[c.Set].Name +
+                               " against " + sets[0].Name + " (outermost width): ";
+            line += c.Widening.Found ? "widened by " + navorel::FormatFixed(c.Widening.Metres, 2) +
+                                           " m at station " + std::to_string(c.Widening.Station)
+                                     : "no widening";
+            line += c.Narrowing.Found
+                        ? "; narrowed by " + navorel::FormatFixed(-c.Narrowing.Metres, 2) +
+                              " m at station " + std::to_string(c.Narrowing.Station)
+                        : "; no narrowing";
+            std::printf("%s\n", line.c_str());
+        }
 
     int status = 0;
     const auto written = [&](const char *what, const std::string &path, bool ok,
