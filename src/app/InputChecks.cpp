@@ -11,6 +11,7 @@
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
 #include "stats/ExtraOptions.h"
+#include "stats/RunExtras.h"
 #include "stats/StationStatisticsFile.h"
 
 #include <algorithm>
@@ -116,8 +117,12 @@ std::vector<std::string> RunResultFiles(std::size_t trials) {
         for (int k = 1; k <= static_cast<int>(State.AxisCount); ++k)
             files.push_back(CollisionFileName(k));
     }
-    if (ExtraOptions.StationStatistics)
+    if (WritesStationStatistics())
         files.push_back(results + StationStatisticsFileName);
+    if (ExtraOptions.Clearances) {
+        files.push_back(results + ClearancesFileName);
+        files.push_back(results + ClearanceSummaryFileName);
+    }
     return files;
 }
 

@@ -156,6 +156,13 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::Window) {
     checkPalette.setColor(QPalette::WindowText, LabelWhite);
     CheckBox1->setPalette(checkPalette);
     CheckBox1->setChecked(false);
+    // The clearances to the chart features and the fairway's widths, off at start, in the
+    // strip between the station statistics and START.
+    CheckBox2 = new QCheckBox(QStringLiteral("Clearances"), this);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox2->setGeometry(361, 479, 128, 16);
+    CheckBox2->setPalette(checkPalette);
+    CheckBox2->setChecked(false);
 
     // A click on the first, second or fourth group runs the handler of the first; the
     // third has none. The other handlers run at START only.
@@ -182,9 +189,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::Window) {
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
 
-    QWidget *order[] = {Start,       Edit1, Edit2,       ListBox1,  Memo1,      RadioGroup1,
-                        Edit3,       Edit4, Edit5,       Edit6,     Edit7,      RadioGroup2,
-                        RadioGroup3, Edit8, RadioGroup4, CheckBox1, RadioGroup5};
+    QWidget *order[] = {Start,       Edit1, Edit2,       ListBox1,  Memo1,       RadioGroup1,
+                        Edit3,       Edit4, Edit5,       Edit6,     Edit7,       RadioGroup2,
+                        RadioGroup3, Edit8, RadioGroup4, CheckBox1, RadioGroup5, CheckBox2};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     Start->setFocus();
@@ -381,6 +388,7 @@ void TForm1::ApplyOptions() {
             if (RadioGroup5->ItemIndex() == 0 || RadioGroup5->ItemIndex() == 1)
                 ExtraOptions.StationStatistics = RadioGroup5->ItemIndex() == 0;
             ExtraOptions.GridHeadings = CheckBox1->isChecked();
+            ExtraOptions.Clearances = CheckBox2->isChecked();
         },
         true);
 }

@@ -89,6 +89,7 @@ class TForm1 : public QWidget, public RunHost {
     // Beyond the four groups: "Station statistics:" and "Convert true headings to grid".
     RadioGroup *RadioGroup5;
     QCheckBox *CheckBox1;
+    QCheckBox *CheckBox2; // "Clearances"
     QProgressBar *ProgressBar1;
 
     TForm2 *plotter_ = nullptr;

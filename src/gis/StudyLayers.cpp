@@ -1,6 +1,7 @@
 #include "gis/StudyLayers.h"
 
 #include "area/Statistics.h"
+#include "gis/Clearances.h"
 #include "gis/CompletedRun.h"
 #include "io/ResultFiles.h"
 #include "io/TextReader.h"
@@ -14,10 +15,6 @@
 namespace navorel {
 
 namespace {
-
-// Type 1 chart features are stored relative to this grid point.
-constexpr Extended RelativeOriginX = 408568.434L;
-constexpr Extended RelativeOriginY = 6098705.486L;
 
 constexpr Extended DegreesPerRadian = 57.295779513082320876798L;
 
@@ -256,11 +253,7 @@ void AddChartFeatures(std::vector<GisLayer> &layers) {
         GisLayer &layer = byType[static_cast<std::size_t>(type - 1)];
         std::vector<TPoint> points;
         for (std::size_t i = first; i < next && i <= MaxFeaturePoints; ++i) {
-            TPoint p = State.FeaturePoints[i];
-            if (type == 1)
-                p = {static_cast<double>(static_cast<Extended>(p.x) + RelativeOriginX),
-                     static_cast<double>(static_cast<Extended>(p.y) + RelativeOriginY)};
-            points.push_back(p);
+            points.push_back(FeatureGridPoint(feature.TypeCode, State.FeaturePoints[i]));
         }
         const std::string file = feature.FileName;
         if (layer.Kind == GisGeometryKind::Point) {

@@ -88,6 +88,13 @@ struct TTrackRecord {
     Extended Northing;
 };
 
+// The reference point of one time step as placed, for what is reported after the run.
+struct TTrackPoint {
+    double Time;     // seconds
+    double Easting;  // metres, the record's easting rounded to a double
+    double Northing; // metres
+};
+
 struct TCurrentTrack : TTrackRecord {
     double PortTime;
     Extended PortEasting, PortNorthing;
@@ -147,6 +154,9 @@ struct RunState {
 
     // [hull contour point][time step][passage] of (easting, northing).
     Table<Table<Table<TPoint, MaxPassages>, MaxRecords>, MaxDensePoints> PositionHistory;
+
+    // [time step][passage]: the reference point of each placed hull in PositionHistory.
+    Table<Table<TTrackPoint, MaxPassages>, MaxRecords> TrackHistory;
 
     TCurrentTrack CurrentTrack;
 

@@ -3,6 +3,7 @@
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 #include "stats/ExtraOptions.h"
+#include "stats/FairwayWidths.h"
 
 namespace navorel {
 
@@ -80,17 +81,22 @@ void AppendStationStatisticsRow(std::string &out, const TStationSummary &s) {
     } else {
         EmptyFields(out, 3);
     }
+    if (ExtraOptions.Clearances)
+        AppendStationWidthFields(out, StationWidths(s), ShipBeam());
     out += LineEnd;
 }
 
 void StartStationStatisticsFile() {
-    if (!ExtraOptions.StationStatistics)
+    if (!WritesStationStatistics())
         return;
-    CreateResultFile(StationStatisticsPath(), std::string(StationStatisticsHeader) + LineEnd);
+    std::string header = StationStatisticsHeader;
+    if (ExtraOptions.Clearances)
+        header += StationWidthsHeader;
+    CreateResultFile(StationStatisticsPath(), header + LineEnd);
 }
 
 void AppendStationStatistics(std::uint8_t axis) {
-    if (!ExtraOptions.StationStatistics || axis < 1 || axis > MaxAxes)
+    if (!WritesStationStatistics() || axis < 1 || axis > MaxAxes)
         return;
     std::size_t stations = State.OutputStationCount[axis];
     if (stations > MaxStations)

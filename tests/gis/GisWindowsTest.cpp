@@ -315,6 +315,7 @@ TEST_F(MainWindowSettings, RestoreTheOptionsShownAndStartTakesThemAsShown) {
     {
         TForm1 first;
         Choose(first, 0, 0, 0, 0, "12");
+        first.findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->setChecked(true);
         SaveMainWindow(first, settings);
     }
     State.RunOptions = {false, true, true, false, 0};
@@ -323,6 +324,8 @@ TEST_F(MainWindowSettings, RestoreTheOptionsShownAndStartTakesThemAsShown) {
     RestoreMainWindow(second, settings);
     EXPECT_EQ(Items(second), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(second.NorthOrientationText(), "12");
+    EXPECT_TRUE(second.findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->isChecked())
+        << "Clearances is kept";
     // Restoring runs no handler: the switches change only when START applies the options.
     EXPECT_TRUE(State.RunOptions.HeadingFromCompass);
     EXPECT_FALSE(State.RunOptions.SaveExtraFiles);
