@@ -18,6 +18,7 @@
 #include "io/NumberWriter.h"
 #include "io/ShipContour.h"
 #include "io/TrialFiles.h"
+#include "state/Threads.h"
 #include "state/Variables_graph.h"
 
 #include <benchmark/benchmark.h>

@@ -15,9 +15,9 @@
 #include "FuzzSupport.h"
 
 #include "app/Options.h"
-#include "app/RunHost.h"
 #include "app/RunSequence.h"
 #include "state/RunError.h"
+#include "state/RunHost.h"
 #include "state/Variables_graph.h"
 
 #include <filesystem>

@@ -2,15 +2,15 @@
 
 #include "area/Collision.h"
 #include "area/HullContour.h"
-#include "area/PassageSweep.h"
 #include "area/Stations.h"
 #include "io/AreaConfiguration.h"
 #include "io/ResultFiles.h"
 #include "io/ShipContour.h"
 #include "io/TrialFiles.h"
+#include "state/ExtraOptions.h"
 #include "state/RunError.h"
+#include "state/Threads.h"
 #include "state/Variables_graph.h"
-#include "stats/ExtraOptions.h"
 #include "stats/RunExtras.h"
 #include "stats/StationStatisticsFile.h"
 
@@ -142,27 +142,14 @@ void CheckTrackFilesSpareTheResults(const FileChoice &trials) {
 // thread, as when the trials are read one after the other there.
 std::vector<TrialScan> ScanTrials(const std::vector<std::string> &files) {
     std::vector<TrialScan> scans(files.size());
-    std::vector<int> flags(files.size(), 0);
     std::atomic<std::size_t> next{0};
+    const auto scan = [&](int) {
+        for (std::size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1))
+            scans[i] = ScanTrial(files[i]);
+    };
     // A scan that fails (out of memory) ends the others' work and is thrown on the caller's
     // thread.
-    std::mutex failureMutex;
-    std::exception_ptr failure;
-    const auto scan = [&](int) {
-        try {
-            for (std::size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1)) {
-                std::feclearexcept(FE_ALL_EXCEPT);
-                scans[i] = ScanTrial(files[i]);
-                flags[i] = std::fetestexcept(FE_ALL_EXCEPT);
-            }
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
-            next.store(files.size());
-        }
-    };
-    const int callerFlags = std::fetestexcept(FE_ALL_EXCEPT);
+    const auto stop = [&] { next.store(files.size()); };
     // A scan holds its file (and its port file) in memory: the threads are as many as keep
     // the files being read at once within 1 GiB.
     constexpr long long MemoryForScans = 1LL << 30;
@@ -175,17 +162,10 @@ std::vector<TrialScan> ScanTrials(const std::vector<std::string> &files) {
         largest = std::max(
             largest,
             size(file) + (State.RunOptions.HeadingFromCompass ? 0 : size(PortFileName(file))));
-    RunOnThreads(static_cast<int>(
-                     std::min<long long>({static_cast<long long>(files.size()), PassageThreads(),
-                                          std::max(1LL, MemoryForScans / largest)})),
-                 scan);
-    if (failure)
-        std::rethrow_exception(failure);
-    int raised = callerFlags;
-    for (const int f : flags)
-        raised |= f;
-    std::feclearexcept(FE_ALL_EXCEPT);
-    std::feraiseexcept(raised);
+    RunOnThreadsHandingBack(static_cast<int>(std::min<long long>(
+                                {static_cast<long long>(files.size()), PassageThreads(),
+                                 std::max(1LL, MemoryForScans / largest)})),
+                            scan, stop);
     return scans;
 }
 

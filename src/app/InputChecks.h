@@ -3,7 +3,7 @@
 // trial files are chosen and before the first result file is written. A refused run
 // writes nothing; its message names the file (or the axis), what was found and the limit.
 
-#include "app/RunHost.h"
+#include "state/RunHost.h"
 
 namespace navorel {
 

@@ -2,18 +2,20 @@
 
 #include "app/InputChecks.h"
 #include "area/Collision.h"
+#include "area/PassageFiles.h"
 #include "area/PassageSweep.h"
 #include "area/Passages.h"
 #include "area/Stations.h"
 #include "area/Statistics.h"
 #include "geo/Courses.h"
 #include "io/AreaConfiguration.h"
+#include "io/BoundaryFile.h"
 #include "io/ResultFiles.h"
 #include "io/ShipContour.h"
 #include "io/TrialFiles.h"
-#include "plotter/BoundaryFile.h"
 #include "state/FloatingPoint.h"
 #include "state/RunError.h"
+#include "state/RunRecords.h"
 #include "state/Variables_graph.h"
 #include "stats/RunExtras.h"
 
@@ -105,7 +107,7 @@ std::int16_t NorthOrientationFromText(const std::string &text) {
 
 void StartClick(RunHost &host) {
     RestoreBaseDir restore;
-    WriteFailures.Clear();
+    ResetRunRecords();
 
     host.ShowStatus("Reading data and creating necessary files...");
     host.RepaintStatus();
@@ -210,6 +212,7 @@ void StartClick(RunHost &host) {
     if (const std::string extras = RunExtrasStatus(); !extras.empty())
         host.ShowStatus(extras);
     ReadBoundaryFile();
+    KeepCompletedRun(TrackFileNames());
     ReturnToBaseDir();
     host.ShowPlotter();
     ReportWriteFailures();

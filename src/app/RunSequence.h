@@ -2,8 +2,8 @@
 // One press of START: the whole run, from capturing the working directory to showing the
 // plotter, driven through the window operations of a RunHost.
 
-#include "app/RunHost.h"
 #include "state/RunError.h"
+#include "state/RunHost.h"
 
 #include <cstdint>
 #include <string>

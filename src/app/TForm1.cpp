@@ -6,9 +6,9 @@
 #include "plotter/FormStyle.h"
 #include "plotter/RadioGroup.h"
 #include "plotter/TForm2.h"
+#include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
-#include "stats/ExtraOptions.h"
 
 #include <QApplication>
 #include <QCheckBox>

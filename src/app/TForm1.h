@@ -10,7 +10,7 @@
 // plotter wait for the window thread, every other operation is queued, and the status
 // and passage texts coalesce into their latest value.
 
-#include "app/RunHost.h"
+#include "state/RunHost.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,5 +1,6 @@
 #include "area/HullContour.h"
 
+#include "geo/Angles.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 #include "state/Variables_graph.h"
@@ -10,9 +11,6 @@
 namespace navorel {
 
 namespace {
-
-// 180/pi in extended precision: radians to degrees.
-constexpr Extended DegreesPerRadian = 57.295779513082320876798L;
 
 // Spacing of the points filled in along every edge of the contour, metres.
 constexpr Extended DenseSpacing = 2;
@@ -48,7 +46,7 @@ void ContourToPolar(double x, double y, double &radius, double &angle) {
     else if (x == 0)
         angle = y > 0 ? 90 : -90;
     else
-        angle = static_cast<double>(std::atan(static_cast<Extended>(y) / x) * DegreesPerRadian);
+        angle = static_cast<double>(std::atan(static_cast<Extended>(y) / x) * RadToDeg);
 }
 
 void DensifyContour() {

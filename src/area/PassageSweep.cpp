@@ -1,6 +1,8 @@
 #include "area/PassageSweep.h"
 
+#include "area/GridHeadings.h"
 #include "area/HullContour.h"
+#include "area/PassageFiles.h"
 #include "area/Passages.h"
 #include "area/Stations.h"
 #include "io/NumberWriter.h"
@@ -8,8 +10,9 @@
 #include "io/TrialFiles.h"
 #include "state/FloatingPoint.h"
 #include "state/RunError.h"
+#include "state/RunRecords.h"
+#include "state/Threads.h"
 #include "state/Variables_graph.h"
-#include "stats/GridConvergence.h"
 
 #include <algorithm>
 #include <array>
@@ -51,8 +54,6 @@ constexpr std::size_t ChunkRecords = 10;
 // largest contour).
 constexpr std::size_t MaxWaitingPieces = 32;
 
-std::atomic<int> ThreadSetting{0};
-
 // Where in its passage a pass meets a fault, as one number in the order of the pass.
 // Record j (from 1) is read, its hull placed, its hull's contour lines and its track line
 // written, and then its dense contour placed, each point going to the station update
@@ -93,17 +94,6 @@ struct FaultMark {
             Take(other.at, other.flags);
     }
 };
-
-bool WriteAll(int fd, const char *data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // One axis of the sweep and its station extents' place in the per-passage arrays.
 struct SweepAxis {
@@ -485,7 +475,7 @@ class Sweep {
                 w.fd = ::open(w.contourFile.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
                 w.failed = w.fd < 0;
             }
-            if (w.fd >= 0 && !WriteAll(w.fd, piece.data(), piece.size()))
+            if (w.fd >= 0 && !WriteWhole(w.fd, piece))
                 w.failed = true;
             if (lastPiece && w.fd >= 0) {
                 if (::close(w.fd) != 0)
@@ -626,16 +616,6 @@ FaultMark FirstReadFault(std::size_t p, int raised) {
     return fault;
 }
 
-// The first lines of a text whose lines end with LF.
-std::string_view FirstLines(std::string_view text, std::size_t lines) {
-    std::size_t end = 0;
-    for (; lines > 0 && end < text.size(); --lines) {
-        const std::size_t lf = text.find('\n', end);
-        end = lf == std::string_view::npos ? text.size() : lf + 1;
-    }
-    return text.substr(0, end);
-}
-
 // Makes an empty file where no file of the name exists: in one call where the file system
 // makes regular files that way, else by opening and closing it. True when the file was
 // made.
@@ -651,101 +631,7 @@ bool CreateEmptyFile(const std::string &path) {
     return true;
 }
 
-// Values beyond the grid's range, infinities and NaN: by the general number writer.
-[[gnu::noinline, gnu::cold]] std::size_t WriteThreeDecimalsGenerally(char *out, double value) {
-    std::string text;
-    AppendFixed(text, value, 3);
-    std::memcpy(out, text.data(), text.size());
-    return text.size();
-}
-
 } // namespace
-
-std::size_t WriteThreeDecimals(char *out, double value) {
-    // |value| = m 2^e with an integer m below 2^53. For |value| below 2^53 / 1000,
-    // |value| * 1000 = m * 1000 * 2^e: an integer part and a remainder of 64-bit integers,
-    // from which the value rounds once at its third decimal, a tie away from zero. Other
-    // values (and infinities and NaN) go the general way.
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const bool negative = (bits >> 63) != 0;
-    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
-    constexpr double limit = 9007199254740.0; // below 2^53 / 1000
-    if (biased == 0x7ff || !(std::fabs(value) < limit))
-        return WriteThreeDecimalsGenerally(out, value);
-    int e;
-    if (biased == 0) {
-        e = -1074;
-    } else {
-        m |= std::uint64_t{1} << 52;
-        e = biased - 1075;
-    }
-    std::uint64_t thousandths = 0;
-    if (m != 0) {
-        const std::uint64_t scaled = m * 1000; // below 2^63
-        if (e >= 0) {
-            thousandths = scaled << e; // |value| is a whole number below 2^53 / 1000
-        } else if (-e < 64) {
-            const int s = -e;
-            thousandths = scaled >> s;
-            const std::uint64_t remainder = scaled & ((std::uint64_t{1} << s) - 1);
-            if (remainder >= (std::uint64_t{1} << (s - 1)))
-                ++thousandths;
-        }
-    }
-    // The whole part, two digits at a time, then the point and the three decimals.
-    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
-                                    "25262728293031323334353637383940414243444546474849"
-                                    "50515253545556575859606162636465666768697071727374"
-                                    "75767778798081828384858687888990919293949596979899";
-    std::size_t length = 0;
-    // A negative value keeps its sign when every digit shown is zero; a negative zero is
-    // not negative.
-    if (negative && m != 0)
-        out[length++] = '-';
-    std::uint64_t whole = thousandths / 1000;
-    const unsigned fraction = static_cast<unsigned>(thousandths % 1000);
-    int digits = 1;
-    for (std::uint64_t power = 10; digits < 20 && whole >= power; power *= 10)
-        ++digits;
-    char *end = out + length + digits;
-    char *p = end;
-    while (whole >= 100) {
-        const unsigned pair = static_cast<unsigned>(whole % 100);
-        whole /= 100;
-        p -= 2;
-        p[0] = pairs[2 * pair];
-        p[1] = pairs[2 * pair + 1];
-    }
-    if (whole >= 10) {
-        p -= 2;
-        p[0] = pairs[2 * whole];
-        p[1] = pairs[2 * whole + 1];
-    } else {
-        *--p = static_cast<char>('0' + whole);
-    }
-    end[0] = '.';
-    end[1] = static_cast<char>('0' + fraction / 100);
-    end[2] = pairs[2 * (fraction % 100)];
-    end[3] = pairs[2 * (fraction % 100) + 1];
-    return length + static_cast<std::size_t>(digits) + 4;
-}
-
-void SetPassageThreads(int threads) { ThreadSetting.store(threads > 0 ? threads : 0); }
-
-int PassageThreads() {
-    if (const int set = ThreadSetting.load(); set > 0)
-        return set;
-    if (const char *text = std::getenv("NAVOREL_THREADS"); text != nullptr) {
-        char *end = nullptr;
-        const long n = std::strtol(text, &end, 10);
-        if (end != text && *end == '\0' && n > 0)
-            return static_cast<int>(std::min<long>(n, 1024));
-    }
-    const unsigned processors = std::thread::hardware_concurrency();
-    return processors == 0 ? 1 : static_cast<int>(processors);
-}
 
 void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
                    PassageSweep &sweep) {
@@ -906,165 +792,6 @@ void ComputePassages(const std::vector<std::vector<TTrackRecord>> &records, std:
     work.Close();
     work.Join();
     std::feclearexcept(FE_ALL_EXCEPT);
-}
-
-int AxisPassages(const PassageSweep &sweep, std::uint8_t axis) {
-    return sweep.faultAxis == axis ? sweep.faultPassage : State.TrialCount;
-}
-
-void AppendAxisTrackLines(std::uint8_t axis, const PassageSweep &sweep) {
-    // Every axis's pass appends the same lines, the faulty axis's up to its fault.
-    const int count =
-        std::min<int>(AxisPassages(sweep, axis), static_cast<int>(sweep.trackLines.size()));
-    const auto linesOf = [&](int p) {
-        const std::string_view lines = sweep.trackLines[static_cast<std::size_t>(p - 1)];
-        return sweep.faultAxis == axis && p == sweep.faultPassage
-                   ? FirstLines(lines, static_cast<std::size_t>(sweep.faultRecords))
-                   : lines;
-    };
-    // Track lines in passage order; passages that share a track file follow one another in
-    // it. Consecutive passages of one file make one append.
-    struct TrackAppend {
-        std::string path;
-        std::string_view lines; // or, for passages that share the file, text
-        std::string text;
-    };
-    std::vector<TrackAppend> appends;
-    for (int p = 1; p <= count;) {
-        TrackAppend append{TrackFileName(State.TrialList[static_cast<std::size_t>(p)]), {}, {}};
-        int next = p + 1;
-        while (next <= count &&
-               TrackFileName(State.TrialList[static_cast<std::size_t>(next)]) == append.path)
-            ++next;
-        if (next == p + 1) {
-            append.lines = linesOf(p);
-        } else {
-            for (int q = p; q < next; ++q)
-                append.text += linesOf(q);
-        }
-        appends.push_back(std::move(append));
-        p = next;
-    }
-    // Appends to different files are independent: they are made on several threads, unless
-    // a file comes back after another's passages, when they are made one after the other.
-    // Failures are recorded in passage order.
-    std::vector<std::string_view> paths;
-    for (const TrackAppend &append : appends)
-        paths.emplace_back(append.path);
-    std::sort(paths.begin(), paths.end());
-    const bool distinct = std::adjacent_find(paths.begin(), paths.end()) == paths.end();
-    std::vector<char> ok(appends.size(), 1);
-    std::atomic<std::size_t> nextAppend{0};
-    const auto write = [&](int) {
-        for (std::size_t i = nextAppend.fetch_add(1); i < appends.size();
-             i = nextAppend.fetch_add(1)) {
-            const TrackAppend &append = appends[i];
-            ok[i] = AppendResultFileUnrecorded(append.path,
-                                               append.text.empty() ? append.lines : append.text)
-                        ? 1
-                        : 0;
-        }
-    };
-    RunOnThreads(distinct ? std::min(static_cast<int>(appends.size()), PassageThreads()) : 1,
-                 write);
-    for (std::size_t i = 0; i < appends.size(); ++i)
-        if (!ok[i])
-            WriteFailures.Record(appends[i].path);
-}
-
-StationFilePassages AxisStationFilePassages(const PassageSweep &sweep, std::uint8_t axis) {
-    if (sweep.faultAxis == axis)
-        return {axis, sweep.faultPassage, sweep.faultStations};
-    return {axis, State.TrialCount, MaxStations};
-}
-
-namespace {
-
-// The station files of the axes, each written at once with one line per passage; the last
-// station's file of an axis stays empty. They are independent, so several threads write
-// them, taking the files one after the other in axis and station order. The files that
-// fail are returned per axis in station order.
-std::vector<std::vector<int>> WriteStationFiles(const std::vector<StationFilePassages> &axes) {
-    struct AxisFiles {
-        std::uint8_t axis;
-        int passages;            // lines of stations 1..lastPassageStations
-        int lastPassageStations; // the stations after them have one line less
-        int files;
-        std::size_t first; // index of the axis's first file among all
-    };
-    std::vector<AxisFiles> plan;
-    std::size_t total = 0;
-    for (const StationFilePassages &range : axes) {
-        const int count =
-            std::min<int>(range.passages, std::min<int>(State.TrialCount, MaxPassages));
-        const int files = State.OutputStationCount[range.axis] + 1;
-        plan.push_back({range.axis, count, range.lastPassageStations, files, total});
-        total += static_cast<std::size_t>(files);
-    }
-    std::vector<char> failed(total, 0);
-    std::atomic<std::size_t> nextFile{0};
-    const auto writeFiles = [&](int) {
-        std::string text;
-        std::size_t a = 0;
-        for (std::size_t f = nextFile.fetch_add(1); f < total; f = nextFile.fetch_add(1)) {
-            while (f >= plan[a].first + static_cast<std::size_t>(plan[a].files))
-                ++a;
-            const AxisFiles &axis = plan[a];
-            const int j = static_cast<int>(f - axis.first) + 1;
-            text.clear();
-            const int passages = j <= axis.lastPassageStations ? axis.passages : axis.passages - 1;
-            if (j < axis.files)
-                for (int p = 1; p <= passages; ++p)
-                    AppendStationExtentLine(text, axis.axis,
-                                            State.PassageExtents[static_cast<std::size_t>(
-                                                j)][static_cast<std::size_t>(p)][axis.axis]);
-            const std::string path = StationExtentFileName(axis.axis, j);
-            const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
-            bool ok = fd >= 0 && WriteAll(fd, text.data(), text.size());
-            if (fd >= 0 && ::close(fd) != 0)
-                ok = false;
-            failed[f] = ok ? 0 : 1;
-        }
-    };
-    const int threads = std::min(PassageThreads(), std::max(1, static_cast<int>(total / 256)));
-    RunOnThreads(threads, writeFiles);
-    std::vector<std::vector<int>> failures(plan.size());
-    for (std::size_t a = 0; a < plan.size(); ++a)
-        for (int j = 1; j <= plan[a].files; ++j)
-            if (failed[plan[a].first + static_cast<std::size_t>(j) - 1])
-                failures[a].push_back(j);
-    return failures;
-}
-
-} // namespace
-
-void WriteAxisPassageFiles(std::uint8_t axis, const PassageSweep &sweep) {
-    AppendAxisTrackLines(axis, sweep);
-    if (!State.RunOptions.SaveExtraFiles)
-        return;
-    const std::vector<std::vector<int>> failures =
-        WriteStationFiles({AxisStationFilePassages(sweep, axis)});
-    for (int j : failures.front())
-        WriteFailures.Record(StationExtentFileName(axis, j));
-}
-
-void StationFileWriter::Start(std::vector<StationFilePassages> axes) {
-    Finish();
-    axes_ = std::move(axes);
-    failures_.assign(axes_.size(), {});
-    if (!State.RunOptions.SaveExtraFiles)
-        return;
-    thread_ = std::thread([this] { failures_ = WriteStationFiles(axes_); });
-}
-
-void StationFileWriter::Finish() {
-    if (thread_.joinable())
-        thread_.join();
-    for (std::size_t a = 0; a < failures_.size(); ++a)
-        for (int j : failures_[a])
-            WriteFailures.Record(StationExtentFileName(axes_[a].axis, j));
-    failures_.clear();
-    axes_.clear();
 }
 
 void ShowAxisPassages(RunHost &host, int passages) {

@@ -7,38 +7,15 @@
 // order in which the points are met). The results are those of one pass per axis, byte
 // for byte.
 
-#include "app/RunHost.h"
+#include "state/RunHost.h"
 #include "state/Variables_graph.h"
 
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace navorel {
-
-// A double written with three decimals exactly as AppendFixed(out, value, 3) writes it, in
-// fewer steps for the values of grid positions (below 2^53 / 1000 in magnitude). Returns
-// the length written at out (at most MaxFixedChars).
-std::size_t WriteThreeDecimals(char *out, double value);
-
-// Threads for the passage processing: the last SetPassageThreads above 0, else the
-// environment variable NAVOREL_THREADS when it holds a positive number, else the number of
-// processors.
-void SetPassageThreads(int threads);
-int PassageThreads();
-
-// Runs work(0) on the calling thread and work(1) .. work(threads - 1) on threads of their
-// own, and returns once all of them are done.
-template <typename Work> void RunOnThreads(int threads, const Work &work) {
-    std::vector<std::thread> others;
-    for (int i = 1; i < threads; ++i)
-        others.emplace_back([&work, i] { work(i); });
-    work(0);
-    for (std::thread &t : others)
-        t.join();
-}
 
 struct PassageSweep {
     std::uint8_t firstAxis = 0, lastAxis = 0;
@@ -77,46 +54,6 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
 // does.
 void ComputePassages(const std::vector<std::vector<TTrackRecord>> &records, std::uint8_t firstAxis,
                      std::uint8_t lastAxis);
-
-// The passages of an axis's pass: all, or up to the one with the sweep's fault.
-int AxisPassages(const PassageSweep &sweep, std::uint8_t axis);
-
-// What one axis's pass writes besides the passage contour files, for its passages: their
-// track lines appended to the track files and, when extra files are saved, the axis's
-// station files created with one line per passage; cut where the sweep's fault ends it.
-void WriteAxisPassageFiles(std::uint8_t axis, const PassageSweep &sweep);
-
-// The track lines alone.
-void AppendAxisTrackLines(std::uint8_t axis, const PassageSweep &sweep);
-
-// The station files of one axis's pass: one line per passage 1..passages, the last of
-// them at stations 1..lastPassageStations only.
-struct StationFilePassages {
-    std::uint8_t axis = 0;
-    int passages = 0;
-    int lastPassageStations = 0;
-};
-StationFilePassages AxisStationFilePassages(const PassageSweep &sweep, std::uint8_t axis);
-
-// The station files alone, of several axes, written on a thread of
-// their own while the run goes on with the axes: they depend on nothing but the passage
-// extents. Finish waits for them and records the files that failed, axis by axis in
-// station order; so does the destructor.
-class StationFileWriter {
-  public:
-    StationFileWriter() = default;
-    StationFileWriter(const StationFileWriter &) = delete;
-    StationFileWriter &operator=(const StationFileWriter &) = delete;
-    ~StationFileWriter() { Finish(); }
-
-    void Start(std::vector<StationFilePassages> axes);
-    void Finish();
-
-  private:
-    std::vector<StationFilePassages> axes_;
-    std::vector<std::vector<int>> failures_;
-    std::thread thread_;
-};
 
 // The passage and status texts of one axis's pass over passages 1..passages, after the
 // sweep has done the work.

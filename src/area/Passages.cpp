@@ -1,5 +1,7 @@
 #include "area/Passages.h"
+#include "area/PassageFiles.h"
 
+#include "area/GridHeadings.h"
 #include "area/HullContour.h"
 #include "area/PassageSweep.h"
 #include "area/Stations.h"
@@ -7,7 +9,6 @@
 #include "io/ResultFiles.h"
 #include "io/TrialFiles.h"
 #include "state/FloatingPoint.h"
-#include "stats/GridConvergence.h"
 
 #include <cmath>
 #include <string>

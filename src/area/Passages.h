@@ -1,7 +1,8 @@
 #pragma once
 // Passage processing: the ship moved through every passage for one axis.
 
-#include "app/RunHost.h"
+#include "geo/Angles.h"
+#include "state/RunHost.h"
 #include "state/Variables_graph.h"
 
 #include <cmath>
@@ -25,16 +26,13 @@ void PlaceContour(const Table<TContourPoint, MaxHullPoints> &contour, std::uint1
 void PlaceContourInto(const Table<TContourPoint, MaxDensePoints> &contour, std::uint16_t count,
                       const TTrackRecord &record, std::int16_t northOrientation, TPoint *placed);
 
-// pi/180 in extended precision: degrees to radians.
-inline constexpr Extended RadiansPerDegree = 0.017453292519943295769L;
-
 // One contour point placed at the record's position and heading.
 inline TPoint PlacePoint(const TContourPoint &point, const TTrackRecord &record,
                          std::int16_t northOrientation) {
     // Grid bearing from the reference point to the contour point, clockwise from north;
     // the north orientation turns the whole contour about the reference point.
     const Extended betaDeg = record.Heading - point.angle + northOrientation;
-    const Extended betaRad = betaDeg * RadiansPerDegree;
+    const Extended betaRad = betaDeg * DegToRad;
     // Each displacement is rounded to a double before it is added to the position.
     const double dx = static_cast<double>(point.radius * std::sin(betaRad));
     const double dy = static_cast<double>(point.radius * std::cos(betaRad));

@@ -1,5 +1,6 @@
 #include "area/Stations.h"
 
+#include "geo/Angles.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 
@@ -14,10 +15,6 @@
 namespace navorel {
 
 namespace {
-
-// Pi in extended precision: a bearing equal to the double nearest pi (an axis pointing due
-// south) lies below it.
-constexpr Extended PiExtended = 3.1415926535897932385L;
 
 // Trunc(L / d) for an axis. L is the length in extended precision rounded to single: the
 // station count follows the length as a single-precision real holds it, so 999.99999 m
@@ -424,7 +421,9 @@ void AppendStationExtentLine(std::string &out, std::uint8_t axis, TExtentPair ex
     // Right-hand extent first, as seen from the start looking towards the stop: that is
     // the min offset when the stop lies east of the start, else the max offset.
     const Extended bearing = State.AxisTable.Bearing[axis];
-    const bool minFirst = bearing >= 0 && bearing < PiExtended;
+    const bool minFirst =
+        bearing >= 0 &&
+        bearing < Pi; // a bearing equal to the double nearest pi (due south) lies below pi
     AppendFixed(out, minFirst ? extent.min : extent.max, 2);
     out += ' ';
     AppendFixed(out, minFirst ? extent.max : extent.min, 2);

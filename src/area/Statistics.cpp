@@ -1,11 +1,12 @@
 #include "area/Statistics.h"
 
 #include "area/Collision.h"
+#include "geo/Angles.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 #include "state/Variables_graph.h"
 
-#include "area/PassageSweep.h"
+#include "state/Threads.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -16,10 +17,6 @@
 namespace navorel {
 
 namespace {
-
-// Pi and 3*pi/2 in extended precision.
-constexpr Extended PiExtended = 3.1415926535897932385L;
-constexpr Extended ThreeHalvesPi = 4.712388980384689858L;
 
 std::string BoundaryFilePath() { return ResultsDir() + "pasy.txt"; }
 
@@ -153,14 +150,13 @@ namespace {
 struct StationRows {
     std::string rows, collision;
     TStationStatistics last{};
-    int faults = 0;
 };
 
 void AppendStationRows(StationRows &out, std::uint8_t axis, int first, int last) {
     const Extended bearing = State.AxisTable.Bearing[axis];
     // Pairs start with the boundary towards the right-hand side of the axis, seen from its
     // start: the min offsets when the stop lies east of the start, else the max offsets.
-    const bool minFirst = bearing >= 0 && bearing < PiExtended;
+    const bool minFirst = bearing >= 0 && bearing < Pi;
     const StationFrame frame = StationFrameOf(axis);
     TStationStatistics &st = out.last;
     std::string row;
@@ -197,21 +193,15 @@ void utworz_zbiory(std::uint8_t axis) {
     const auto work = [&](int r) {
         const int first = 1 + static_cast<int>(static_cast<long long>(stations) * r / runs);
         const int last = static_cast<int>(static_cast<long long>(stations) * (r + 1) / runs);
-        StationRows &part = parts[static_cast<std::size_t>(r)];
-        std::feclearexcept(FE_ALL_EXCEPT);
-        AppendStationRows(part, axis, first, last);
-        part.faults = std::fetestexcept(FE_ALL_EXCEPT);
+        AppendStationRows(parts[static_cast<std::size_t>(r)], axis, first, last);
     };
-    const int callerFaults = std::fetestexcept(FE_ALL_EXCEPT);
-    RunOnThreads(runs, work);
+    RunOnThreadsHandingBack(runs, work);
     State.StationStatistics = parts.back().last;
 
     // The rows go out in pieces of a bounded size, each file opened once per piece.
     constexpr std::size_t FlushBytes = 1 << 20;
     std::string rows, collision;
-    int faults = callerFaults;
     for (const StationRows &part : parts) {
-        faults |= part.faults;
         rows += part.rows;
         collision += part.collision;
         if (rows.size() >= FlushBytes) {
@@ -227,8 +217,6 @@ void utworz_zbiory(std::uint8_t axis) {
         AppendResultFile(BoundaryFilePath(), rows);
     if (!collision.empty())
         AppendResultFile(CollisionFileName(axis), collision);
-    std::feclearexcept(FE_ALL_EXCEPT);
-    std::feraiseexcept(faults);
 }
 
 } // namespace navorel

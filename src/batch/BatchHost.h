@@ -2,9 +2,9 @@
 // The window operations of a run without windows: the choices come from the command
 // line, progress goes to standard error.
 
-#include "app/RunHost.h"
 #include "gis/UtmZone.h"
-#include "stats/ExtraOptions.h"
+#include "state/ExtraOptions.h"
+#include "state/RunHost.h"
 
 #include <chrono>
 #include <cstdio>

@@ -12,7 +12,6 @@ namespace {
 
 bool ExportRunGis(const std::string &path, const UtmZone &given, UtmZone &zone,
                   std::string &error) {
-    RememberCompletedRun();
     return ResolveRunZone(given, zone, error) && ExportGis(path, zone, error);
 }
 

@@ -2,11 +2,11 @@
 // current directory, writing the same Results files as a START with the same choices.
 
 #include "app/RunSequence.h"
-#include "area/PassageSweep.h"
 #include "batch/BatchHost.h"
 #include "batch/BatchOutput.h"
 #include "gis/GisFormat.h"
 #include "state/RunError.h"
+#include "state/Threads.h"
 #include "stats/RunExtras.h"
 
 #include <cstdio>

@@ -1,16 +1,12 @@
 #include "geo/Courses.h"
 
+#include "geo/Angles.h"
+
 #include <cmath>
 
 namespace navorel {
 
 namespace {
-
-constexpr Extended Pi = 3.14159265358979323846264338327950288L;
-constexpr Extended HalfPi = Pi / 2;
-constexpr Extended TwoPi = 2 * Pi;
-constexpr Extended DegToRad = Pi / 180;
-constexpr Extended RadToDeg = 180 / Pi;
 
 // WGS 84 first eccentricity, to the digits the meridional parts use.
 constexpr Extended Eccentricity = 0.08181919034L;

@@ -1,5 +1,6 @@
 #include "geo/NormalDistribution.h"
 
+#include "geo/Angles.h"
 #include "state/RunError.h"
 
 #include <cmath>
@@ -7,8 +8,6 @@
 namespace navorel {
 
 namespace {
-
-constexpr Extended Pi = 3.14159265358979323846264338327950288L;
 
 // Abramowitz and Stegun, Handbook of Mathematical Functions, 26.2.17.
 constexpr Extended P = 0.2316419L;

@@ -1,5 +1,7 @@
 #include "geo/UTMLaLo.h"
 
+#include "geo/Angles.h"
+
 #include <cfenv>
 #include <cmath>
 
@@ -33,7 +35,6 @@ const TEllipsoid EllipsoidTable[EllipsoidCount] = {
 
 namespace {
 
-constexpr Extended DegToRad = 0.017453292519943295769L;
 constexpr Extended ScaleOnCentralMeridian = 0.9996L; // k0 of the UTM grid
 constexpr Extended FalseEasting = 500000;
 constexpr Extended FalseNorthingSouth = 10000000;

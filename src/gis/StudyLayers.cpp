@@ -1,11 +1,12 @@
 #include "gis/StudyLayers.h"
 
 #include "area/Statistics.h"
+#include "geo/Angles.h"
 #include "gis/Clearances.h"
 #include "gis/CompletedRun.h"
 #include "io/ResultFiles.h"
 #include "io/TextReader.h"
-#include "stats/ExtraOptions.h"
+#include "state/ExtraOptions.h"
 #include "stats/ToleranceLines.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@
 namespace navorel {
 
 namespace {
-
-constexpr Extended DegreesPerRadian = 57.295779513082320876798L;
 
 GisLayer Layer(const char *name, GisGeometryKind kind, std::vector<GisField> fields) {
     return GisLayer{name, kind, std::move(fields), {}};
@@ -40,7 +39,7 @@ void AddAxes(std::vector<GisLayer> &layers) {
         const auto axis = static_cast<std::uint8_t>(k);
         GisFeature line;
         line.Values = {static_cast<long long>(k), a.Discretization[k],
-                       static_cast<double>(a.Bearing[k] * DegreesPerRadian),
+                       static_cast<double>(a.Bearing[k] * RadToDeg),
                        static_cast<long long>(State.OutputStationCount[k])};
         line.Points = {{a.StartX[k], a.StartY[k]}, {a.StopX[k], a.StopY[k]}};
         axes.Features.push_back(std::move(line));

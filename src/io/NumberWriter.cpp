@@ -416,4 +416,83 @@ std::string FormatInteger(long long value, int width) {
     return text;
 }
 
+namespace {
+
+// Values beyond the grid's range, infinities and NaN: by the general number writer.
+[[gnu::noinline, gnu::cold]] std::size_t WriteThreeDecimalsGenerally(char *out, double value) {
+    std::string text;
+    AppendFixed(text, value, 3);
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+}
+
+} // namespace
+
+std::size_t WriteThreeDecimals(char *out, double value) {
+    // |value| = m 2^e with an integer m below 2^53. For |value| below 2^53 / 1000,
+    // |value| * 1000 = m * 1000 * 2^e: an integer part and a remainder of 64-bit integers,
+    // from which the value rounds once at its third decimal, a tie away from zero. Other
+    // values (and infinities and NaN) go the general way.
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+    constexpr double limit = 9007199254740.0; // below 2^53 / 1000
+    if (biased == 0x7ff || !(std::fabs(value) < limit))
+        return WriteThreeDecimalsGenerally(out, value);
+    int e;
+    if (biased == 0) {
+        e = -1074;
+    } else {
+        m |= std::uint64_t{1} << 52;
+        e = biased - 1075;
+    }
+    std::uint64_t thousandths = 0;
+    if (m != 0) {
+        const std::uint64_t scaled = m * 1000; // below 2^63
+        if (e >= 0) {
+            thousandths = scaled << e; // |value| is a whole number below 2^53 / 1000
+        } else if (-e < 64) {
+            const int s = -e;
+            thousandths = scaled >> s;
+            const std::uint64_t remainder = scaled & ((std::uint64_t{1} << s) - 1);
+            if (remainder >= (std::uint64_t{1} << (s - 1)))
+                ++thousandths;
+        }
+    }
+    // The whole part, two digits at a time, then the point and the three decimals.
+    std::size_t length = 0;
+    // A negative value keeps its sign when every digit shown is zero; a negative zero is
+    // not negative.
+    if (negative && m != 0)
+        out[length++] = '-';
+    std::uint64_t whole = thousandths / 1000;
+    const unsigned fraction = static_cast<unsigned>(thousandths % 1000);
+    int digits = 1;
+    for (std::uint64_t power = 10; digits < 20 && whole >= power; power *= 10)
+        ++digits;
+    char *end = out + length + digits;
+    char *p = end;
+    while (whole >= 100) {
+        const unsigned pair = static_cast<unsigned>(whole % 100);
+        whole /= 100;
+        p -= 2;
+        p[0] = DigitPairs[2 * pair];
+        p[1] = DigitPairs[2 * pair + 1];
+    }
+    if (whole >= 10) {
+        p -= 2;
+        p[0] = DigitPairs[2 * whole];
+        p[1] = DigitPairs[2 * whole + 1];
+    } else {
+        *--p = static_cast<char>('0' + whole);
+    }
+    end[0] = '.';
+    end[1] = static_cast<char>('0' + fraction / 100);
+    end[2] = DigitPairs[2 * (fraction % 100)];
+    end[3] = DigitPairs[2 * (fraction % 100) + 1];
+    return length + static_cast<std::size_t>(digits) + 4;
+}
+
 } // namespace navorel

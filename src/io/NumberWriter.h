@@ -35,6 +35,11 @@ std::string FormatFixed(Extended value, int decimals, int width = 0);
 void AppendInteger(std::string &out, long long value);
 std::string FormatInteger(long long value, int width = 0);
 
+// A double written with three decimals exactly as AppendFixed(out, value, 3) writes it, in
+// fewer steps for the values of grid positions (below 2^53 / 1000 in magnitude). Returns
+// the length written at out (at most MaxFixedChars).
+std::size_t WriteThreeDecimals(char *out, double value);
+
 namespace detail {
 // The two routes of WriteFixed, open to tests: the exact route through the full decimal
 // expansion serves every value; the fast route in 128-bit integer arithmetic returns 0 when

@@ -1,5 +1,7 @@
 #include "io/ResultFiles.h"
 
+#include "state/RunRecords.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -8,27 +10,7 @@
 
 namespace navorel {
 
-WriteFailureLog WriteFailures;
-
-void WriteFailureLog::Record(const std::string &path) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (!files_.insert(path).second)
-        return;
-    if (Count == 0)
-        FirstFile = path;
-    ++Count;
-}
-
-void WriteFailureLog::Clear() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    Count = 0;
-    FirstFile.clear();
-    files_.clear();
-}
-
-namespace {
-
-bool WriteAll(int fd, std::string_view content) {
+bool WriteWhole(int fd, std::string_view content) {
     while (!content.empty()) {
         const ssize_t n = ::write(fd, content.data(), content.size());
         if (n < 0)
@@ -38,9 +20,11 @@ bool WriteAll(int fd, std::string_view content) {
     return true;
 }
 
+namespace {
+
 bool WriteFileUnrecorded(const std::string &path, int flags, std::string_view content) {
     const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
-    bool ok = fd >= 0 && WriteAll(fd, content);
+    bool ok = fd >= 0 && WriteWhole(fd, content);
     if (fd >= 0 && ::close(fd) != 0)
         ok = false;
     return ok;

@@ -1,29 +1,15 @@
 #pragma once
 // Creating and appending to the result files. A failure to create or write a file does
-// not stop the run; it is recorded in WriteFailures and reported when the run ends.
+// not stop the run; it is recorded in WriteFailures (state/RunRecords.h) and reported when
+// the run ends.
 
-#include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 
 namespace navorel {
 
-// Files that failed, each counted once however many of its writes failed. Record may be
-// called from any thread of the run.
-struct WriteFailureLog {
-    int Count = 0;
-    std::string FirstFile; // full path of the first file that failed
-    void Record(const std::string &path);
-    void Clear();
-
-  private:
-    std::mutex mutex_;
-    std::set<std::string> files_;
-};
-
-// Failures of the run in progress.
-extern WriteFailureLog WriteFailures;
+// Writes the whole content to an open file descriptor, however many writes it takes.
+bool WriteWhole(int fd, std::string_view content);
 
 // Creates the file anew (emptied if it exists) holding content. Returns success.
 bool CreateResultFile(const std::string &path, std::string_view content = {});

@@ -255,7 +255,8 @@ void TextReader::Close() {
 // A real that does not fit the type (beyond about 1.8e308 for a double, 1.19e4932 for an
 // extended) is a read error and reads as 0; one too small to represent reads as its
 // correctly rounded value, which may be 0, without an error.
-double TextReader::ReadDouble() {
+template <typename Real>
+Real TextReader::ReadReal(bool (*convert)(const char *, std::size_t, Real &)) {
     lastFromToken_ = false;
     if (!open_) {
         readError_ = true;
@@ -265,33 +266,17 @@ double TextReader::ReadDouble() {
     if (token.empty())
         return 0;
     lastFromToken_ = true;
-    double value = 0;
-    if (!IsRealSyntax(token.data(), token.size()) ||
-        !ConvertDouble(token.data(), token.size(), value)) {
+    Real value = 0;
+    if (!IsRealSyntax(token.data(), token.size()) || !convert(token.data(), token.size(), value)) {
         readError_ = true;
         return 0;
     }
     return value;
 }
 
-Extended TextReader::ReadExtended() {
-    lastFromToken_ = false;
-    if (!open_) {
-        readError_ = true;
-        return 0;
-    }
-    const std::string_view token = NextToken(data_, pos_, MaxRealChars);
-    if (token.empty())
-        return 0;
-    lastFromToken_ = true;
-    Extended value = 0;
-    if (!IsRealSyntax(token.data(), token.size()) ||
-        !ConvertExtended(token.data(), token.size(), value)) {
-        readError_ = true;
-        return 0;
-    }
-    return value;
-}
+double TextReader::ReadDouble() { return ReadReal<double>(ConvertDouble); }
+
+Extended TextReader::ReadExtended() { return ReadReal<Extended>(ConvertExtended); }
 
 std::int32_t TextReader::ReadInteger() {
     lastFromToken_ = false;

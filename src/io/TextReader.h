@@ -68,6 +68,9 @@ class TextReader {
     long Line() const;
 
   private:
+    // The body of ReadDouble and ReadExtended: the next real token converted by convert.
+    template <typename Real> Real ReadReal(bool (*convert)(const char *, std::size_t, Real &));
+
     std::string data_; // the file's characters up to its end mark
     std::size_t pos_ = 0;
     bool open_ = false;

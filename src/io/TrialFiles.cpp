@@ -2,12 +2,13 @@
 
 #include "geo/Courses.h"
 #include "geo/UTMLaLo.h"
-#include "io/ConvertedPositions.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 #include "io/TextReader.h"
+#include "state/RunRecords.h"
 #include "state/Variables_graph.h"
 
+#include <algorithm>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -224,8 +225,15 @@ void CloseTrial() {
     Current.port.Close();
 }
 
+std::vector<std::string> TrackFileNames() {
+    std::vector<std::string> files;
+    const std::size_t trials = std::min<std::size_t>(State.TrialCount, MaxTrialNames);
+    for (std::size_t p = 1; p <= trials; ++p)
+        files.push_back(TrackFileName(State.TrialList[p]));
+    return files;
+}
+
 void WriteTrialList() {
-    ForgetConvertedPositions(); // a new run's positions follow
     std::string list = NamePart(State.ShipFile);
     list += LineEnd;
     AppendInteger(list, State.TrialCount);

@@ -3,6 +3,7 @@
 // per-trial track files in Results.
 
 #include <string>
+#include <vector>
 
 namespace navorel {
 
@@ -16,6 +17,8 @@ std::string PortFileName(const std::string &starboardPath);
 // Trial path to its track file path in ResultsDir(); with headings from two positions the
 // first upper-case S of the name is deleted.
 std::string TrackFileName(const std::string &trialPath);
+// The track files of the run's trials, passage 1 first.
+std::vector<std::string> TrackFileNames();
 
 // Opens trial path (and its port file with two positions) for reading.
 void OpenTrial(const std::string &trialPath);

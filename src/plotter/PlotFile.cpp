@@ -1,7 +1,7 @@
 #include "plotter/PlotFile.h"
 
 #include "io/ResultFiles.h"
-#include "stats/ExtraOptions.h"
+#include "state/ExtraOptions.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -12,8 +12,8 @@
 #include "plotter/SweptAreaDrawing.h"
 #include "plotter/UpDownPair.h"
 #include "report/StudyReport.h"
+#include "state/ExtraOptions.h"
 #include "state/Variables_graph.h"
-#include "stats/ExtraOptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -235,7 +235,6 @@ void TForm2::LeftRightClick() {
 
 void TForm2::ShowPlotter() {
     SetRunInProgress(false);
-    RememberCompletedRun();
     ShowSweptAreasOfNewRun();
     ZoomClick();
     show();
@@ -258,7 +257,6 @@ void TForm2::SetRunInProgress(bool running) {
         toleranceComputed_ = false;
     if (running) {
         // The run renews the state: its swept areas are another run's until it completes.
-        ForgetCompletedRun();
         swept_ = SweptAreas{};
         sweptComputed_ = false;
     }

@@ -1,7 +1,7 @@
 #include "report/ExtentChart.h"
 
 #include "io/NumberWriter.h"
-#include "stats/ExtraOptions.h"
+#include "state/ExtraOptions.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -3,8 +3,8 @@
 #include "io/AreaConfiguration.h"
 #include "io/ResultFiles.h"
 #include "io/TrialFiles.h"
+#include "state/ExtraOptions.h"
 #include "state/Variables_graph.h"
-#include "stats/ExtraOptions.h"
 #include "stats/StationSummary.h"
 
 #include <QCryptographicHash>

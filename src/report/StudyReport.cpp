@@ -5,8 +5,8 @@
 #include "plotter/PlotDrawing.h"
 #include "report/ExtentChart.h"
 #include "report/RunManifest.h"
+#include "state/ExtraOptions.h"
 #include "state/Variables_graph.h"
-#include "stats/ExtraOptions.h"
 #include "stats/StationSummary.h"
 #include "stats/ToleranceLines.h"
 

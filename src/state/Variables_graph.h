@@ -13,6 +13,7 @@
 // Coordinates are metres in the UTM grid (x = easting, y = northing); angles are degrees
 // unless a member says radians.
 
+#include "state/Numeric.h"
 #include "state/Table.h"
 
 #include <cstdint>
@@ -20,10 +21,6 @@
 #include <string>
 
 namespace navorel {
-
-// Extended precision: the 80-bit x87 format, 64 mantissa bits.
-using Extended = long double;
-static_assert(std::numeric_limits<Extended>::digits == 64, "Extended must be the 80-bit format");
 
 // Capacities of the tables.
 inline constexpr std::size_t MaxAxes = 10;

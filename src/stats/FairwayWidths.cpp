@@ -1,6 +1,7 @@
 #include "stats/FairwayWidths.h"
 
 #include "area/Statistics.h"
+#include "geo/Angles.h"
 #include "io/NumberWriter.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 namespace navorel {
 
 namespace {
-
-constexpr Extended PiExtended = 3.1415926535897932385L;
 
 constexpr int MetreDecimals = 3;
 constexpr int BeamDecimals = 3;
@@ -153,7 +152,7 @@ TStationWidths StationWidths(const TStationSummary &s) {
     // Seen from the axis start, the min offsets lie to the right when the stop lies east of
     // the start, as in the station files.
     const Extended bearing = State.AxisTable.Bearing[axis];
-    const bool minRight = bearing >= 0 && bearing < PiExtended;
+    const bool minRight = bearing >= 0 && bearing < Pi;
     w.Right = minRight ? minSide : maxSide;
     w.Left = minRight ? maxSide : minSide;
 

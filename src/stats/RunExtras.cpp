@@ -1,9 +1,9 @@
 #include "stats/RunExtras.h"
 
+#include "area/GridHeadings.h"
+#include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
-#include "stats/ExtraOptions.h"
-#include "stats/GridConvergence.h"
 #include "stats/StationStatisticsFile.h"
 #include "stats/StationSummary.h"
 
@@ -32,7 +32,6 @@ void FinishRunExtras() {
 
 void StartRunExtras() {
     ForgetEdgeDistances();
-    ResetConvergenceRange();
     StartStationStatisticsFile();
 }
 

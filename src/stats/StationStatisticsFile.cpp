@@ -2,7 +2,7 @@
 
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
-#include "stats/ExtraOptions.h"
+#include "state/ExtraOptions.h"
 #include "stats/FairwayWidths.h"
 
 namespace navorel {

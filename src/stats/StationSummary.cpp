@@ -2,7 +2,7 @@
 
 #include "area/Statistics.h"
 #include "io/TextReader.h"
-#include "stats/ExtraOptions.h"
+#include "state/ExtraOptions.h"
 #include "stats/SampleStatistics.h"
 #include "stats/ToleranceFactor.h"
 

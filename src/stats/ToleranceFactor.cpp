@@ -1,5 +1,7 @@
 #include "stats/ToleranceFactor.h"
 
+#include "geo/Angles.h"
+
 #include <cmath>
 #include <limits>
 
@@ -7,7 +9,6 @@ namespace navorel {
 
 namespace {
 
-constexpr Extended Pi = 3.14159265358979323846264338327950288L;
 constexpr Extended Sqrt2 = 1.41421356237309504880168872420969808L;
 
 // Gauss-Legendre rule of 16 points on [-1, 1].

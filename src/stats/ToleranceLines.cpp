@@ -1,7 +1,8 @@
 #include "stats/ToleranceLines.h"
 
 #include "area/Statistics.h"
-#include "stats/ExtraOptions.h"
+#include "geo/Angles.h"
+#include "state/ExtraOptions.h"
 #include "stats/StationSummary.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 namespace navorel {
 
 namespace {
-
-constexpr Extended PiExtended = 3.1415926535897932385L;
 
 TPoint PointAt(std::uint8_t axis, int k, Extended offset) {
     TPoint p{};
@@ -28,7 +27,7 @@ TTolerancePair ToleranceBoundaryPair(std::uint8_t axis, int k) {
     // The boundary file's rule: with the stop east of the start (0 <= bearing < pi) the
     // min offsets lie to the right.
     const Extended bearing = State.AxisTable.Bearing[axis];
-    const bool minFirst = bearing >= 0 && bearing < PiExtended;
+    const bool minFirst = bearing >= 0 && bearing < Pi;
     pair.Valid = true;
     pair.First = PointAt(axis, k, minFirst ? s.ToleranceLower : s.ToleranceUpper);
     pair.Second = PointAt(axis, k, minFirst ? s.ToleranceUpper : s.ToleranceLower);

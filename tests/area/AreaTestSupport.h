@@ -2,7 +2,7 @@
 // Helpers of the area tests: a Results folder in a fresh temporary directory made the
 // run's BaseDir, file reading, axis set-up and a window host that records what it shows.
 
-#include "app/RunHost.h"
+#include "state/RunHost.h"
 #include "state/Variables_graph.h"
 
 #include <cstdlib>

@@ -3,10 +3,13 @@
 
 #include "area/PassageSweep.h"
 #include "AreaTestSupport.h"
+#include "area/PassageFiles.h"
 #include "area/Stations.h"
 #include "geo/Courses.h"
 #include "io/ResultFiles.h"
 #include "io/TrialFiles.h"
+#include "state/RunRecords.h"
+#include "state/Threads.h"
 
 #include <gtest/gtest.h>
 

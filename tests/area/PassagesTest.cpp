@@ -1,4 +1,5 @@
 #include "area/Passages.h"
+#include "geo/Angles.h"
 
 #include "AreaTestSupport.h"
 #include "area/HullContour.h"
@@ -84,7 +85,7 @@ TEST(PlaceContour, RoundsEachDisplacementToADoubleBeforeTheAdd) {
             const double radius = quarters * 0.25;
             State.HullContour[1] = {0, 0, radius, static_cast<double>(angleDeg)};
             PlaceContour(State.HullContour, 1, record, northDeg);
-            const Extended betaRad = (record.Heading - angleDeg + northDeg) * RadiansPerDegree;
+            const Extended betaRad = (record.Heading - angleDeg + northDeg) * DegToRad;
             const Extended dx = radius * std::sin(betaRad);
             const Extended dy = radius * std::cos(betaRad);
             const double roundedX = static_cast<double>(record.Easting + static_cast<double>(dx));

@@ -2,8 +2,8 @@
 
 #include "AreaTestSupport.h"
 #include "area/Collision.h"
-#include "area/PassageSweep.h"
 #include "area/Stations.h"
+#include "state/Threads.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 
 #include "app/RunSequence.h"
 #include "gis/Clearances.h"
+#include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
-#include "stats/ExtraOptions.h"
 #include "stats/RunExtras.h"
 
 #include <gtest/gtest.h>

@@ -61,7 +61,6 @@ inline void RunStudy(StudyFolder &study, bool geographic) {
     study.Enter();
     ForgetCompletedRun();
     ASSERT_NO_THROW(StartClick(host));
-    RememberCompletedRun();
     study.Leave();
 }
 

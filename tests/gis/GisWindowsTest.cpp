@@ -6,10 +6,12 @@
 
 #include "app/MainWindowSettings.h"
 #include "app/TForm1.h"
+#include "io/TrialFiles.h"
 #include "plotter/GisExportDialog.h"
 #include "plotter/PlotDrawing.h"
 #include "plotter/RadioGroup.h"
 #include "plotter/TForm2.h"
+#include "state/RunRecords.h"
 #include "state/Variables_graph.h"
 
 #include <gdal_priv.h>
@@ -70,6 +72,7 @@ class PlotterSweptArea : public ::testing::Test {
         }
         // The axis copies lie off the picture.
         State.AxisLines[1] = {{-100, -100}, {-100, -100}};
+        KeepCompletedRun({}); // as the run sequence does when the run completes
     }
 
     QCheckBox *Box() { return form.findChild<QCheckBox *>(QStringLiteral("Swept_area")); }
@@ -118,10 +121,12 @@ TEST_F(PlotterSweptArea, ANewRunShowsItsOwnSweptArea) {
     EXPECT_NE(form.Picture().pixelColor(before), Blue);
 
     form.SetRunInProgress(true);
+    ResetRunRecords(); // the run's first step
     EXPECT_FALSE(Box()->isEnabled());
     for (std::size_t r = 1; r <= 10; ++r)
         for (std::size_t i = 1; i <= 5; ++i)
             State.PositionHistory[i][r][1].y -= 100;
+    KeepCompletedRun({});
     form.ShowPlotter(); // the run's last step
     EXPECT_TRUE(Box()->isChecked());
     EXPECT_EQ(form.Picture().pixelColor(before), Blue);
@@ -141,12 +146,14 @@ TEST(PlotterExport, WritesTheStudyOnlyWithItsZone) {
     EXPECT_TRUE(error.contains(QStringLiteral("give the zone"))) << error.toStdString();
     EXPECT_FALSE(form.ExportForGis(path, QStringLiteral("33X"), error));
     form.SetRunInProgress(true);
+    ResetRunRecords(); // the run's first step
     EXPECT_FALSE(form.ExportForGis(path, QStringLiteral("33N"), error));
     form.SetRunInProgress(false);
     EXPECT_FALSE(form.ExportForGis(path, QStringLiteral("33N"), error))
         << "a run that did not complete leaves nothing to export";
     EXPECT_FALSE(study.Exists("plotter.gpkg"));
 
+    KeepCompletedRun(TrackFileNames()); // as the run sequence does when the run completes
     form.ShowPlotter();
     ASSERT_TRUE(form.ExportForGis(path, QStringLiteral("33N"), error)) << error.toStdString();
     GDALAllRegister();

@@ -4,7 +4,7 @@
 #include "gis/UtmZone.h"
 #include "gis/CompletedRun.h"
 
-#include "io/ConvertedPositions.h"
+#include "state/RunRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +117,7 @@ TEST(UtmZone, ComesFromTheRunOrFromTheUserNeverFromAGuess) {
             NoteConvertedPosition(55.51L, 13.81L);
         }
         if (c.completed)
-            RememberCompletedRun();
+            KeepCompletedRun({});
         else
             ForgetCompletedRun();
         UtmZone zone;
@@ -131,7 +131,7 @@ TEST(UtmZone, ComesFromTheRunOrFromTheUserNeverFromAGuess) {
     ForgetConvertedPositions();
     NoteConvertedPosition(55.5L, 11.99L);
     NoteConvertedPosition(55.5L, 12.01L);
-    RememberCompletedRun();
+    KeepCompletedRun({});
     UtmZone zone;
     std::string error;
     EXPECT_FALSE(ResolveRunZone({32, false}, zone, error));

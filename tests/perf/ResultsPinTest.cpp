@@ -11,6 +11,7 @@
 #include "app/RunSequence.h"
 #include "area/PassageSweep.h"
 #include "state/RunError.h"
+#include "state/Threads.h"
 #include "state/Variables_graph.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "PlotPixels.h"
 
-#include "plotter/BoundaryFile.h"
+#include "io/BoundaryFile.h"
 #include "plotter/PlotDrawing.h"
 #include "state/Variables_graph.h"
 

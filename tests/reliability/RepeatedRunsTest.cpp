@@ -9,8 +9,8 @@
 #include "TestHost.h"
 
 #include "app/RunSequence.h"
+#include "state/ExtraOptions.h"
 #include "state/RunError.h"
-#include "stats/ExtraOptions.h"
 
 #include <gtest/gtest.h>
 

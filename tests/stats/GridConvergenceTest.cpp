@@ -1,15 +1,17 @@
 // The meridian convergence against GeographicLib and against the grid conversion's own
 // zones, and headings turned to grid.
 
-#include "stats/GridConvergence.h"
+#include "geo/GridConvergence.h"
+#include "area/GridHeadings.h"
+#include "state/RunRecords.h"
 
 #include "StudyFolder.h"
 #include "TestHost.h"
 
 #include "app/RunSequence.h"
 #include "geo/UTMLaLo.h"
+#include "state/ExtraOptions.h"
 #include "state/Variables_graph.h"
-#include "stats/ExtraOptions.h"
 
 #include <GeographicLib/TransverseMercator.hpp>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "report/ReportOutput.h"
 #include "report/StudyReport.h"
-#include "stats/ExtraOptions.h"
+#include "state/ExtraOptions.h"
 
 #include <QFile>
 #include <QImage>

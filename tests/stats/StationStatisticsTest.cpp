@@ -8,8 +8,8 @@
 
 #include "app/RunSequence.h"
 #include "geo/UTMLaLo.h"
+#include "state/ExtraOptions.h"
 #include "state/Variables_graph.h"
-#include "stats/ExtraOptions.h"
 #include "stats/StationStatisticsFile.h"
 #include "stats/StationSummary.h"
 #include "stats/ToleranceLines.h"

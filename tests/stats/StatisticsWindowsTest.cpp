@@ -7,7 +7,7 @@
 #include "app/TForm1.h"
 #include "plotter/RadioGroup.h"
 #include "plotter/TForm2.h"
-#include "stats/ExtraOptions.h"
+#include "state/ExtraOptions.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // the dialogs and option groups as the test set them up.
 
 #include "app/Options.h"
-#include "app/RunHost.h"
+#include "state/RunHost.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,6 @@
 // writer: the same text for ties at the third decimal, signs and zeros, the range's limit,
 // values beyond it, and random grid positions of every size.
 
-#include "area/PassageSweep.h"
 #include "io/NumberWriter.h"
 
 #include <gtest/gtest.h>

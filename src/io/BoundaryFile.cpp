@@ -1,4 +1,4 @@
-#include "plotter/BoundaryFile.h"
+#include "io/BoundaryFile.h"
 
 #include "io/TextReader.h"
 #include "state/Variables_graph.h"

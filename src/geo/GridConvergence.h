@@ -1,5 +1,5 @@
 #pragma once
-// Meridian convergence of the UTM grid, and true headings turned into grid headings.
+// Meridian convergence of the UTM grid.
 //
 // A true heading (a gyro compass, or the rhumb-line course between two geographic
 // antennas) is measured from true north; the contour is placed in the grid, whose north
@@ -14,9 +14,7 @@
 // Within the zone the convergence agrees with an exact projection to better than 1e-9
 // degrees. The scale on the central meridian does not enter.
 
-#include "state/Variables_graph.h"
-
-#include <string>
+#include "state/Numeric.h"
 
 namespace navorel {
 
@@ -32,24 +30,5 @@ Extended GridCentralMeridianDeg(Extended longitudeDeg);
 
 // The convergence of the grid that the trial positions are converted into.
 Extended GridConvergenceDeg(Extended latitudeDeg, Extended longitudeDeg);
-
-// The convergences met since the last ResetConvergenceRange.
-struct TConvergenceRange {
-    long long Records = 0; // headings turned
-    Extended MinDeg = 0, MaxDeg = 0;
-};
-extern TConvergenceRange ConvergenceRange;
-void ResetConvergenceRange();
-
-// With ExtraOptions.GridHeadings and geographic trial positions: turns the heading of
-// State.CurrentTrack (as read, a true heading) into the grid heading at the record's
-// position, and widens ConvergenceRange. A heading within [0, 360) stays within it.
-// Changes nothing otherwise. Raises no floating-point flag that was not raised before.
-void ApplyGridConvergence();
-
-// The status text of the range of convergence met, e.g. "Headings turned from true to
-// grid north by 2.412 to 2.447 deg (4000 records)."; with no record turned, a text that
-// says so.
-std::string ConvergenceRangeText();
 
 } // namespace navorel

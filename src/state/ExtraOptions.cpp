@@ -1,4 +1,4 @@
-#include "stats/ExtraOptions.h"
+#include "state/ExtraOptions.h"
 
 namespace navorel {
 

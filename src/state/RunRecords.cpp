@@ -1,0 +1,75 @@
+#include "state/RunRecords.h"
+
+#include <utility>
+
+namespace navorel {
+
+WriteFailureLog WriteFailures;
+TConvertedPositions ConvertedPositions{};
+TConvergenceRange ConvergenceRange;
+
+namespace {
+CompletedRunRecord Completed;
+} // namespace
+
+void WriteFailureLog::Record(const std::string &path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!files_.insert(path).second)
+        return;
+    if (Count == 0)
+        FirstFile = path;
+    ++Count;
+}
+
+void WriteFailureLog::Clear() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Count = 0;
+    FirstFile.clear();
+    files_.clear();
+}
+
+void ForgetConvertedPositions() { ConvertedPositions = TConvertedPositions{}; }
+
+void NoteConvertedPosition(Extended latitudeDeg, Extended longitudeDeg) {
+    TConvertedPositions &c = ConvertedPositions;
+    if (c.Count++ == 0) {
+        c.MinLatitude = c.MaxLatitude = latitudeDeg;
+        c.MinLongitude = c.MaxLongitude = longitudeDeg;
+        return;
+    }
+    if (latitudeDeg < c.MinLatitude)
+        c.MinLatitude = latitudeDeg;
+    if (latitudeDeg > c.MaxLatitude)
+        c.MaxLatitude = latitudeDeg;
+    if (longitudeDeg < c.MinLongitude)
+        c.MinLongitude = longitudeDeg;
+    if (longitudeDeg > c.MaxLongitude)
+        c.MaxLongitude = longitudeDeg;
+}
+
+void ResetConvergenceRange() { ConvergenceRange = TConvergenceRange{}; }
+
+const CompletedRunRecord &CompletedRun() { return Completed; }
+
+void KeepCompletedRun(std::vector<std::string> trackFiles) {
+    Completed = CompletedRunRecord{};
+    Completed.Completed = true;
+    const TConvertedPositions &c = ConvertedPositions;
+    Completed.ConvertedPositions = c.Count;
+    Completed.MinLatitude = c.MinLatitude;
+    Completed.MaxLatitude = c.MaxLatitude;
+    Completed.MinLongitude = c.MinLongitude;
+    Completed.MaxLongitude = c.MaxLongitude;
+    Completed.TrackFiles = std::move(trackFiles);
+}
+
+void ForgetCompletedRun() { Completed = CompletedRunRecord{}; }
+
+void ResetRunRecords() {
+    WriteFailures.Clear();
+    ForgetConvertedPositions();
+    ResetConvergenceRange();
+    ForgetCompletedRun();
+}
+
+} // namespace navorel

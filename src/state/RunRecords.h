@@ -1,0 +1,75 @@
+#pragma once
+// What a run records beside the run state, for the run's end and for the plotter, the
+// report and the GIS export afterwards: the result files that could not be written, the
+// geographic positions converted to the grid, the meridian convergence met in turning
+// headings, and the record of the completed run. All of them start afresh in one place,
+// ResetRunRecords, at the start of every run, so that nothing of an earlier run is taken
+// for this run's. The options of a run (ExtraOptions.h, the thread setting of Threads.h)
+// are settings, not records: they stay as set.
+
+#include "state/Numeric.h"
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace navorel {
+
+// Files that failed, each counted once however many of its writes failed. Record may be
+// called from any thread of the run.
+struct WriteFailureLog {
+    int Count = 0;
+    std::string FirstFile; // full path of the first file that failed
+    void Record(const std::string &path);
+    void Clear();
+
+  private:
+    std::mutex mutex_;
+    std::set<std::string> files_;
+};
+
+// Failures of the run in progress.
+extern WriteFailureLog WriteFailures;
+
+// The geographic trial positions that the trial reading has converted to the grid in this
+// run: how many, and their extent in degrees. The grid values carry no zone, so this is
+// what names the UTM zone of a geographic run's grid.
+struct TConvertedPositions {
+    long long Count;
+    Extended MinLatitude, MaxLatitude;   // degrees north
+    Extended MinLongitude, MaxLongitude; // degrees east
+};
+extern TConvertedPositions ConvertedPositions;
+void ForgetConvertedPositions();
+// Widens the extent by one converted position.
+void NoteConvertedPosition(Extended latitudeDeg, Extended longitudeDeg);
+
+// The meridian convergences met in turning true headings to grid headings.
+struct TConvergenceRange {
+    long long Records = 0; // headings turned
+    Extended MinDeg = 0, MaxDeg = 0;
+};
+extern TConvergenceRange ConvergenceRange;
+void ResetConvergenceRange();
+
+// What an export needs to know of the last completed run beyond the run state. The run
+// sequence takes it as the run completes, since the main window's option switches may
+// change before the export (the track file names depend on the heading option); it is
+// forgotten when the next run starts, since a run that ends early leaves the run state
+// half renewed.
+struct CompletedRunRecord {
+    bool Completed = false;
+    long long ConvertedPositions = 0; // geographic positions converted in the run
+    Extended MinLatitude = 0, MaxLatitude = 0, MinLongitude = 0, MaxLongitude = 0;
+    std::vector<std::string> TrackFiles; // passage 1 first
+};
+const CompletedRunRecord &CompletedRun();
+// Takes the record of a completed run; its track file names passage 1 first.
+void KeepCompletedRun(std::vector<std::string> trackFiles);
+void ForgetCompletedRun();
+
+// Every record above afresh: called once, at the start of a run.
+void ResetRunRecords();
+
+} // namespace navorel

@@ -1,0 +1,28 @@
+#include "state/Threads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+namespace navorel {
+
+namespace {
+std::atomic<int> ThreadSetting{0};
+} // namespace
+
+void SetPassageThreads(int threads) { ThreadSetting.store(threads > 0 ? threads : 0); }
+
+int PassageThreads() {
+    if (const int set = ThreadSetting.load(); set > 0)
+        return set;
+    if (const char *text = std::getenv("NAVOREL_THREADS"); text != nullptr) {
+        char *end = nullptr;
+        const long n = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && n > 0)
+            return static_cast<int>(std::min<long>(n, 1024));
+    }
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors == 0 ? 1 : static_cast<int>(processors);
+}
+
+} // namespace navorel
