@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 namespace navorel {
 
@@ -246,6 +247,9 @@ void TForm1::StartClick() {
         } catch (const RunError &e) {
             failed = true;
             message = e.what();
+        } catch (const std::bad_alloc &) {
+            failed = true;
+            message = OutOfMemoryMessage;
         } catch (const std::exception &e) {
             failed = true;
             message = e.what();

@@ -10,6 +10,8 @@
 #include "stats/RunExtras.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -247,21 +249,26 @@ int main(int argc, char **argv) {
     navorel::BatchHost host(options, options.Quiet ? nullptr : stderr, terminal);
     int status = 0;
     bool plotterShown = false;
+    std::string failure;
     try {
         navorel::StartClick(host);
         plotterShown = true;
     } catch (const navorel::ResultsWriteError &e) {
         // The run completed and showed its plot; some result files are missing.
-        host.Finish();
-        std::fprintf(stderr, "navorel-batch: %s\n", navorel::ErrorBoxText(e.what()).c_str());
-        status = 1;
+        failure = navorel::ErrorBoxText(e.what());
         plotterShown = true;
     } catch (const navorel::RunError &e) {
-        host.Finish();
-        std::fprintf(stderr, "navorel-batch: %s\n", navorel::ErrorBoxText(e.what()).c_str());
-        status = 1;
+        failure = navorel::ErrorBoxText(e.what());
+    } catch (const std::bad_alloc &) {
+        failure = navorel::OutOfMemoryMessage;
+    } catch (const std::exception &e) {
+        failure = e.what();
     }
     host.Finish();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "navorel-batch: %s\n", failure.c_str());
+        status = 1;
+    }
     if (plotterShown && !options.PlotFile.empty()) {
         if (!output->RenderPlot(options.PlotFile, options.Zoom, options.Interval, plotError)) {
             std::fprintf(stderr, "navorel-batch: %s\n", plotError.c_str());

@@ -1,6 +1,7 @@
 #include "geo/Courses.h"
 
 #include "geo/Angles.h"
+#include "state/Variables_graph.h"
 
 #include <cmath>
 

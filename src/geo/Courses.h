@@ -4,7 +4,7 @@
 // pass e sin(phi) through single precision: its error is at most about 2.5 mm divided by the
 // baseline (0.013 degrees between antennas 10 m apart, 1e-4 degrees over 1 km).
 
-#include "state/Variables_graph.h"
+#include "state/Numeric.h"
 
 namespace navorel {
 

@@ -2,7 +2,7 @@
 // The normal distribution, by the rational approximation 26.2.17 of Abramowitz and
 // Stegun (absolute error below 7.5e-8), and the sign function.
 
-#include "state/Variables_graph.h"
+#include "state/Numeric.h"
 
 namespace navorel {
 

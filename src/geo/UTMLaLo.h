@@ -4,7 +4,7 @@
 // 80 S to 84 N it agrees with an exact projection to 1 mm in northing (the meridian arc's
 // series ends at e^6; the error is largest near 70 degrees) and 0.1 mm in easting.
 
-#include "state/Variables_graph.h"
+#include "state/Numeric.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // UTM zones of WGS 84 as a GIS names them: a zone number 1..60 and a hemisphere, the
 // EPSG code of the grid (32601..32660 north, 32701..32760 south) and the text "33N".
 
-#include "state/Variables_graph.h"
+#include "state/Numeric.h"
 
 #include <string>
 

@@ -12,7 +12,7 @@
 // A width right-justifies the text in that many characters, blanks on the left; a longer
 // text is not cut.
 
-#include "state/Variables_graph.h"
+#include "state/Numeric.h"
 
 #include <cstddef>
 #include <string>

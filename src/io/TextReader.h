@@ -20,7 +20,7 @@
 //  - Each reader keeps its own pending read error; asking for it clears it.
 // A reader never throws and never reads past its data.
 
-#include "state/Variables_graph.h"
+#include "state/Numeric.h"
 
 #include <cstdint>
 #include <string>

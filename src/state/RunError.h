@@ -17,4 +17,7 @@ class RunError : public std::runtime_error {
 // sorts after ".".
 std::string ErrorBoxText(const std::string &message);
 
+// The message of a run that ran out of memory (std::bad_alloc), in every front end.
+inline constexpr const char *OutOfMemoryMessage = "Not enough memory for the run";
+
 } // namespace navorel

@@ -2,7 +2,7 @@
 // Statistics of a small sample: mean and standard deviation, empirical quantiles, and
 // bootstrap percentile intervals with a reproducible random sequence.
 
-#include "state/Variables_graph.h"
+#include "state/Numeric.h"
 
 #include <cstdint>
 #include <span>

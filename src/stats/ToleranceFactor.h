@@ -21,7 +21,7 @@
 //
 // Everything is computed in extended precision; arguments outside their domain give 0.
 
-#include "state/Variables_graph.h"
+#include "state/Numeric.h"
 
 namespace navorel {
 

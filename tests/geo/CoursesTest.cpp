@@ -1,4 +1,5 @@
 #include "geo/Courses.h"
+#include "state/Variables_graph.h"
 
 #include <GeographicLib/Rhumb.hpp>
 #include <gtest/gtest.h>

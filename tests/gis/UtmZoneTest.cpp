@@ -5,6 +5,7 @@
 #include "gis/CompletedRun.h"
 
 #include "state/RunRecords.h"
+#include "state/Variables_graph.h"
 
 #include <gtest/gtest.h>
 
