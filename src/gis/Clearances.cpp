@@ -1,11 +1,15 @@
 #include "gis/Clearances.h"
 
+#include "geo/Angles.h"
 #include "gis/GeosContext.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 #include "stats/SampleStatistics.h"
 
+#include "state/Threads.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -47,27 +51,93 @@ double BoxGap(const Box &a, const Box &b) {
     return std::sqrt(dx * dx + dy * dy) * (1 - 1e-12);
 }
 
+// The ship frame's rectangle of the hull contour.
+Box ShipFrameBox() {
+    Box frame;
+    const std::size_t n = std::min<std::size_t>(State.HullCount, MaxHullPoints);
+    for (std::size_t i = 1; i <= n; ++i)
+        frame.Add({State.HullContour[i].x, State.HullContour[i].y});
+    return frame;
+}
+
+double PointRectangleDistance(const TPoint &p, const Box &r) {
+    const double dx = std::max({0.0, r.minX - p.x, p.x - r.maxX});
+    const double dy = std::max({0.0, r.minY - p.y, p.y - r.maxY});
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+double PointSegmentDistance(const TPoint &p, const TPoint &a, const TPoint &b) {
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double length2 = ex * ex + ey * ey;
+    const double t =
+        length2 > 0 ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / length2, 0.0, 1.0) : 0;
+    return std::hypot(p.x - (a.x + t * ex), p.y - (a.y + t * ey));
+}
+
+// Whether segments ab and cd cross or touch, by the signs of the turns.
+bool SegmentsMeet(const TPoint &a, const TPoint &b, const TPoint &c, const TPoint &d) {
+    const auto turn = [](const TPoint &o, const TPoint &u, const TPoint &v) {
+        const double t = (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x);
+        return (t > 0) - (t < 0);
+    };
+    const int t1 = turn(a, b, c), t2 = turn(a, b, d), t3 = turn(c, d, a), t4 = turn(c, d, b);
+    if (t1 != t2 && t3 != t4)
+        return true;
+    // Collinear cases are left to the end-point distances, which are then 0.
+    return false;
+}
+
+// The distance between segment ab and the rectangle (0 when they meet): an end inside, a
+// crossing of a side, or else the least of the ends' and the corners' distances.
+double SegmentRectangleDistance(const TPoint &a, const TPoint &b, const Box &r) {
+    if (PointRectangleDistance(a, r) == 0 || PointRectangleDistance(b, r) == 0)
+        return 0;
+    const TPoint corners[4] = {
+        {r.minX, r.minY}, {r.maxX, r.minY}, {r.maxX, r.maxY}, {r.minX, r.maxY}};
+    double d = std::min(PointRectangleDistance(a, r), PointRectangleDistance(b, r));
+    for (int i = 0; i < 4; ++i) {
+        if (SegmentsMeet(a, b, corners[i], corners[(i + 1) % 4]))
+            return 0;
+        d = std::min(d, PointSegmentDistance(corners[i], a, b));
+    }
+    return d;
+}
+
 // A chart feature as the geometry library sees it: a line string (types 1, 2 and 5 with
 // two points or more), a point or a multipoint (types 3 and 4, and a line of one point).
+// A line is prepared, for the test whether a track crosses it.
 struct FeatureShape {
     int feature = 0;
     bool line = false;
-    Box box;
     GeosGeometry geometry;
     const GEOSPreparedGeometry *prepared = nullptr;
 };
 
-GEOSGeometry *PointsGeometry(GeosContext &geos, const std::vector<TPoint> &points, bool line) {
+// A piece of a feature with a box of its own, so that the hull of a time step is measured
+// only against the pieces near it: a run of at most PieceSegments segments of a line, or
+// one point.
+constexpr std::size_t PieceSegments = 8;
+struct FeaturePiece {
+    std::size_t shape = 0; // index into the shapes
+    Box box;
+    std::vector<TPoint> points;
+    GeosGeometry geometry;
+};
+
+GEOSGeometry *PointsGeometry(GeosContext &geos, const TPoint *points, std::size_t count,
+                             bool line) {
     GEOSContextHandle_t h = geos.Handle();
     static_assert(sizeof(TPoint) == 2 * sizeof(double));
+    if (count == 1)
+        return GEOSGeom_createPointFromXY_r(h, points[0].x, points[0].y);
     if (line) {
-        GEOSCoordSequence *sequence = GEOSCoordSeq_copyFromBuffer_r(
-            h, &points[0].x, static_cast<unsigned int>(points.size()), 0, 0);
+        GEOSCoordSequence *sequence =
+            GEOSCoordSeq_copyFromBuffer_r(h, &points[0].x, static_cast<unsigned int>(count), 0, 0);
         return sequence == nullptr ? nullptr : GEOSGeom_createLineString_r(h, sequence);
     }
     std::vector<GEOSGeometry *> parts;
-    for (const TPoint &p : points) {
-        GEOSGeometry *point = GEOSGeom_createPointFromXY_r(h, p.x, p.y);
+    for (std::size_t i = 0; i < count; ++i) {
+        GEOSGeometry *point = GEOSGeom_createPointFromXY_r(h, points[i].x, points[i].y);
         if (point == nullptr) {
             for (GEOSGeometry *part : parts)
                 GEOSGeom_destroy_r(h, part);
@@ -81,39 +151,6 @@ GEOSGeometry *PointsGeometry(GeosContext &geos, const std::vector<TPoint> &point
         for (GEOSGeometry *part : parts)
             GEOSGeom_destroy_r(h, part);
     return multi;
-}
-
-// The features with points, in file order; types outside 1..5 are drawn by no one and met
-// by no one.
-bool FeatureShapes(GeosContext &geos, std::vector<FeatureShape> &shapes, std::string &error) {
-    std::size_t next = 1;
-    for (std::size_t f = 1; f <= State.FeatureCount; ++f) {
-        const TFeature &feature = State.FeatureTable[f];
-        const std::size_t first = next;
-        next += feature.PointCount;
-        const int type = feature.TypeCode;
-        if (type < 1 || type > 5)
-            continue;
-        std::vector<TPoint> points;
-        for (std::size_t i = first; i < next && i <= MaxFeaturePoints; ++i)
-            points.push_back(FeatureGridPoint(feature.TypeCode, State.FeaturePoints[i]));
-        if (points.empty())
-            continue;
-        FeatureShape shape{static_cast<int>(f), false, {}, GeosGeometry(geos, nullptr), nullptr};
-        shape.line = (type == 1 || type == 2 || type == 5) && points.size() >= 2;
-        for (const TPoint &p : points)
-            shape.box.Add(p);
-        shape.geometry = GeosGeometry(geos, PointsGeometry(geos, points, shape.line));
-        if (shape.geometry)
-            shape.prepared = GEOSPrepare_r(geos.Handle(), shape.geometry.get());
-        if (shape.prepared == nullptr) {
-            error = "chart feature " + std::to_string(f) + " (" + feature.FileName +
-                    ") could not be made a geometry: " + geos.Message();
-            return false;
-        }
-        shapes.push_back(std::move(shape));
-    }
-    return true;
 }
 
 // The placed hull of one time step: the polygon through its points (closed onto the first
@@ -136,17 +173,292 @@ GEOSGeometry *HullGeometry(GeosContext &geos, std::vector<TPoint> &ring, std::si
     return shell == nullptr ? nullptr : GEOSGeom_createPolygon_r(h, shell, nullptr, 0);
 }
 
-// Whether the reference point's track of a passage crosses a line feature.
-bool TrackCrosses(GeosContext &geos, const FeatureShape &shape, std::size_t p,
-                  std::size_t records) {
-    if (!shape.line || records < 2)
-        return false;
-    std::vector<TPoint> track(records);
-    for (std::size_t r = 1; r <= records; ++r)
-        track[r - 1] = {State.TrackHistory[r][p].Easting, State.TrackHistory[r][p].Northing};
-    GeosGeometry line(geos, PointsGeometry(geos, track, true));
-    return line && GEOSPreparedIntersects_r(geos.Handle(), shape.prepared, line.get()) == 1;
+// The features that are measured, in file order: those with points whose type is drawn.
+std::vector<int> MeasuredFeatures() {
+    std::vector<int> features;
+    for (std::size_t f = 1; f <= State.FeatureCount; ++f) {
+        const TFeature &feature = State.FeatureTable[f];
+        if (feature.TypeCode >= 1 && feature.TypeCode <= 5 && feature.PointCount > 0)
+            features.push_back(static_cast<int>(f));
+    }
+    return features;
 }
+
+// The clearances of whole passages, with a geometry context and copies of the features of
+// its own, so that several passages are measured at once on threads of their own.
+class ClearanceWorker {
+  public:
+    ClearanceWorker() = default;
+    ClearanceWorker(const ClearanceWorker &) = delete;
+    ClearanceWorker &operator=(const ClearanceWorker &) = delete;
+    ~ClearanceWorker() {
+        for (FeatureShape &shape : shapes_)
+            if (shape.prepared != nullptr)
+                GEOSPreparedGeom_destroy_r(geos_.Handle(), shape.prepared);
+    }
+
+    // The features with points, in file order; types outside 1..5 are drawn by no one and
+    // met by no one.
+    bool Prepare(std::string &error) {
+        std::size_t next = 1;
+        for (std::size_t f = 1; f <= State.FeatureCount; ++f) {
+            const TFeature &feature = State.FeatureTable[f];
+            const std::size_t first = next;
+            next += feature.PointCount;
+            const int type = feature.TypeCode;
+            if (type < 1 || type > 5)
+                continue;
+            std::vector<TPoint> points;
+            for (std::size_t i = first; i < next && i <= MaxFeaturePoints; ++i)
+                points.push_back(FeatureGridPoint(feature.TypeCode, State.FeaturePoints[i]));
+            if (points.empty())
+                continue;
+            FeatureShape shape{static_cast<int>(f), false, GeosGeometry(geos_, nullptr), nullptr};
+            shape.line = (type == 1 || type == 2 || type == 5) && points.size() >= 2;
+            shape.geometry = GeosGeometry(
+                geos_, PointsGeometry(geos_, points.data(), points.size(), shape.line));
+            bool made = static_cast<bool>(shape.geometry);
+            if (made && shape.line) {
+                shape.prepared = GEOSPrepare_r(geos_.Handle(), shape.geometry.get());
+                made = shape.prepared != nullptr;
+            }
+            const std::size_t index = shapes_.size();
+            shapes_.push_back(std::move(shape));
+            // Runs of PieceSegments segments that share their end points, or single points.
+            const bool line = shapes_.back().line;
+            const std::size_t step = line ? PieceSegments : 1;
+            for (std::size_t i = 0; made && (line ? i + 1 < points.size() : i < points.size());
+                 i += step) {
+                const std::size_t count = line ? std::min(step + 1, points.size() - i) : 1;
+                FeaturePiece piece{index, {}, {}, GeosGeometry(geos_, nullptr)};
+                for (std::size_t j = i; j < i + count; ++j) {
+                    piece.box.Add(points[j]);
+                    piece.points.push_back(points[j]);
+                }
+                piece.geometry =
+                    GeosGeometry(geos_, PointsGeometry(geos_, &points[i], count, count >= 2));
+                made = static_cast<bool>(piece.geometry);
+                pieces_.push_back(std::move(piece));
+            }
+            if (!made) {
+                error = "chart feature " + std::to_string(f) + " (" + feature.FileName +
+                        ") could not be made a geometry: " + geos_.Message();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The rows of passage p, one per feature, in feature order.
+    bool Passage(std::size_t p, std::vector<TClearance> &rows, std::string &error) {
+        rows.clear();
+        const std::size_t hull = std::min<std::size_t>(State.HullCount, MaxHullPoints);
+        const std::size_t records = std::min<std::size_t>(State.RecordCount[p], MaxRecords);
+        if (records == 0 || hull == 0)
+            return true;
+        GatherSteps(p, records, hull);
+        Bounds(p, records);
+        ring_.resize(hull + 1);
+        rows.resize(shapes_.size());
+        for (std::size_t f = 0; f < shapes_.size(); ++f) {
+            TClearance &c = rows[f];
+            c.Passage = static_cast<int>(p);
+            c.Feature = shapes_[f].feature;
+            c.Line = shapes_[f].line;
+            c.Distance = std::numeric_limits<double>::infinity();
+            // The time steps from the one that can come closest: once a step's bound
+            // exceeds the least distance measured, no later one can reach it. Steps of
+            // equal bound go in time order, so that the first step of a distance is kept;
+            // every step that can touch the feature (bound 0) is measured for the contacts.
+            const double *bound = &bounds_[f * records];
+            order_.resize(records);
+            for (std::size_t r = 0; r < records; ++r)
+                order_[r] = r;
+            std::stable_sort(order_.begin(), order_.end(),
+                             [bound](std::size_t a, std::size_t b) { return bound[a] < bound[b]; });
+            for (const std::size_t index : order_) {
+                if (bound[index] > c.Distance)
+                    break;
+                const std::size_t r = index + 1;
+                double d = 0;
+                if (!Measure(p, r, hull, f, c.Distance, d, error))
+                    return false;
+                if (d < c.Distance || (d == c.Distance && static_cast<int>(r) < c.Step)) {
+                    c.Distance = d;
+                    c.Step = static_cast<int>(r);
+                }
+                if (d == 0) {
+                    const int step = static_cast<int>(r);
+                    c.FirstContact = c.Contact ? std::min(c.FirstContact, step) : step;
+                    c.LastContact = c.Contact ? std::max(c.LastContact, step) : step;
+                    c.Contact = true;
+                }
+            }
+        }
+        for (std::size_t f = 0; f < shapes_.size(); ++f)
+            if (!Finish(p, records, hull, shapes_[f], rows[f], error))
+                return false;
+        return true;
+    }
+
+  private:
+    // A prepared geometry released with its context.
+    class PreparedHull {
+      public:
+        explicit PreparedHull(GeosContext &geos) : geos_(geos) {}
+        PreparedHull(const PreparedHull &) = delete;
+        PreparedHull &operator=(const PreparedHull &) = delete;
+        ~PreparedHull() { Reset(nullptr); }
+        void Reset(const GEOSPreparedGeometry *p) {
+            if (prepared_ != nullptr)
+                GEOSPreparedGeom_destroy_r(geos_.Handle(), prepared_);
+            prepared_ = p;
+        }
+        const GEOSPreparedGeometry *Get() const { return prepared_; }
+        explicit operator bool() const { return prepared_ != nullptr; }
+
+      private:
+        GeosContext &geos_;
+        const GEOSPreparedGeometry *prepared_ = nullptr;
+    };
+
+    // Each time step's contour and its box, gathered in one sweep over the history, which
+    // runs contour point by contour point.
+    void GatherSteps(std::size_t p, std::size_t records, std::size_t hull) {
+        steps_.resize(records * hull);
+        boxes_.assign(records, Box{});
+        for (std::size_t i = 1; i <= hull; ++i)
+            for (std::size_t r = 1; r <= records; ++r) {
+                const TPoint &point = State.PositionHistory[i][r][p];
+                steps_[(r - 1) * hull + (i - 1)] = point;
+                boxes_[r - 1].Add(point);
+            }
+    }
+
+    // For every feature and time step a lower bound of their distance: the distance from
+    // the feature's pieces near the hull to the rectangle that holds the hull contour in the
+    // ship frame (x from the least to the largest x of the contour, y likewise), turned and
+    // moved as the hull was placed. The bound is lowered by BoundSlack, more than the
+    // rounding of the placed points and of the turn can move a point.
+    void Bounds(std::size_t p, std::size_t records) {
+        constexpr double BoundSlack = 1e-4;
+        bounds_.assign(shapes_.size() * records, std::numeric_limits<double>::infinity());
+        const Box frame = ShipFrameBox();
+        for (std::size_t r = 0; r < records; ++r) {
+            const TTrackPoint &at = State.TrackHistory[r + 1][p];
+            const Extended heading = static_cast<Extended>(at.Heading) * DegToRad;
+            const Extended sinH = std::sin(heading), cosH = std::cos(heading);
+            // A grid point in the ship frame: x ahead, y to port.
+            const auto toShip = [&](const TPoint &g) {
+                const Extended dx = static_cast<Extended>(g.x) - at.Easting;
+                const Extended dy = static_cast<Extended>(g.y) - at.Northing;
+                return TPoint{static_cast<double>(dx * sinH + dy * cosH),
+                              static_cast<double>(dy * sinH - dx * cosH)};
+            };
+            for (const FeaturePiece &piece : pieces_) {
+                double &bound = bounds_[piece.shape * records + r];
+                // The boxes' gap is a lower bound of the rectangle's distance too.
+                if (BoxGap(boxes_[r], piece.box) >= bound)
+                    continue;
+                double d = std::numeric_limits<double>::infinity();
+                const std::size_t n = piece.points.size();
+                TPoint a = toShip(piece.points[0]);
+                if (n == 1)
+                    d = PointRectangleDistance(a, frame);
+                for (std::size_t i = 1; i < n; ++i) {
+                    const TPoint b = toShip(piece.points[i]);
+                    d = std::min(d, SegmentRectangleDistance(a, b, frame));
+                    a = b;
+                }
+                bound = std::min(bound, std::max(0.0, d - BoundSlack));
+            }
+        }
+    }
+
+    // The exact distance of the hull at step r to feature f: the least over the pieces
+    // whose boxes can come closer than best.
+    bool Measure(std::size_t p, std::size_t r, std::size_t hull, std::size_t f, double best,
+                 double &d, std::string &error) {
+        GeosGeometry step = StepGeometry(r, hull);
+        PreparedHull prepared(geos_);
+        prepared.Reset(step ? GEOSPrepare_r(geos_.Handle(), step.get()) : nullptr);
+        if (!prepared) {
+            error = "the hull contour of passage " + std::to_string(p) + ", time step " +
+                    std::to_string(r) + " could not be made a geometry: " + geos_.Message();
+            return false;
+        }
+        d = std::numeric_limits<double>::infinity();
+        for (const FeaturePiece &piece : pieces_) {
+            if (piece.shape != f || BoxGap(boxes_[r - 1], piece.box) > std::min(best, d))
+                continue;
+            // The prepared hull measures 0 for a piece that it covers or crosses and the
+            // least distance between outlines otherwise.
+            double pieceDistance = 0;
+            if (GEOSPreparedDistance_r(geos_.Handle(), prepared.Get(), piece.geometry.get(),
+                                       &pieceDistance) != 1) {
+                error = "the distance of passage " + std::to_string(p) + ", time step " +
+                        std::to_string(r) + " to chart feature " +
+                        std::to_string(shapes_[f].feature) +
+                        " could not be computed: " + geos_.Message();
+                return false;
+            }
+            d = std::min(d, pieceDistance);
+            if (d == 0)
+                break;
+        }
+        return true;
+    }
+
+    GeosGeometry StepGeometry(std::size_t r, std::size_t hull) {
+        std::copy_n(steps_.begin() + static_cast<std::ptrdiff_t>((r - 1) * hull), hull,
+                    ring_.begin());
+        return GeosGeometry(geos_, HullGeometry(geos_, ring_, hull));
+    }
+
+    // Where and when the least distance was reached: the closest points of its time step,
+    // once per passage and feature, and whether the track crossed a line.
+    bool Finish(std::size_t p, std::size_t records, std::size_t hull, const FeatureShape &shape,
+                TClearance &c, std::string &error) {
+        const TTrackPoint &at = State.TrackHistory[static_cast<std::size_t>(c.Step)][p];
+        c.Time = at.Time;
+        c.Reference = {at.Easting, at.Northing};
+        if (c.Contact) {
+            c.FirstContactTime =
+                State.TrackHistory[static_cast<std::size_t>(c.FirstContact)][p].Time;
+            c.LastContactTime = State.TrackHistory[static_cast<std::size_t>(c.LastContact)][p].Time;
+        }
+        // The general distance routine gives a common point when they touch.
+        GeosGeometry step = StepGeometry(static_cast<std::size_t>(c.Step), hull);
+        GEOSCoordSequence *nearest =
+            step ? GEOSNearestPoints_r(geos_.Handle(), shape.geometry.get(), step.get()) : nullptr;
+        if (nearest == nullptr) {
+            error = "the closest points of passage " + std::to_string(p) + " to chart feature " +
+                    std::to_string(shape.feature) + " could not be found: " + geos_.Message();
+            return false;
+        }
+        GEOSCoordSeq_getXY_r(geos_.Handle(), nearest, 0, &c.FeaturePoint.x, &c.FeaturePoint.y);
+        GEOSCoordSeq_getXY_r(geos_.Handle(), nearest, 1, &c.HullPoint.x, &c.HullPoint.y);
+        GEOSCoordSeq_destroy_r(geos_.Handle(), nearest);
+        if (shape.line && records >= 2) {
+            std::vector<TPoint> track(records);
+            for (std::size_t r = 1; r <= records; ++r)
+                track[r - 1] = {State.TrackHistory[r][p].Easting,
+                                State.TrackHistory[r][p].Northing};
+            GeosGeometry line(geos_, PointsGeometry(geos_, track.data(), track.size(), true));
+            c.Crossed =
+                line && GEOSPreparedIntersects_r(geos_.Handle(), shape.prepared, line.get()) == 1;
+        }
+        return true;
+    }
+
+    GeosContext geos_;
+    std::vector<FeatureShape> shapes_;
+    std::vector<FeaturePiece> pieces_;
+    std::vector<TPoint> steps_, ring_;
+    std::vector<Box> boxes_;
+    std::vector<double> bounds_; // [feature][time step]
+    std::vector<std::size_t> order_;
+};
 
 void Field(std::string &out, Extended value, int decimals) {
     out += ',';
@@ -196,151 +508,44 @@ TPoint FeatureGridPoint(std::uint8_t type, const TPoint &stored) {
 bool ComputeClearances(ClearanceResults &results, std::string &error) {
     results = ClearanceResults{};
     const std::size_t passages = std::min<std::size_t>(State.TrialCount, MaxPassages);
-    const std::size_t hull = std::min<std::size_t>(State.HullCount, MaxHullPoints);
     // Without axes no passage was processed, and the position history is an earlier run's.
-    if (State.AxisCount == 0 || passages == 0 || hull == 0)
+    if (State.AxisCount == 0 || passages == 0 || State.HullCount == 0)
         return true;
 
-    GeosContext geos;
-    std::vector<FeatureShape> shapes;
-    const bool made = FeatureShapes(geos, shapes, error);
-    const auto release = [&] {
-        for (FeatureShape &s : shapes)
-            if (s.prepared != nullptr)
-                GEOSPreparedGeom_destroy_r(geos.Handle(), s.prepared);
-    };
-    if (!made) {
-        release();
-        return false;
-    }
-
-    std::vector<TPoint> steps;
-    std::vector<Box> boxes;
-    std::vector<TPoint> ring(hull + 1);
-    std::vector<TClearance> passageRows(shapes.size());
-    for (std::size_t p = 1; p <= passages; ++p) {
-        const std::size_t records = std::min<std::size_t>(State.RecordCount[p], MaxRecords);
-        if (records == 0)
-            continue;
-        // The history runs contour point by contour point; gather each time step's contour
-        // and its box in one sweep over it.
-        steps.resize(records * hull);
-        boxes.assign(records, Box{});
-        for (std::size_t i = 1; i <= hull; ++i)
-            for (std::size_t r = 1; r <= records; ++r) {
-                const TPoint &point = State.PositionHistory[i][r][p];
-                steps[(r - 1) * hull + (i - 1)] = point;
-                boxes[r - 1].Add(point);
-            }
-        for (std::size_t f = 0; f < shapes.size(); ++f) {
-            passageRows[f] = TClearance{};
-            passageRows[f].Passage = static_cast<int>(p);
-            passageRows[f].Feature = shapes[f].feature;
-            passageRows[f].Line = shapes[f].line;
-            passageRows[f].Distance = std::numeric_limits<double>::infinity();
+    // Passages are independent: each thread takes the next passage not yet taken. The
+    // first failure in passage order is reported (a feature's before any passage's).
+    const int threads = std::max(1, std::min(PassageThreads(), static_cast<int>(passages)));
+    std::vector<std::vector<TClearance>> rows(passages);
+    std::vector<std::string> featureErrors(static_cast<std::size_t>(threads));
+    std::vector<std::string> passageErrors(passages);
+    std::atomic<std::size_t> nextPassage{1};
+    std::atomic<bool> failed{false};
+    RunOnThreadsHandingBack(threads, [&](int thread) {
+        ClearanceWorker worker;
+        if (!worker.Prepare(featureErrors[static_cast<std::size_t>(thread)])) {
+            failed = true;
+            return;
         }
-        for (std::size_t r = 1; r <= records; ++r) {
-            GeosGeometry step(geos, nullptr);
-            for (std::size_t f = 0; f < shapes.size(); ++f) {
-                TClearance &c = passageRows[f];
-                const double gap = BoxGap(boxes[r - 1], shapes[f].box);
-                // Only a step that can come closer than the best so far, or touch the
-                // feature once the best is contact, is measured.
-                if (c.Distance > 0 ? gap >= c.Distance : gap > 0)
-                    continue;
-                if (!step) {
-                    std::copy_n(steps.begin() + static_cast<std::ptrdiff_t>((r - 1) * hull), hull,
-                                ring.begin());
-                    step = GeosGeometry(geos, HullGeometry(geos, ring, hull));
-                    if (!step) {
-                        release();
-                        error = "the hull contour of passage " + std::to_string(p) +
-                                ", time step " + std::to_string(r) +
-                                " could not be made a geometry: " + geos.Message();
-                        return false;
-                    }
-                }
-                double d = 0;
-                if (GEOSPreparedDistance_r(geos.Handle(), shapes[f].prepared, step.get(), &d) !=
-                    1) {
-                    release();
-                    error = "the distance of passage " + std::to_string(p) + ", time step " +
-                            std::to_string(r) + " to chart feature " +
-                            std::to_string(shapes[f].feature) +
-                            " could not be computed: " + geos.Message();
-                    return false;
-                }
-                // The prepared line measures between segments: a line that lies wholly
-                // within the hull polygon has a positive distance to its outline but
-                // touches the hull. Its box then lies within the hull's.
-                if (d > 0 && gap == 0 && shapes[f].line) {
-                    const char inside =
-                        GEOSPreparedIntersects_r(geos.Handle(), shapes[f].prepared, step.get());
-                    if (inside == 2) {
-                        release();
-                        error = "the contact of passage " + std::to_string(p) + ", time step " +
-                                std::to_string(r) + " with chart feature " +
-                                std::to_string(shapes[f].feature) +
-                                " could not be tested: " + geos.Message();
-                        return false;
-                    }
-                    if (inside == 1)
-                        d = 0;
-                }
-                if (d < c.Distance) {
-                    c.Distance = d;
-                    c.Step = static_cast<int>(r);
-                }
-                if (d == 0) {
-                    if (!c.Contact)
-                        c.FirstContact = static_cast<int>(r);
-                    c.Contact = true;
-                    c.LastContact = static_cast<int>(r);
-                }
-            }
-        }
-        for (std::size_t f = 0; f < shapes.size(); ++f) {
-            TClearance &c = passageRows[f];
-            const TTrackPoint &at = State.TrackHistory[static_cast<std::size_t>(c.Step)][p];
-            c.Time = at.Time;
-            c.Reference = {at.Easting, at.Northing};
-            if (c.Contact) {
-                c.FirstContactTime =
-                    State.TrackHistory[static_cast<std::size_t>(c.FirstContact)][p].Time;
-                c.LastContactTime =
-                    State.TrackHistory[static_cast<std::size_t>(c.LastContact)][p].Time;
-            }
-            // The closest points of the step found, once per passage and feature: the
-            // general distance routine, which also gives a common point when they touch.
-            std::copy_n(steps.begin() + static_cast<std::ptrdiff_t>((c.Step - 1) * hull), hull,
-                        ring.begin());
-            GeosGeometry step(geos, HullGeometry(geos, ring, hull));
-            GEOSCoordSequence *nearest =
-                step ? GEOSNearestPoints_r(geos.Handle(), shapes[f].geometry.get(), step.get())
-                     : nullptr;
-            if (nearest == nullptr) {
-                release();
-                error = "the closest points of passage " + std::to_string(p) +
-                        " to chart feature " + std::to_string(shapes[f].feature) +
-                        " could not be found: " + geos.Message();
+        for (std::size_t p; !failed && (p = nextPassage++) <= passages;)
+            if (!worker.Passage(p, rows[p - 1], passageErrors[p - 1]))
+                failed = true;
+    });
+    for (const auto *messages : {&featureErrors, &passageErrors})
+        for (const std::string &message : *messages)
+            if (!message.empty()) {
+                error = message;
                 return false;
             }
-            GEOSCoordSeq_getXY_r(geos.Handle(), nearest, 0, &c.FeaturePoint.x, &c.FeaturePoint.y);
-            GEOSCoordSeq_getXY_r(geos.Handle(), nearest, 1, &c.HullPoint.x, &c.HullPoint.y);
-            GEOSCoordSeq_destroy_r(geos.Handle(), nearest);
-            c.Crossed = TrackCrosses(geos, shapes[f], p, records);
-            results.Rows.push_back(c);
-        }
-    }
-    release();
+    for (std::vector<TClearance> &passage : rows)
+        results.Rows.insert(results.Rows.end(), passage.begin(), passage.end());
 
-    // Per feature over the passages that met it.
-    for (const FeatureShape &shape : shapes) {
+    // Per feature over the passages that met it, in feature order.
+    for (const int feature : MeasuredFeatures()) {
         TFeatureClearance summary;
-        summary.Feature = shape.feature;
+        summary.Feature = feature;
         std::vector<double> minima;
         for (const TClearance &c : results.Rows) {
-            if (c.Feature != shape.feature)
+            if (c.Feature != feature)
                 continue;
             if (minima.empty() || c.Distance < summary.Minimum) {
                 summary.Minimum = c.Distance;

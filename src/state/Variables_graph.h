@@ -90,6 +90,7 @@ struct TTrackPoint {
     double Time;     // seconds
     double Easting;  // metres, the record's easting rounded to a double
     double Northing; // metres
+    double Heading;  // degrees: the heading that turned the hull, north orientation included
 };
 
 struct TCurrentTrack : TTrackRecord {

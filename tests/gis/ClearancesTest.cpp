@@ -4,11 +4,13 @@
 // red mark, a coast line, a quay and a short edge line that it crosses.
 
 #include "BatchProcess.h"
+#include "PerfStudy.h"
 #include "StudyFolder.h"
 #include "TestHost.h"
 
 #include "app/RunSequence.h"
 #include "gis/Clearances.h"
+#include "gis/GeosContext.h"
 #include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
@@ -269,6 +271,96 @@ TEST_F(Clearances, BatchResultsOfOldKeepTheirBytes) {
             EXPECT_EQ(after[name], bytes) << name;
         }
     }
+}
+
+// Every time step measured against every feature by the general distance routine: the
+// least distance and its first time step must be those that the culled search finds, on
+// passages that wander and turn, with the contacts and the north orientation.
+TEST(ClearancesCulling, FindWhatMeasuringEveryStepFinds) {
+    perfstudy::StudyShape shape = perfstudy::SmallShape();
+    shape.passages = 4;
+    shape.records = 300;
+    StudyFolder study;
+    perfstudy::WrittenStudy written;
+    std::string message;
+    ASSERT_TRUE(perfstudy::WriteStudy(study.Path(), shape, written, message)) << message;
+    TestHost host;
+    host.Coordinates = 0;
+    host.NorthText = "7";
+    host.Ship = {true, {study / written.shipFile}};
+    host.Trials = {true, {}};
+    for (const std::string &trial : written.trialFiles)
+        host.Trials.Files.push_back(study / trial);
+    State.TrialCount = 0;
+    study.Enter();
+    EXPECT_NO_THROW(StartClick(host));
+    study.Leave();
+
+    ClearanceResults results;
+    std::string error;
+    ASSERT_TRUE(ComputeClearances(results, error)) << error;
+    ASSERT_FALSE(results.Rows.empty());
+
+    GeosContext geos;
+    GEOSContextHandle_t h = geos.Handle();
+    const std::size_t hull = State.HullCount;
+    int contacts = 0;
+    for (const TClearance &c : results.Rows) {
+        SCOPED_TRACE("passage " + std::to_string(c.Passage) + ", feature " +
+                     std::to_string(c.Feature));
+        std::size_t first = 1;
+        for (int f = 1; f < c.Feature; ++f)
+            first += State.FeatureTable[static_cast<std::size_t>(f)].PointCount;
+        const TFeature &feature = State.FeatureTable[static_cast<std::size_t>(c.Feature)];
+        std::string wkt = c.Line ? "LINESTRING(" : "MULTIPOINT(";
+        for (std::size_t i = first; i < first + feature.PointCount; ++i) {
+            const TPoint g = FeatureGridPoint(feature.TypeCode, State.FeaturePoints[i]);
+            char point[64];
+            std::snprintf(point, sizeof point, "%s%.17g %.17g", i == first ? "" : ",", g.x, g.y);
+            wkt += point;
+        }
+        GeosGeometry featureGeometry(geos, GEOSGeomFromWKT_r(h, (wkt + ")").c_str()));
+        ASSERT_TRUE(featureGeometry);
+        double least = INFINITY;
+        int step = 0, firstContact = 0, lastContact = 0;
+        const auto p = static_cast<std::size_t>(c.Passage);
+        for (std::size_t r = 1; r <= State.RecordCount[p]; ++r) {
+            std::vector<double> ring;
+            for (std::size_t i = 1; i <= hull; ++i) {
+                ring.push_back(State.PositionHistory[i][r][p].x);
+                ring.push_back(State.PositionHistory[i][r][p].y);
+            }
+            if (ring[0] != ring[ring.size() - 2] || ring[1] != ring.back()) {
+                ring.push_back(ring[0]);
+                ring.push_back(ring[1]);
+            }
+            GeosGeometry polygon(
+                geos, GEOSGeom_createPolygon_r(
+                          h,
+                          GEOSGeom_createLinearRing_r(
+                              h, GEOSCoordSeq_copyFromBuffer_r(
+                                     h, ring.data(), static_cast<unsigned>(ring.size() / 2), 0, 0)),
+                          nullptr, 0));
+            double d = 0;
+            ASSERT_EQ(GEOSDistance_r(h, featureGeometry.get(), polygon.get(), &d), 1);
+            if (d < least) {
+                least = d;
+                step = static_cast<int>(r);
+            }
+            if (d == 0) {
+                firstContact = firstContact == 0 ? static_cast<int>(r) : firstContact;
+                lastContact = static_cast<int>(r);
+            }
+        }
+        EXPECT_EQ(c.Distance, least);
+        EXPECT_EQ(c.Step, step);
+        EXPECT_EQ(c.Contact, firstContact != 0);
+        EXPECT_EQ(c.FirstContact, firstContact);
+        EXPECT_EQ(c.LastContact, lastContact);
+        contacts += c.Contact ? 1 : 0;
+    }
+    // Some passages of the study touch features, so that the contacts are compared too.
+    EXPECT_GT(contacts, 0);
 }
 
 } // namespace
