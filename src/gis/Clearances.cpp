@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -632,7 +633,12 @@ void WriteClearanceFiles(const ClearanceResults &results) {
 bool RunClearances(std::string &error) {
     Kept = ClearanceResults{};
     ClearanceResults results;
-    if (!ComputeClearances(results, error))
+    // The geometry raises no floating-point flag that the run would take for its own.
+    std::fexcept_t flags;
+    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    const bool computed = ComputeClearances(results, error);
+    std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    if (!computed)
         return false;
     WriteClearanceFiles(results);
     Kept = std::move(results);
