@@ -4,6 +4,7 @@
 #include "area/HullContour.h"
 #include "area/Stations.h"
 #include "io/AreaConfiguration.h"
+#include "io/ResultFileNames.h"
 #include "io/ResultFiles.h"
 #include "io/ShipContour.h"
 #include "io/TrialFiles.h"
@@ -106,14 +107,14 @@ void CheckTrackFilesSpareTheTrials(const FileChoice &trials) {
 // same name would be mixed into one of them or replaced by it, and the passage lost.
 std::vector<std::string> RunResultFiles(std::size_t trials) {
     const std::string results = ResultsDir();
-    std::vector<std::string> files{results + "nazwy.txt", results + "wod_zag.txt",
-                                   results + "pasy.txt"};
+    std::vector<std::string> files{results + TrialListFileName, results + DenseContourFileName,
+                                   results + BoundaryFileName};
     if (State.RunOptions.SaveExtraFiles)
         for (std::size_t p = 1; p <= trials; ++p)
             files.push_back(PassageContourFileName(static_cast<int>(p)));
     if (State.RunOptions.CollisionProbability) {
-        files.push_back(results + "l_s.txt");
-        files.push_back(results + "p.c.txt");
+        files.push_back(results + EdgePositionsFileName);
+        files.push_back(results + CollisionListFileName);
         for (int k = 1; k <= static_cast<int>(State.AxisCount); ++k)
             files.push_back(CollisionFileName(k));
     }

@@ -13,6 +13,7 @@
 #include "io/ResultFiles.h"
 #include "io/ShipContour.h"
 #include "io/TrialFiles.h"
+#include "plotter/PlotView.h"
 #include "state/FloatingPoint.h"
 #include "state/RunError.h"
 #include "state/RunRecords.h"
@@ -60,9 +61,6 @@ template <typename Step> void Checked(Step step) {
     CheckFloatingPointFaults();
 }
 
-// The exception flags that end a run.
-constexpr int RunFaults = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
-
 // Bearing, stations and reported station count of every axis, as each axis's set-up
 // computes them, with the fault flags of each. Axes after one whose set-up faults are not
 // set up: the run ends at that axis. Returns the number of axes set up without a fault.
@@ -73,7 +71,7 @@ std::uint8_t SetUpAxes(int *faults) {
         axes.Bearing[k] = AxisBearing(axes.StartX[k], axes.StartY[k], axes.StopX[k], axes.StopY[k]);
         SetUpStations(k);
         SetOutputStationCount(k);
-        faults[k] = std::fetestexcept(RunFaults);
+        faults[k] = std::fetestexcept(RunFaultFlags);
         std::feclearexcept(FE_ALL_EXCEPT);
         if (faults[k] != 0)
             return static_cast<std::uint8_t>(k - 1);
@@ -171,7 +169,7 @@ void StartClick(RunHost &host) {
             if (State.RunOptions.CollisionProbability)
                 SampleFairwayEdge(k);
             // A set-up that fails leaves the files of the axis's set-up behind it.
-            if (std::fetestexcept(RunFaults) != 0) {
+            if (std::fetestexcept(RunFaultFlags) != 0) {
                 stationFiles.Finish();
                 PrepareAxisFiles(k);
             }

@@ -10,11 +10,6 @@
 
 namespace navorel {
 
-// The plotter's client area in pixels, in the window and in every picture rendered
-// without one: the area configuration places the plot centre from it.
-inline constexpr int PlotterClientWidth = 904;
-inline constexpr int PlotterClientHeight = 602;
-
 // The error that ends a completed run whose result files could not all be written: the
 // plotter has been shown, and the message names the first file that failed.
 class ResultsWriteError : public RunError {

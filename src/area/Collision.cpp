@@ -61,10 +61,6 @@ bool Between(double v, double a, double b) { return (a <= v && v <= b) || (b <= 
 
 } // namespace
 
-std::string CollisionFileName(int axis) {
-    return ResultsDir() + "p.c" + FormatInteger(axis, 4) + ".txt";
-}
-
 void StartCollisionFile(std::uint8_t axis) { CreateResultFile(CollisionFileName(axis)); }
 
 long long DenseEdgePointCount(std::uint8_t axis) {
@@ -116,7 +112,7 @@ void SampleFairwayEdge(std::uint8_t axis) {
             band += d;
         }
     }
-    CreateResultFile(ResultsDir() + "l_s.txt", positions);
+    CreateResultFile(ResultsDir() + EdgePositionsFileName, positions);
 }
 
 void AppendCollisionRow(std::string &out, int k) {

@@ -8,6 +8,8 @@
 // station's EdgeDistance. The probability compares that distance with the mean and the
 // standard deviation of the passages' max offsets of the station.
 
+#include "io/ResultFileNames.h"
+
 #include <cstdint>
 #include <string>
 
@@ -35,8 +37,5 @@ void AppendCollisionRow(std::string &out, int k, const TStationStatistics &st);
 // checks. Exact up to one more than the capacity (4999); an edge that needs more (or a
 // discretization that is not positive) gives some larger value.
 long long DenseEdgePointCount(std::uint8_t axis);
-
-// "p.c" + the axis number in 4 characters + ".txt", in Results.
-std::string CollisionFileName(int axis);
 
 } // namespace navorel

@@ -2,6 +2,7 @@
 
 #include "geo/Angles.h"
 #include "io/NumberWriter.h"
+#include "io/ResultFileNames.h"
 #include "io/ResultFiles.h"
 #include "state/Variables_graph.h"
 
@@ -117,7 +118,7 @@ void WriteDenseContourFile() {
         text += ' ';
         text += LineEnd;
     }
-    CreateResultFile(ResultsDir() + "wod_zag.txt", text);
+    CreateResultFile(ResultsDir() + DenseContourFileName, text);
 }
 
 } // namespace navorel

@@ -42,9 +42,6 @@ namespace navorel {
 
 namespace {
 
-// The exception flags that end a run.
-constexpr int FaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
-
 // Records of one piece of work: small enough to share a passage among the threads and to
 // keep the contour text of the pieces in flight small, large enough to make the combining
 // of extents rare.
@@ -369,7 +366,7 @@ class Sweep {
         int axisFlags[MaxAxes] = {};
         FaultMark placementFault;
         std::array<FaultMark, MaxAxes> axisFault{};
-        if (const int raised = std::fetestexcept(FaultFlags); raised != 0)
+        if (const int raised = std::fetestexcept(RunFaultFlags); raised != 0)
             Attribute(w, begin, end, s, raised, placementFlags, axisFlags, placementFault,
                       axisFault);
 
@@ -407,14 +404,14 @@ class Sweep {
             for (std::size_t i = 0; i < hullCount_; ++i) {
                 std::feclearexcept(FE_ALL_EXCEPT);
                 s.hull[i] = PlacePoint(State.HullContour[i + 1], w.records[j], northOrientation_);
-                const int pointFlags = std::fetestexcept(FaultFlags);
+                const int pointFlags = std::fetestexcept(RunFaultFlags);
                 placementFlags |= pointFlags;
                 if (hullFlags == 0)
                     hullFlags = pointFlags;
             }
             std::feclearexcept(FE_ALL_EXCEPT);
             Place(w.records[j], s, 0);
-            const int denseFlags = std::fetestexcept(FaultFlags);
+            const int denseFlags = std::fetestexcept(RunFaultFlags);
             placementFlags |= denseFlags;
             if (hullFlags != 0)
                 placementFault.Take(FaultAt(record, HullStep), hullFlags);
@@ -423,7 +420,7 @@ class Sweep {
             for (std::size_t a = 0; a < axes_.size(); ++a) {
                 std::feclearexcept(FE_ALL_EXCEPT);
                 Widen(a, w, s, 1);
-                const int widened = std::fetestexcept(FaultFlags);
+                const int widened = std::fetestexcept(RunFaultFlags);
                 axisFlags[a] |= widened;
                 found |= widened;
                 if (widened != 0)
@@ -513,13 +510,13 @@ class Sweep {
             std::feclearexcept(FE_ALL_EXCEPT);
             for (std::size_t k = 1; k <= stations; ++k)
                 store(k);
-            const int flags = std::fetestexcept(FaultFlags);
+            const int flags = std::fetestexcept(RunFaultFlags);
             w.axisFlags[a] |= flags;
             // The first station whose store fails, stored again one by one.
             for (std::size_t k = 1; flags != 0 && k <= stations && w.storeFault[a] == 0; ++k) {
                 std::feclearexcept(FE_ALL_EXCEPT);
                 store(k);
-                if (const int stored = std::fetestexcept(FaultFlags); stored != 0) {
+                if (const int stored = std::fetestexcept(RunFaultFlags); stored != 0) {
                     w.storeFault[a] = k;
                     w.storeFaultFlags[a] = stored;
                 }
@@ -589,7 +586,7 @@ std::uint16_t ReadPassage(std::size_t p, std::vector<TTrackRecord> *records, std
         ApplyGridConvergence(); // a true heading turned to grid, when asked
         ++n;
         if (fault != nullptr && fault->at == NoFault)
-            if (const int flags = std::fetestexcept(FaultFlags); flags != 0)
+            if (const int flags = std::fetestexcept(RunFaultFlags); flags != 0)
                 fault->Take(FaultAt(n, ReadStep), flags);
         if (records != nullptr)
             records->push_back(State.CurrentTrack);
@@ -598,7 +595,7 @@ std::uint16_t ReadPassage(std::size_t p, std::vector<TTrackRecord> *records, std
     }
     CloseTrial();
     if (fault != nullptr && fault->at == NoFault)
-        if (const int flags = std::fetestexcept(FaultFlags); flags != 0)
+        if (const int flags = std::fetestexcept(RunFaultFlags); flags != 0)
             fault->Take(FaultAt(std::size_t{n} + 1, ReadStep), flags);
     return n;
 }
@@ -650,7 +647,7 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
     }
     DensifyContour();
     WriteDenseContourFile();
-    const int contourFlags = std::fetestexcept(FaultFlags);
+    const int contourFlags = std::fetestexcept(RunFaultFlags);
     std::feclearexcept(FE_ALL_EXCEPT);
     if (contourFlags != 0) {
         sweep.faultAxis = firstAxis;
@@ -681,7 +678,7 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
             const std::uint16_t n = ReadPassage(p, &w.records, &sweep.trackLines[p - 1], nullptr);
             State.RecordCount[p] = n;
             records += n;
-            if (const int flags = std::fetestexcept(FaultFlags); flags != 0) {
+            if (const int flags = std::fetestexcept(RunFaultFlags); flags != 0) {
                 w.placementFlags |= flags;
                 w.readFault = FirstReadFault(p, flags);
             }
@@ -724,7 +721,7 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
             ShowLines(host, n);
         // The first axis's pass ends at a passage with a fault: nothing after it shows.
         const PassageWork &w = work.Passage(p);
-        if (((w.placementFlags | w.axisFlags[0]) & FaultFlags) != 0)
+        if (((w.placementFlags | w.axisFlags[0]) & RunFaultFlags) != 0)
             break;
     }
     work.Join();
@@ -746,7 +743,7 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
     for (std::size_t a = 0; a < work.Axes().size() && sweep.faultAxis == 0; ++a) {
         for (std::size_t p = 1; p <= passages; ++p) {
             const PassageWork &w = work.Passage(p);
-            const int flags = (w.placementFlags | w.axisFlags[a]) & FaultFlags;
+            const int flags = (w.placementFlags | w.axisFlags[a]) & RunFaultFlags;
             if (flags != 0) {
                 sweep.faultAxis = work.Axes()[a].axis;
                 sweep.faultPassage = static_cast<int>(p);
@@ -763,7 +760,7 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
                         w.storeFault[a] > 0 ? static_cast<int>(w.storeFault[a]) - 1 : 0;
                     stepFlags = w.storeFaultFlags[a];
                 }
-                sweep.faultFlags = (stepFlags & FaultFlags) != 0 ? stepFlags : flags;
+                sweep.faultFlags = (stepFlags & RunFaultFlags) != 0 ? stepFlags : flags;
                 break;
             }
         }
@@ -826,7 +823,7 @@ void ThrowSweepFault(const PassageSweep &sweep) {
         if (axis > sweep.faultAxis)
             ::unlink(StationExtentFileName(axis, station).c_str());
     std::feclearexcept(FE_ALL_EXCEPT);
-    std::feraiseexcept(sweep.faultFlags & FaultFlags);
+    std::feraiseexcept(sweep.faultFlags & RunFaultFlags);
     CheckFloatingPointFaults();
     throw RunError("Invalid floating point operation");
 }

@@ -52,14 +52,6 @@ std::size_t FilledRows(std::uint8_t axis) {
 
 long long AxisStationCount(std::uint8_t axis) { return WholeStationSpans(axis) + 1; }
 
-std::string PassageContourFileName(int passage) {
-    return ResultsDir() + "passage" + FormatInteger(passage, 3) + ".txt";
-}
-
-std::string StationExtentFileName(int axis, int station) {
-    return ResultsDir() + "pasy" + FormatInteger(axis, 4) + "." + FormatInteger(station, 4);
-}
-
 void SetUpStations(std::uint8_t axis) {
     const long long n = AxisStationCount(axis);
     constexpr long long lowest = std::numeric_limits<std::int32_t>::min();

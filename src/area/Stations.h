@@ -8,6 +8,7 @@
 // which a positive offset of the boundary points lies, east of a northward axis). Every
 // station keeps the largest and the smallest offset of the passage being processed.
 
+#include "io/ResultFileNames.h"
 #include "state/Variables_graph.h"
 
 #include <cstdint>
@@ -94,12 +95,5 @@ void StorePassageExtents(std::uint8_t passage, std::uint8_t axis);
 // The same value that SetUpStations stores, for the input checks. A discretization of zero
 // gives a value above every capacity (and raises no floating-point flag).
 long long AxisStationCount(std::uint8_t axis);
-
-// "passage" + the passage number in 3 characters + ".txt", in Results.
-std::string PassageContourFileName(int passage);
-
-// "pasy" + the axis number in 4 characters + "." + the station number in 4 characters, in
-// Results.
-std::string StationExtentFileName(int axis, int station);
 
 } // namespace navorel

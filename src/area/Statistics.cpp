@@ -6,6 +6,7 @@
 #include "io/ResultFiles.h"
 #include "state/Variables_graph.h"
 
+#include "io/ResultFileNames.h"
 #include "state/Threads.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@
 namespace navorel {
 
 namespace {
-
-std::string BoundaryFilePath() { return ResultsDir() + "pasy.txt"; }
 
 // The running sums are single-precision reals: every partial sum is rounded to single.
 float AddSingle(float sum, Extended term) { return static_cast<float>(sum + term); }
@@ -42,7 +41,7 @@ Extended SampleDeviation(std::int32_t n, float sum, float sumOfSquares) {
 void StartBoundaryFile() {
     CreateResultFile(BoundaryFilePath(), std::string(BoundaryFileHeader) + LineEnd);
     if (State.RunOptions.CollisionProbability)
-        CreateResultFile(ResultsDir() + "p.c.txt");
+        CreateResultFile(ResultsDir() + CollisionListFileName);
 }
 
 void ComputeStationStatistics(int k, std::uint8_t axis) {

@@ -4,6 +4,7 @@
 #include "geo/Angles.h"
 #include "gis/Clearances.h"
 #include "gis/CompletedRun.h"
+#include "io/ResultFileNames.h"
 #include "io/ResultFiles.h"
 #include "io/TextReader.h"
 #include "state/ExtraOptions.h"
@@ -91,7 +92,7 @@ bool AddBoundaries(std::vector<GisLayer> &layers, std::string &error) {
                                 {{"axis", GisFieldType::Integer},
                                  {"kind", GisFieldType::Text},
                                  {"side", GisFieldType::Text}});
-    const std::string path = ResultsDir() + "pasy.txt";
+    const std::string path = BoundaryFilePath();
     TextReader file;
     if (!file.Open(path)) {
         error = ResultsName(path) + " could not be read";

@@ -1,12 +1,13 @@
 #include "io/BoundaryFile.h"
 
+#include "io/ResultFileNames.h"
 #include "io/TextReader.h"
 #include "state/Variables_graph.h"
 
 namespace navorel {
 
 void ReadBoundaryFile() {
-    TextReader file(ResultsDir() + "pasy.txt");
+    TextReader file(BoundaryFilePath());
     file.SkipLine();
     std::uint16_t rows = 0;
     while (!file.AtEnd() && rows < MaxBoundaryRows) {

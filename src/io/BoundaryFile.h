@@ -4,7 +4,7 @@
 
 namespace navorel {
 
-// Fills BoundaryLine1, BoundaryLine2 and BoundaryRowCount from ResultsDir() + "pasy.txt":
+// Fills BoundaryLine1, BoundaryLine2 and BoundaryRowCount from BoundaryFilePath():
 // after the header line, the first four numbers of every row (x1 y1 x2 y2). A missing
 // file leaves both lists empty.
 void ReadBoundaryFile();

@@ -3,6 +3,7 @@
 #include "geo/Courses.h"
 #include "geo/UTMLaLo.h"
 #include "io/NumberWriter.h"
+#include "io/ResultFileNames.h"
 #include "io/ResultFiles.h"
 #include "io/TextReader.h"
 #include "state/RunRecords.h"
@@ -244,7 +245,7 @@ void WriteTrialList() {
         list += NamePart(State.TrialList[i]);
         list += LineEnd;
     }
-    CreateResultFile(ResultsDir() + "nazwy.txt", list);
+    CreateResultFile(ResultsDir() + TrialListFileName, list);
 
     const std::string header = std::string(TrackFileHeader) + LineEnd;
     for (std::size_t i = 1; i <= State.TrialCount; ++i)

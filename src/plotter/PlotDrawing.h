@@ -2,7 +2,6 @@
 // The plot of the run state, drawn in a fixed order over any QPainter: the plotter window,
 // a PNG image, an SVG drawing or a PDF page.
 
-#include "app/RunSequence.h"
 #include "gis/SweptArea.h"
 #include "plotter/PlotView.h"
 #include "stats/ToleranceLines.h"

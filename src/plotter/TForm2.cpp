@@ -1,8 +1,5 @@
 #include "plotter/TForm2.h"
 
-#include "app/RunSequence.h"
-#include "gis/CompletedRun.h"
-#include "gis/GisExport.h"
 #include "io/NumberWriter.h"
 #include "plotter/FormStyle.h"
 #include "plotter/GisExportDialog.h"
@@ -11,7 +8,6 @@
 #include "plotter/RadioGroup.h"
 #include "plotter/SweptAreaDrawing.h"
 #include "plotter/UpDownPair.h"
-#include "report/StudyReport.h"
 #include "state/ExtraOptions.h"
 #include "state/Variables_graph.h"
 
@@ -59,6 +55,15 @@ void SetLabelText(QLabel *label, const LabelPlace &place, const QString &text) {
     label->setText(text);
     label->resize(std::max(place.Width, label->sizeHint().width()), place.Height);
 }
+
+// The wait cursor while the outputs of the run are computed or written.
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 void PaintWhite(QWidget *widget) {
     QPalette palette = widget->palette();
@@ -206,7 +211,7 @@ void TForm2::Render() {
 }
 
 void TForm2::ZoomClick() {
-    if (running_)
+    if (RunInProgress())
         return;
     Render();
     update();
@@ -215,7 +220,7 @@ void TForm2::ZoomClick() {
 void TForm2::Scroll_IntervalChange() { ZoomClick(); }
 
 void TForm2::UpDownClick() {
-    if (running_) {
+    if (RunInProgress()) {
         UpDown->SetPosition(PanRestPosition);
         return;
     }
@@ -224,7 +229,7 @@ void TForm2::UpDownClick() {
 }
 
 void TForm2::LeftRightClick() {
-    if (running_) {
+    if (RunInProgress()) {
         LeftRight->SetPosition(PanRestPosition);
         return;
     }
@@ -243,9 +248,12 @@ void TForm2::ShowPlotter() {
 }
 
 void TForm2::SetRunInProgress(bool running) {
-    if (running == running_)
+    if (running == RunInProgress())
         return;
-    running_ = running;
+    if (running)
+        outputs_.RunStarts();
+    else
+        outputs_.RunEnds();
     for (QWidget *control : {static_cast<QWidget *>(Zoom), static_cast<QWidget *>(Interval),
                              static_cast<QWidget *>(UpDown), static_cast<QWidget *>(LeftRight),
                              static_cast<QWidget *>(Swept_area), static_cast<QWidget *>(Tolerance)})
@@ -253,13 +261,6 @@ void TForm2::SetRunInProgress(bool running) {
     savePicture_->setEnabled(!running);
     exportForGis_->setEnabled(!running);
     saveReport_->setEnabled(!running);
-    if (running)
-        toleranceComputed_ = false;
-    if (running) {
-        // The run renews the state: its swept areas are another run's until it completes.
-        swept_ = SweptAreas{};
-        sweptComputed_ = false;
-    }
     dragging_ = false;
     unsetCursor();
     Pointer_label->hide();
@@ -269,7 +270,7 @@ void TForm2::SetRunInProgress(bool running) {
 }
 
 bool TForm2::SavePicture(const QString &path, QString &error) {
-    if (running_) {
+    if (RunInProgress()) {
         error = QStringLiteral("The picture can be saved when the run has finished.");
         return false;
     }
@@ -285,7 +286,7 @@ bool TForm2::SavePicture(const QString &path, QString &error) {
 }
 
 void TForm2::ChooseSavePicture() {
-    if (running_)
+    if (RunInProgress())
         return;
     QFileDialog dialog(this, QStringLiteral("Save picture..."));
     dialog.setObjectName(QStringLiteral("SavePictureDialog"));
@@ -309,100 +310,67 @@ void TForm2::ChooseSavePicture() {
         QMessageBox::warning(this, windowTitle(), error);
 }
 
-const SweptAreas *TForm2::ComputedSweptAreas(QString &error) {
-    if (sweptComputed_)
-        return &swept_;
-    if (running_ || !CompletedRun().Completed) {
-        error = QStringLiteral("The swept areas are there once a run has completed.");
-        return nullptr;
-    }
-    std::string message;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool computed = ComputeSweptAreas(swept_, message);
-    QApplication::restoreOverrideCursor();
-    if (!computed) {
-        swept_ = SweptAreas{};
-        error = QStringLiteral("The swept areas could not be computed: ") +
-                QString::fromStdString(message);
-        return nullptr;
-    }
-    sweptComputed_ = true;
-    return &swept_;
-}
-
 const SweptAreas *TForm2::SweptAreasShown() const {
-    return Swept_area->isChecked() && sweptComputed_ ? &swept_ : nullptr;
+    return Swept_area->isChecked() ? outputs_.KeptSweptAreas() : nullptr;
 }
 
 void TForm2::ShowSweptAreasOfNewRun() {
-    QString error;
-    if (Swept_area->isChecked() && ComputedSweptAreas(error) == nullptr) {
+    if (!Swept_area->isChecked())
+        return;
+    std::string error;
+    const SweptAreas *areas = nullptr;
+    {
+        const WaitCursor wait;
+        areas = outputs_.ComputedSweptAreas(error);
+    }
+    if (areas == nullptr) {
         const QSignalBlocker quiet(Swept_area);
         Swept_area->setChecked(false);
-        QMessageBox::warning(this, windowTitle(), error);
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(error));
     }
 }
 
 void TForm2::Swept_areaClick() {
-    if (running_)
+    if (RunInProgress())
         return;
-    if (Swept_area->isChecked() && CompletedRun().Completed)
+    if (Swept_area->isChecked() && outputs_.Available())
         ShowSweptAreasOfNewRun();
     ZoomClick();
 }
 
 bool TForm2::ExportForGis(const QString &path, const QString &zoneText, QString &error) {
-    if (running_) {
-        error = QStringLiteral("The study can be exported when the run has finished.");
-        return false;
-    }
-    UtmZone given;
-    if (!zoneText.trimmed().isEmpty() && !ParseUtmZone(zoneText.trimmed().toStdString(), given)) {
-        error = QStringLiteral("'%1' is not a UTM zone such as 33N or 33S.").arg(zoneText);
-        return false;
-    }
-    UtmZone zone;
     std::string message;
-    if (!ResolveRunZone(given, zone, message)) {
-        error = QStringLiteral("The study cannot be exported: ") + QString::fromStdString(message);
-        return false;
+    bool written = false;
+    {
+        const WaitCursor wait;
+        written = outputs_.ExportForGis(QFile::encodeName(path).toStdString(),
+                                        zoneText.trimmed().toStdString(), message);
     }
-    const SweptAreas *areas = ComputedSweptAreas(error);
-    if (areas == nullptr)
-        return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = ExportGis(QFile::encodeName(path).toStdString(), zone, *areas, message);
-    QApplication::restoreOverrideCursor();
     if (!written)
-        error =
-            QStringLiteral("The study could not be exported: ") + QString::fromStdString(message);
+        error = QString::fromStdString(message);
     return written;
 }
 
 void TForm2::ChooseExportForGis() {
-    if (running_)
+    if (RunInProgress())
         return;
-    if (!CompletedRun().Completed) {
+    if (!outputs_.Available()) {
         QMessageBox::information(
             this, windowTitle(),
             QStringLiteral("The study can be exported after a completed run."));
         return;
     }
-    QString trialZone;
-    QString note = QStringLiteral("The trial positions are UTM grid coordinates, which do not name "
-                                  "their zone: give it.");
-    if (CompletedRun().ConvertedPositions > 0) {
-        UtmZone zone;
-        std::string message;
-        if (!ResolveRunZone({}, zone, message)) {
-            QMessageBox::warning(this, windowTitle(),
-                                 QStringLiteral("The study cannot be exported: ") +
-                                     QString::fromStdString(message));
-            return;
-        }
-        trialZone = QString::fromStdString(UtmZoneText(zone));
-        note = QStringLiteral("The latitudes and longitudes of the trials name the zone.");
+    std::string zoneText, message;
+    if (!outputs_.TrialZoneText(zoneText, message)) {
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(message));
+        return;
     }
+    const QString trialZone = QString::fromStdString(zoneText);
+    const QString note =
+        trialZone.isEmpty()
+            ? QStringLiteral("The trial positions are UTM grid coordinates, which do not name "
+                             "their zone: give it.")
+            : QStringLiteral("The latitudes and longitudes of the trials name the zone.");
     GisExportDialog dialog(trialZone, note, lastGisZone_, lastGisPath_, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -416,7 +384,7 @@ void TForm2::ChooseExportForGis() {
 
 // The window shows the picture of the last redraw; it draws one first when it has none.
 void TForm2::paintEvent(QPaintEvent *) {
-    if (picture_.isNull() && !running_)
+    if (picture_.isNull() && !RunInProgress())
         Render();
     QPainter painter(this);
     if (picture_.isNull())
@@ -428,7 +396,7 @@ void TForm2::paintEvent(QPaintEvent *) {
 // One notch of the wheel forwards selects the next zoom level, backwards the previous.
 void TForm2::wheelEvent(QWheelEvent *event) {
     event->accept();
-    if (running_)
+    if (RunInProgress())
         return;
     wheelDelta_ += event->angleDelta().y();
     int steps = wheelDelta_ / QWheelEvent::DefaultDeltasPerStep;
@@ -443,7 +411,7 @@ void TForm2::wheelEvent(QWheelEvent *event) {
 }
 
 void TForm2::mousePressEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton || running_ || !view_.Usable) {
+    if (event->button() != Qt::LeftButton || RunInProgress() || !view_.Usable) {
         QWidget::mousePressEvent(event);
         return;
     }
@@ -455,7 +423,7 @@ void TForm2::mousePressEvent(QMouseEvent *event) {
 
 // Dragging moves the view centre so that the grid point under the pointer stays under it.
 void TForm2::mouseMoveEvent(QMouseEvent *event) {
-    if (running_)
+    if (RunInProgress())
         return;
     if (dragging_) {
         const QPointF delta = event->position() - dragFrom_;
@@ -487,14 +455,7 @@ void TForm2::ShowPointer(const QPointF &position) {
 }
 
 const TToleranceLines *TForm2::ToleranceShown() {
-    if (!Tolerance_bounds->isChecked() || running_ || !CompletedRun().Completed)
-        return nullptr;
-    if (!toleranceComputed_ || tolerance_.Coverage != ExtraOptions.Coverage ||
-        tolerance_.Confidence != ExtraOptions.Confidence) {
-        ComputeToleranceLines(tolerance_);
-        toleranceComputed_ = true;
-    }
-    return &tolerance_;
+    return Tolerance_bounds->isChecked() ? outputs_.ToleranceLines() : nullptr;
 }
 
 void TForm2::Tolerance_boundsClick() {
@@ -510,24 +471,22 @@ void TForm2::ToleranceChange() {
 }
 
 bool TForm2::SaveReport(const QString &path, QString &error) {
-    if (running_ || !CompletedRun().Completed) {
-        error = QStringLiteral("The report can be saved once a run has completed.");
-        return false;
-    }
     ReportSettings settings;
     settings.Zoom = ZoomLevel();
     settings.Interval = Scroll_Interval->value();
     std::string message;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = WriteStudyReport(QFile::encodeName(path).toStdString(), settings, message);
-    QApplication::restoreOverrideCursor();
+    bool written = false;
+    {
+        const WaitCursor wait;
+        written = outputs_.SaveReport(QFile::encodeName(path).toStdString(), settings, message);
+    }
     if (!written)
-        error = QStringLiteral("The report could not be saved: ") + QString::fromStdString(message);
+        error = QString::fromStdString(message);
     return written;
 }
 
 void TForm2::ChooseSaveReport() {
-    if (running_)
+    if (RunInProgress())
         return;
     QFileDialog dialog(this, QStringLiteral("Save report..."));
     dialog.setObjectName(QStringLiteral("SaveReportDialog"));

@@ -16,9 +16,8 @@
 // confidence as a further pair of boundary lines; the context menu saves the picture or
 // the report, or exports the study for a GIS.
 
-#include "gis/SweptArea.h"
+#include "plotter/CompletedRunOutputs.h"
 #include "plotter/PlotView.h"
-#include "stats/ToleranceLines.h"
 
 #include <QImage>
 #include <QString>
@@ -52,7 +51,7 @@ class TForm2 : public QWidget {
     void ShowPlotter();
 
     void SetRunInProgress(bool running);
-    bool RunInProgress() const { return running_; }
+    bool RunInProgress() const { return outputs_.RunInProgress(); }
 
     // The zoom level of the selected Zoom item, 1..10.
     int ZoomLevel() const;
@@ -93,13 +92,10 @@ class TForm2 : public QWidget {
     void ShowPointer(const QPointF &position);
     void ChooseSavePicture();
     void ChooseExportForGis();
-    // The swept areas of the completed run, computed once per run; null with a message
-    // when they cannot be.
-    const SweptAreas *ComputedSweptAreas(QString &error);
     const SweptAreas *SweptAreasShown() const;
     void ShowSweptAreasOfNewRun();
     void ChooseSaveReport();
-    // The tolerance bounds of the completed run when shown, computed when first needed.
+    // The tolerance bounds of the completed run when shown.
     const TToleranceLines *ToleranceShown();
 
     RadioGroup *Zoom;
@@ -122,15 +118,12 @@ class TForm2 : public QWidget {
 
     QImage picture_;
     PlotView view_;
-    bool running_ = false;
     bool dragging_ = false;
     QPointF dragFrom_;
     int wheelDelta_ = 0;
-    SweptAreas swept_;
-    bool sweptComputed_ = false;
+    // The swept areas, tolerance bounds, GIS file and report of the completed run.
+    CompletedRunOutputs outputs_;
     QString lastGisPath_, lastGisZone_;
-    TToleranceLines tolerance_;
-    bool toleranceComputed_ = false;
 };
 
 } // namespace navorel

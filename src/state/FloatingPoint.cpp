@@ -9,7 +9,7 @@ namespace navorel {
 void ClearFloatingPointFaults() { std::feclearexcept(FE_ALL_EXCEPT); }
 
 void CheckFloatingPointFaults() {
-    const int raised = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+    const int raised = std::fetestexcept(RunFaultFlags);
     if (raised == 0)
         return;
     std::feclearexcept(FE_ALL_EXCEPT);

@@ -3,7 +3,12 @@
 // masked; the run clears the flags before a step and checks them after it, and a division
 // by zero, an invalid operation or an overflow ends the run with its message.
 
+#include <cfenv>
+
 namespace navorel {
+
+// The exception flags that end a run.
+inline constexpr int RunFaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
 void ClearFloatingPointFaults();
 

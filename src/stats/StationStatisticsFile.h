@@ -16,14 +16,13 @@
 // With the clearances option, the columns of FairwayWidths.h follow: the fairway edges on
 // both sides, the probabilities of reaching them, and the swept widths in metres and beams.
 
+#include "io/ResultFileNames.h"
 #include "stats/StationSummary.h"
 
 #include <cstdint>
 #include <string>
 
 namespace navorel {
-
-inline constexpr const char *StationStatisticsFileName = "station_statistics.csv";
 
 inline constexpr const char *StationStatisticsHeader =
     "axis[-],station[-],x[m],y[m],passages[-],mean_max[m],sd_max[m],mean_min[m],sd_min[m],"

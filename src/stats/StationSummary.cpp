@@ -1,6 +1,7 @@
 #include "stats/StationSummary.h"
 
 #include "area/Statistics.h"
+#include "io/ResultFileNames.h"
 #include "io/TextReader.h"
 #include "state/ExtraOptions.h"
 #include "stats/SampleStatistics.h"
@@ -196,7 +197,7 @@ TEdgeReach SideEdgeReach(std::uint8_t axis, int k, bool maxSide, double edgeDist
 }
 
 int SampledEdgeStations() {
-    TextReader file(ResultsDir() + "l_s.txt");
+    TextReader file(ResultsDir() + EdgePositionsFileName);
     int lines = 0;
     for (int c; (c = file.ReadChar()) != TextReader::EndOfFile;)
         if (c == '\n')

@@ -1,0 +1,103 @@
+#include "plotter/CompletedRunOutputs.h"
+
+#include "gis/CompletedRun.h"
+#include "gis/GisExport.h"
+#include "gis/UtmZone.h"
+#include "state/ExtraOptions.h"
+#include "state/RunRecords.h"
+
+namespace navorel {
+
+void CompletedRunOutputs::RunStarts() {
+    running_ = true;
+    swept_ = SweptAreas{};
+    sweptComputed_ = false;
+    toleranceComputed_ = false;
+}
+
+bool CompletedRunOutputs::Available() const { return !running_ && CompletedRun().Completed; }
+
+const SweptAreas *CompletedRunOutputs::ComputedSweptAreas(std::string &error) {
+    if (sweptComputed_)
+        return &swept_;
+    if (!Available()) {
+        error = "The swept areas are there once a run has completed.";
+        return nullptr;
+    }
+    std::string message;
+    if (!ComputeSweptAreas(swept_, message)) {
+        swept_ = SweptAreas{};
+        error = "The swept areas could not be computed: " + message;
+        return nullptr;
+    }
+    sweptComputed_ = true;
+    return &swept_;
+}
+
+const TToleranceLines *CompletedRunOutputs::ToleranceLines() {
+    if (!Available())
+        return nullptr;
+    if (!toleranceComputed_ || tolerance_.Coverage != ExtraOptions.Coverage ||
+        tolerance_.Confidence != ExtraOptions.Confidence) {
+        ComputeToleranceLines(tolerance_);
+        toleranceComputed_ = true;
+    }
+    return &tolerance_;
+}
+
+bool CompletedRunOutputs::TrialZoneText(std::string &zoneText, std::string &error) const {
+    zoneText.clear();
+    if (CompletedRun().ConvertedPositions == 0)
+        return true;
+    UtmZone zone;
+    std::string message;
+    if (!ResolveRunZone({}, zone, message)) {
+        error = "The study cannot be exported: " + message;
+        return false;
+    }
+    zoneText = UtmZoneText(zone);
+    return true;
+}
+
+bool CompletedRunOutputs::ExportForGis(const std::string &path, const std::string &zoneText,
+                                       std::string &error) {
+    if (running_) {
+        error = "The study can be exported when the run has finished.";
+        return false;
+    }
+    UtmZone given;
+    if (!zoneText.empty() && !ParseUtmZone(zoneText, given)) {
+        error = "'" + zoneText + "' is not a UTM zone such as 33N or 33S.";
+        return false;
+    }
+    UtmZone zone;
+    std::string message;
+    if (!ResolveRunZone(given, zone, message)) {
+        error = "The study cannot be exported: " + message;
+        return false;
+    }
+    const SweptAreas *areas = ComputedSweptAreas(error);
+    if (areas == nullptr)
+        return false;
+    if (!ExportGis(path, zone, *areas, message)) {
+        error = "The study could not be exported: " + message;
+        return false;
+    }
+    return true;
+}
+
+bool CompletedRunOutputs::SaveReport(const std::string &path, const ReportSettings &settings,
+                                     std::string &error) {
+    if (!Available()) {
+        error = "The report can be saved once a run has completed.";
+        return false;
+    }
+    std::string message;
+    if (!WriteStudyReport(path, settings, message)) {
+        error = "The report could not be saved: " + message;
+        return false;
+    }
+    return true;
+}
+
+} // namespace navorel
