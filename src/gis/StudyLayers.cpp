@@ -8,6 +8,8 @@
 #include "io/ResultFiles.h"
 #include "io/TextReader.h"
 #include "state/ExtraOptions.h"
+#include "stats/FairwayWidths.h"
+#include "stats/StationSummary.h"
 #include "stats/ToleranceLines.h"
 
 #include <algorithm>
@@ -274,6 +276,95 @@ void AddChartFeatures(std::vector<GisLayer> &layers) {
         layers.push_back(std::move(layer));
 }
 
+GisValue Optional(bool has, Extended value) {
+    return has ? GisValue(static_cast<double>(value)) : GisValue(std::monostate{});
+}
+
+void AddClearances(std::vector<GisLayer> &layers) {
+    GisLayer clearances = Layer("clearances", GisGeometryKind::LineString,
+                                {{"passage", GisFieldType::Integer},
+                                 {"trial", GisFieldType::Text},
+                                 {"feature", GisFieldType::Integer},
+                                 {"file", GisFieldType::Text},
+                                 {"clearance_m", GisFieldType::Real},
+                                 {"step", GisFieldType::Integer},
+                                 {"time_s", GisFieldType::Real},
+                                 {"contact", GisFieldType::Text},
+                                 {"track_crossed", GisFieldType::Text}});
+    for (const TClearance &c : LastClearances().Rows) {
+        GisFeature line;
+        line.Values = {static_cast<long long>(c.Passage),
+                       NamePart(State.TrialList[static_cast<std::size_t>(c.Passage)]),
+                       static_cast<long long>(c.Feature),
+                       State.FeatureTable[static_cast<std::size_t>(c.Feature)].FileName,
+                       c.Distance,
+                       static_cast<long long>(c.Step),
+                       c.Time,
+                       std::string(c.Contact ? "yes" : "no"),
+                       c.Line ? GisValue(std::string(c.Crossed ? "yes" : "no"))
+                              : GisValue(std::monostate{})};
+        line.Points = {c.FeaturePoint, c.HullPoint};
+        clearances.Features.push_back(std::move(line));
+    }
+    layers.push_back(std::move(clearances));
+
+    GisLayer widths = Layer("station_widths", GisGeometryKind::LineString,
+                            {{"axis", GisFieldType::Integer},
+                             {"station", GisFieldType::Integer},
+                             {"passages", GisFieldType::Integer},
+                             {"edge_right_m", GisFieldType::Real},
+                             {"edge_left_m", GisFieldType::Real},
+                             {"available_width_m", GisFieldType::Real},
+                             {"p_edge_right", GisFieldType::Real},
+                             {"p_edge_left", GisFieldType::Real},
+                             {"width_outermost_m", GisFieldType::Real},
+                             {"width_mean_m", GisFieldType::Real},
+                             {"width_2sd_m", GisFieldType::Real},
+                             {"width_outermost_beams", GisFieldType::Real},
+                             {"margin_m", GisFieldType::Real}});
+    const Extended beam = ShipBeam();
+    for (std::uint8_t axis = 1; axis <= std::min<std::size_t>(State.AxisCount, MaxAxes); ++axis) {
+        const int stations = std::min<int>(State.OutputStationCount[axis], MaxStations);
+        const bool minRight = State.AxisTable.Bearing[axis] < Pi;
+        for (int k = 1; k <= stations; ++k) {
+            const TStationSummary s = SummariseKeptStation(axis, k);
+            const TStationWidths w = StationWidths(s);
+            const bool both = w.Right.Has && w.Left.Has;
+            if (!both && s.Passages == 0)
+                continue;
+            // The offsets of the two ends: the side of the min offsets first.
+            const TEdgeReach &minSide = minRight ? w.Right : w.Left;
+            const TEdgeReach &maxSide = minRight ? w.Left : w.Right;
+            const double low =
+                both ? -static_cast<double>(minSide.Distance) : static_cast<double>(s.MinOfMin);
+            const double high =
+                both ? static_cast<double>(maxSide.Distance) : static_cast<double>(s.MaxOfMax);
+            GisFeature line;
+            TPoint a{}, b{};
+            StationPoint(k, axis, low, a.x, a.y);
+            StationPoint(k, axis, high, b.x, b.y);
+            line.Points = minRight ? std::vector<TPoint>{a, b} : std::vector<TPoint>{b, a};
+            const bool some = s.Passages >= 1;
+            line.Values = {
+                static_cast<long long>(axis),
+                static_cast<long long>(k),
+                static_cast<long long>(s.Passages),
+                Optional(w.Right.Has, w.Right.Distance),
+                Optional(w.Left.Has, w.Left.Distance),
+                Optional(both, w.Right.Distance + w.Left.Distance),
+                Optional(w.Right.HasProbability, w.Right.Probability),
+                Optional(w.Left.HasProbability, w.Left.Probability),
+                Optional(some, w.Outermost),
+                Optional(some, w.Mean),
+                Optional(w.HasSpread, w.TwoSd),
+                Optional(some && beam > 0, beam > 0 ? w.Outermost / beam : 0),
+                Optional(both && some, w.Right.Distance + w.Left.Distance - w.Outermost)};
+            widths.Features.push_back(std::move(line));
+        }
+    }
+    layers.push_back(std::move(widths));
+}
+
 } // namespace
 
 bool StudyLayers(const SweptAreas &areas, std::vector<GisLayer> &layers, std::string &error) {
@@ -289,6 +380,8 @@ bool StudyLayers(const SweptAreas &areas, std::vector<GisLayer> &layers, std::st
     if (!AddTracks(layers, error))
         return false;
     AddChartFeatures(layers);
+    if (CompletedRun().Clearances)
+        AddClearances(layers);
     return true;
 }
 

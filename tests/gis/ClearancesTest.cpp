@@ -11,12 +11,14 @@
 #include "app/RunSequence.h"
 #include "gis/Clearances.h"
 #include "gis/GeosContext.h"
+#include "gis/GisExport.h"
 #include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
 #include "stats/RunExtras.h"
 
 #include <gtest/gtest.h>
+#include <ogrsf_frmts.h>
 
 #include <cmath>
 #include <sstream>
@@ -237,6 +239,41 @@ TEST_F(Clearances, BothFairwayEdgesAndWidthsInBeams) {
         EXPECT_LE(std::stod(FieldOf(csv, station, "p_edge_right_low95[-]")), right);
         EXPECT_GE(std::stod(FieldOf(csv, station, "p_edge_right_high95[-]")), right);
     }
+}
+
+// The GIS export's closest-approach segments and cross-sections carry the same numbers.
+TEST_F(Clearances, GisLayersOfTheClosestApproachesAndTheCrossSections) {
+    ASSERT_NO_THROW(Run());
+    std::string error;
+    ASSERT_TRUE(ExportGis(study_ / "channel.gpkg", {32, false}, error)) << error;
+    // Values that do not apply are null, which GeoJSON writes as well.
+    ASSERT_TRUE(ExportGis(study_ / "channel.geojson", {32, false}, error)) << error;
+    GDALAllRegister();
+    auto *data = static_cast<GDALDataset *>(GDALOpenEx((study_ / "channel.gpkg").c_str(),
+                                                       GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
+                                                       nullptr, nullptr));
+    ASSERT_NE(data, nullptr);
+    OGRLayer *clearances = data->GetLayerByName("clearances");
+    OGRLayer *widths = data->GetLayerByName("station_widths");
+    ASSERT_NE(clearances, nullptr);
+    ASSERT_NE(widths, nullptr);
+    EXPECT_EQ(clearances->GetFeatureCount(), 24); // 3 passages, 8 features
+    // Passage 1 and the buoy: the segment from (500105, 6000010) down to the hull, 7 m.
+    std::unique_ptr<OGRFeature> buoy(clearances->GetFeature(4));
+    ASSERT_NE(buoy, nullptr);
+    EXPECT_EQ(buoy->GetFieldAsInteger("passage"), 1);
+    EXPECT_EQ(buoy->GetFieldAsInteger("feature"), 4);
+    EXPECT_DOUBLE_EQ(buoy->GetFieldAsDouble("clearance_m"), 7);
+    EXPECT_DOUBLE_EQ(buoy->GetGeometryRef()->toLineString()->get_Length(), 7);
+    EXPECT_TRUE(buoy->IsFieldNull(buoy->GetFieldIndex("track_crossed")));
+    // Every station: the cross-section from the south edge to the north one, 55 m.
+    EXPECT_EQ(widths->GetFeatureCount(), 4);
+    for (auto &station : *widths) {
+        EXPECT_DOUBLE_EQ(station->GetFieldAsDouble("available_width_m"), 55);
+        EXPECT_DOUBLE_EQ(station->GetFieldAsDouble("margin_m"), 23);
+        EXPECT_NEAR(station->GetGeometryRef()->toLineString()->get_Length(), 55, 1e-6);
+    }
+    GDALClose(data);
 }
 
 TEST_F(Clearances, RunWithoutTheGeometryLibraryIsRefusedBeforeAnyFile) {
