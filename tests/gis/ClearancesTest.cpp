@@ -276,6 +276,25 @@ TEST_F(Clearances, GisLayersOfTheClosestApproachesAndTheCrossSections) {
     GDALClose(data);
 }
 
+// The report's first page names the passages in contact and the least clearances; each
+// axis has a page of its widths with the station of least margin.
+TEST_F(Clearances, ReportPagesOfTheClearancesAndWidths) {
+    study_.Enter();
+    const testing::BatchOutcome run = testing::RunBatch(
+        "--quiet --clearances --report report.pdf --ship ship.txt --coordinates utm "
+        "Trials/run1.txt Trials/run2.txt Trials/run3.txt");
+    const testing::BatchOutcome text = testing::RunBatch("-layout report.pdf -", "pdftotext");
+    study_.Leave();
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(text.status, 0) << text.output;
+    const std::string &pdf = text.output;
+    for (const char *expected :
+         {"Clearances to the chart features", "chart/cross.txt", "8 to 9", "1 to 21",
+          "Axis 1: swept widths and clearances", "available width 55.00 m",
+          "outermost swept width 32.00 m (5.33 beams of 6.00 m), margin 23.00 m", "chart/buoy.txt"})
+        EXPECT_NE(pdf.find(expected), std::string::npos) << expected;
+}
+
 TEST_F(Clearances, RunWithoutTheGeometryLibraryIsRefusedBeforeAnyFile) {
     EXPECT_THROW(Run(false), RunError);
     EXPECT_FALSE(study_.Exists("Results/nazwy.txt"));
