@@ -27,9 +27,9 @@ constexpr OptionKey OptionKeys[] = {{"RadioGroup1", "options/extraFiles"},
                                     {"RadioGroup2", "options/heading"},
                                     {"RadioGroup3", "options/coordinates"},
                                     {"RadioGroup4", "options/collision"},
-                                    {"RadioGroup5", "options/stationStatistics"}};
+                                    {"StationStatisticsGroup", "options/stationStatistics"}};
 // "Clearances" adds files of its own and changes none: it is kept like the groups.
-constexpr const char *ClearancesBox = "CheckBox2";
+constexpr const char *ClearancesBox = "ClearancesCheckBox";
 constexpr const char *ClearancesKey = "options/clearances";
 constexpr const char *NorthOrientationKey = "options/northOrientation";
 constexpr const char *StudyFolderKey = "study/folder";

@@ -251,7 +251,7 @@ class ClearanceWorker {
     }
 
     // The rows of passage p, one per feature, in feature order.
-    bool Passage(std::size_t p, std::vector<TClearance> &rows, std::string &error) {
+    bool Passage(std::size_t p, std::vector<Clearance> &rows, std::string &error) {
         rows.clear();
         const std::size_t hull = std::min<std::size_t>(State.HullCount, MaxHullPoints);
         const std::size_t records = std::min<std::size_t>(State.RecordCount[p], MaxRecords);
@@ -262,7 +262,7 @@ class ClearanceWorker {
         ring_.resize(hull + 1);
         rows.resize(shapes_.size());
         for (std::size_t f = 0; f < shapes_.size(); ++f) {
-            TClearance &c = rows[f];
+            Clearance &c = rows[f];
             c.Passage = static_cast<int>(p);
             c.Feature = shapes_[f].feature;
             c.Line = shapes_[f].line;
@@ -346,7 +346,7 @@ class ClearanceWorker {
         bounds_.assign(shapes_.size() * records, std::numeric_limits<double>::infinity());
         const Box frame = ShipFrameBox();
         for (std::size_t r = 0; r < records; ++r) {
-            const TTrackPoint &at = State.TrackHistory[r + 1][p];
+            const TrackPoint &at = State.TrackHistory[r + 1][p];
             const Extended heading = static_cast<Extended>(at.Heading) * DegToRad;
             const Extended sinH = std::sin(heading), cosH = std::cos(heading);
             // A grid point in the ship frame: x ahead, y to port.
@@ -419,8 +419,8 @@ class ClearanceWorker {
     // Where and when the least distance was reached: the closest points of its time step,
     // once per passage and feature, and whether the track crossed a line.
     bool Finish(std::size_t p, std::size_t records, std::size_t hull, const FeatureShape &shape,
-                TClearance &c, std::string &error) {
-        const TTrackPoint &at = State.TrackHistory[static_cast<std::size_t>(c.Step)][p];
+                Clearance &c, std::string &error) {
+        const TrackPoint &at = State.TrackHistory[static_cast<std::size_t>(c.Step)][p];
         c.Time = at.Time;
         c.Reference = {at.Easting, at.Northing};
         if (c.Contact) {
@@ -516,7 +516,7 @@ bool ComputeClearances(ClearanceResults &results, std::string &error) {
     // Passages are independent: each thread takes the next passage not yet taken. The
     // first failure in passage order is reported (a feature's before any passage's).
     const int threads = std::max(1, std::min(PassageThreads(), static_cast<int>(passages)));
-    std::vector<std::vector<TClearance>> rows(passages);
+    std::vector<std::vector<Clearance>> rows(passages);
     std::vector<std::string> featureErrors(static_cast<std::size_t>(threads));
     std::vector<std::string> passageErrors(passages);
     std::atomic<std::size_t> nextPassage{1};
@@ -537,15 +537,15 @@ bool ComputeClearances(ClearanceResults &results, std::string &error) {
                 error = message;
                 return false;
             }
-    for (std::vector<TClearance> &passage : rows)
+    for (std::vector<Clearance> &passage : rows)
         results.Rows.insert(results.Rows.end(), passage.begin(), passage.end());
 
     // Per feature over the passages that met it, in feature order.
     for (const int feature : MeasuredFeatures()) {
-        TFeatureClearance summary;
+        FeatureClearance summary;
         summary.Feature = feature;
         std::vector<double> minima;
-        for (const TClearance &c : results.Rows) {
+        for (const Clearance &c : results.Rows) {
             if (c.Feature != feature)
                 continue;
             if (minima.empty() || c.Distance < summary.Minimum) {
@@ -556,7 +556,7 @@ bool ComputeClearances(ClearanceResults &results, std::string &error) {
             summary.Contacts += c.Contact ? 1 : 0;
         }
         summary.Passages = static_cast<int>(minima.size());
-        const TSampleMoments moments = SampleMoments(minima);
+        const Moments moments = SampleMoments(minima);
         summary.Mean = moments.Mean;
         summary.Sd = moments.Sd;
         results.Features.push_back(summary);
@@ -571,7 +571,7 @@ void WriteClearanceFiles(const ClearanceResults &results) {
         "contact[-],first_contact_step[-],first_contact_time[s],last_contact_step[-],"
         "last_contact_time[s],track_crossed[-]";
     rows += LineEnd;
-    for (const TClearance &c : results.Rows) {
+    for (const Clearance &c : results.Rows) {
         AppendInteger(rows, c.Passage);
         Field(rows, TrialName(c.Passage));
         IntegerField(rows, c.Feature);
@@ -607,7 +607,7 @@ void WriteClearanceFiles(const ClearanceResults &results) {
                           "min_passage[-],min_trial[-],mean_clearance[m],sd_clearance[m],"
                           "passages_in_contact[-]";
     summary += LineEnd;
-    for (const TFeatureClearance &s : results.Features) {
+    for (const FeatureClearance &s : results.Features) {
         AppendInteger(summary, s.Feature);
         Field(summary, FeatureName(s.Feature));
         IntegerField(summary, State.FeatureTable[static_cast<std::size_t>(s.Feature)].TypeCode);

@@ -21,7 +21,7 @@
 namespace navorel {
 
 // One passage and one feature.
-struct TClearance {
+struct Clearance {
     int Passage = 0;
     int Feature = 0;
     double Distance = 0; // metres; 0 when the hull touched or overlapped the feature
@@ -41,7 +41,7 @@ struct TClearance {
 };
 
 // One feature over the passages that met it.
-struct TFeatureClearance {
+struct FeatureClearance {
     int Feature = 0;
     int Passages = 0;   // passages measured (those with at least one time step)
     double Minimum = 0; // the least of their clearances
@@ -52,8 +52,8 @@ struct TFeatureClearance {
 };
 
 struct ClearanceResults {
-    std::vector<TClearance> Rows; // passage by passage, features in file order
-    std::vector<TFeatureClearance> Features;
+    std::vector<Clearance> Rows; // passage by passage, features in file order
+    std::vector<FeatureClearance> Features;
 };
 
 // The clearances of the run in the run state (PositionHistory, TrackHistory, the chart

@@ -64,21 +64,21 @@ void AddAxes(std::vector<GisLayer> &layers) {
 // every run of two or more consecutive stations that have bounds.
 void AddToleranceLines(GisLayer &boundaries, std::uint8_t axis, bool firstIsRight) {
     const std::size_t stations = std::min<std::size_t>(State.OutputStationCount[axis], MaxStations);
-    std::vector<TTolerancePair> run;
+    std::vector<TolerancePair> run;
     const auto flush = [&] {
         if (run.size() >= 2)
             for (const bool first : {true, false}) {
                 GisFeature line;
                 line.Values = {static_cast<long long>(axis), std::string("tolerance"),
                                std::string(first == firstIsRight ? "right" : "left")};
-                for (const TTolerancePair &pair : run)
+                for (const TolerancePair &pair : run)
                     line.Points.push_back(first ? pair.First : pair.Second);
                 boundaries.Features.push_back(std::move(line));
             }
         run.clear();
     };
     for (std::size_t k = 1; k <= stations; ++k) {
-        const TTolerancePair pair = ToleranceBoundaryPair(axis, static_cast<int>(k));
+        const TolerancePair pair = ToleranceBoundaryPair(axis, static_cast<int>(k));
         if (pair.Valid)
             run.push_back(pair);
         else
@@ -291,7 +291,7 @@ void AddClearances(std::vector<GisLayer> &layers) {
                                  {"time_s", GisFieldType::Real},
                                  {"contact", GisFieldType::Text},
                                  {"track_crossed", GisFieldType::Text}});
-    for (const TClearance &c : LastClearances().Rows) {
+    for (const Clearance &c : LastClearances().Rows) {
         GisFeature line;
         line.Values = {static_cast<long long>(c.Passage),
                        NamePart(State.TrialList[static_cast<std::size_t>(c.Passage)]),
@@ -327,14 +327,14 @@ void AddClearances(std::vector<GisLayer> &layers) {
         const int stations = std::min<int>(State.OutputStationCount[axis], MaxStations);
         const bool minRight = State.AxisTable.Bearing[axis] < Pi;
         for (int k = 1; k <= stations; ++k) {
-            const TStationSummary s = SummariseKeptStation(axis, k);
-            const TStationWidths w = StationWidths(s);
+            const StationSummary s = SummariseKeptStation(axis, k);
+            const SweptWidths w = StationWidths(s);
             const bool both = w.Right.Has && w.Left.Has;
             if (!both && s.Passages == 0)
                 continue;
             // The offsets of the two ends: the side of the min offsets first.
-            const TEdgeReach &minSide = minRight ? w.Right : w.Left;
-            const TEdgeReach &maxSide = minRight ? w.Left : w.Right;
+            const EdgeReach &minSide = minRight ? w.Right : w.Left;
+            const EdgeReach &maxSide = minRight ? w.Left : w.Right;
             const double low =
                 both ? -static_cast<double>(minSide.Distance) : static_cast<double>(s.MinOfMin);
             const double high =

@@ -17,7 +17,7 @@ namespace navorel {
 namespace {
 
 // One line of the chart: its value at a station, when the station has one.
-using Value = bool (*)(const TStationSummary &, double &);
+using Value = bool (*)(const StationSummary &, double &);
 
 struct Series {
     const char *Label;
@@ -28,39 +28,39 @@ struct Series {
     Value Lower; // none for the edge
 };
 
-bool OuterMax(const TStationSummary &s, double &v) {
+bool OuterMax(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MaxOfMax);
     return s.Passages >= 1;
 }
-bool OuterMin(const TStationSummary &s, double &v) {
+bool OuterMin(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MinOfMin);
     return s.Passages >= 1;
 }
-bool MeanMax(const TStationSummary &s, double &v) {
+bool MeanMax(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MeanMax);
     return s.Passages >= 1;
 }
-bool MeanMin(const TStationSummary &s, double &v) {
+bool MeanMin(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MeanMin);
     return s.Passages >= 1;
 }
-bool TwoSdMax(const TStationSummary &s, double &v) {
+bool TwoSdMax(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MeanMax + 2 * s.SdMax);
     return s.Passages >= 2;
 }
-bool TwoSdMin(const TStationSummary &s, double &v) {
+bool TwoSdMin(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MeanMin - 2 * s.SdMin);
     return s.Passages >= 2;
 }
-bool ToleranceMax(const TStationSummary &s, double &v) {
+bool ToleranceMax(const StationSummary &s, double &v) {
     v = static_cast<double>(s.ToleranceUpper);
     return s.Passages >= 2 && s.Factor > 0;
 }
-bool ToleranceMin(const TStationSummary &s, double &v) {
+bool ToleranceMin(const StationSummary &s, double &v) {
     v = static_cast<double>(s.ToleranceLower);
     return s.Passages >= 2 && s.Factor > 0;
 }
-bool Edge(const TStationSummary &s, double &v) {
+bool Edge(const StationSummary &s, double &v) {
     v = static_cast<double>(s.EdgeDistance);
     return s.HasEdge;
 }
@@ -216,7 +216,7 @@ void DrawStationChart(QPainter &painter, const QRectF &area, std::size_t station
 }
 
 void DrawExtentChart(QPainter &painter, const QRectF &area,
-                     const std::vector<TStationSummary> &summaries, double discretization,
+                     const std::vector<StationSummary> &summaries, double discretization,
                      double lineWidth) {
     std::vector<ChartSeries> lines;
     for (const Series &series : Lines) {

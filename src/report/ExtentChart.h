@@ -38,7 +38,7 @@ void DrawStationChart(QPainter &painter, const QRectF &area, std::size_t station
 // summaries[i] is station i + 1 of an axis with the given station spacing (metres).
 // lineWidth is the width of the thinnest line in device units.
 void DrawExtentChart(QPainter &painter, const QRectF &area,
-                     const std::vector<TStationSummary> &summaries, double discretization,
+                     const std::vector<StationSummary> &summaries, double discretization,
                      double lineWidth);
 
 } // namespace navorel

@@ -171,7 +171,7 @@ void KeyValues(PageWriter &page, const KeyValueRows &rows, double left, double w
         page.Row({{key, left, Mm(62)}, {value, left + Mm(64), width - Mm(64)}}, font);
 }
 
-void WriteInputs(PageWriter &page, const std::vector<TStudyFile> &inputs) {
+void WriteInputs(PageWriter &page, const std::vector<StudyFile> &inputs) {
     page.Heading(QStringLiteral("Inputs"));
     const QFont font = SansFont(8);
     const QFont mono = MonoFont(7.5);
@@ -182,7 +182,7 @@ void WriteInputs(PageWriter &page, const std::vector<TStudyFile> &inputs) {
               {QStringLiteral("bytes"), Mm(137), Mm(20), true},
               {QStringLiteral("SHA-256"), Mm(160), w - Mm(160)}},
              bold);
-    for (const TStudyFile &file : inputs) {
+    for (const StudyFile &file : inputs) {
         const QString digest = file.Found ? Text(file.Sha256) : QStringLiteral("(not found)");
         const QString bytes = file.Found ? QString::number(file.Bytes) : QString();
         page.Row({{Text(file.Role), 0, Mm(40)},
@@ -319,7 +319,7 @@ void WritePlotPage(PageWriter &page, QPainter &painter, const ReportSettings &se
     plot.Zoom = settings.Zoom;
     plot.Interval = settings.Interval;
     plot.DrawLabels = true;
-    TToleranceLines tolerance;
+    ToleranceLines tolerance;
     if (ExtraOptions.ToleranceLines) {
         ComputeToleranceLines(tolerance);
         plot.Tolerance = &tolerance;
@@ -337,8 +337,8 @@ void WritePlotPage(PageWriter &page, QPainter &painter, const ReportSettings &se
     page.Advance(Mm(42));
 }
 
-std::vector<TStationSummary> AxisSummaries(std::uint8_t axis) {
-    std::vector<TStationSummary> summaries;
+std::vector<StationSummary> AxisSummaries(std::uint8_t axis) {
+    std::vector<StationSummary> summaries;
     const std::size_t stations = std::min<std::size_t>(State.OutputStationCount[axis], MaxStations);
     summaries.reserve(stations);
     for (std::size_t k = 1; k <= stations; ++k)
@@ -347,11 +347,11 @@ std::vector<TStationSummary> AxisSummaries(std::uint8_t axis) {
 }
 
 // The widest extents the tolerance bounds and the two-standard-deviation bounds ask for.
-QString AxisWidths(const std::vector<TStationSummary> &summaries) {
-    const TStationSummary *upper = nullptr;
-    const TStationSummary *lower = nullptr;
+QString AxisWidths(const std::vector<StationSummary> &summaries) {
+    const StationSummary *upper = nullptr;
+    const StationSummary *lower = nullptr;
     Extended twoSdUpper = -1e300L, twoSdLower = 1e300L;
-    for (const TStationSummary &s : summaries) {
+    for (const StationSummary &s : summaries) {
         if (s.Passages < 2 || !(s.Factor > 0))
             continue;
         if (upper == nullptr || s.ToleranceUpper > upper->ToleranceUpper)
@@ -408,7 +408,7 @@ void TableHeader(PageWriter &page) {
     page.Row(TableCells(texts), SansFont(7, true));
 }
 
-void StationRow(PageWriter &page, const TStationSummary &s, double discretization) {
+void StationRow(PageWriter &page, const StationSummary &s, double discretization) {
     QString t[ColumnCount];
     t[0] = QString::number(s.Station);
     t[1] = Fixed(static_cast<Extended>(s.Station) * discretization, 1);
@@ -443,7 +443,7 @@ void StationRow(PageWriter &page, const TStationSummary &s, double discretizatio
 
 void WriteAxis(PageWriter &page, QPainter &painter, std::uint8_t axis) {
     const TAxisTable &a = State.AxisTable;
-    const std::vector<TStationSummary> summaries = AxisSummaries(axis);
+    const std::vector<StationSummary> summaries = AxisSummaries(axis);
     page.NewPage();
     page.Heading(QStringLiteral("Axis %1").arg(axis));
     page.Paragraph(QStringLiteral("From (%1, %2) to (%3, %4), a station every %5 m, %6 stations "
@@ -463,7 +463,7 @@ void WriteAxis(PageWriter &page, QPainter &painter, std::uint8_t axis) {
     page.Advance(chartHeight + Mm(3));
     TableHeader(page);
     const double rowHeight = QFontMetricsF(SansFont(7), painter.device()).height() * 1.15;
-    for (const TStationSummary &s : summaries) {
+    for (const StationSummary &s : summaries) {
         if (page.Left() < rowHeight) {
             page.NewPage();
             page.Paragraph(QStringLiteral("Axis %1, continued").arg(axis));
@@ -501,7 +501,7 @@ void ClearanceHeader(PageWriter &page) {
         cells.push_back({QString::fromLatin1(titles[c]), ClearanceColumnsMm[c]});
     TableRow(page, cells, true);
 }
-void ClearanceRow(PageWriter &page, const TClearance &c) {
+void ClearanceRow(PageWriter &page, const Clearance &c) {
     const QString texts[] = {
         QString::number(c.Passage), TrialOf(c.Passage),      QString::number(c.Feature),
         FeatureFileOf(c.Feature),   Fixed(c.Distance, 3),    QString::number(c.Step),
@@ -516,8 +516,8 @@ void ClearanceRow(PageWriter &page, const TClearance &c) {
 void WriteClearanceSummary(PageWriter &page) {
     const ClearanceResults &results = LastClearances();
     page.Heading(QStringLiteral("Clearances to the chart features"));
-    std::vector<const TClearance *> met;
-    for (const TClearance &c : results.Rows)
+    std::vector<const Clearance *> met;
+    for (const Clearance &c : results.Rows)
         if (c.Contact || c.Crossed)
             met.push_back(&c);
     if (met.empty()) {
@@ -532,7 +532,7 @@ void WriteClearanceSummary(PageWriter &page) {
         for (std::size_t i = 0; i < std::size(titles); ++i)
             header.push_back({QString::fromLatin1(titles[i]), widths[i]});
         TableRow(page, header, true);
-        for (const TClearance *c : met) {
+        for (const Clearance *c : met) {
             const QString contact =
                 c->Contact ? QStringLiteral("%1 to %2").arg(c->FirstContact).arg(c->LastContact)
                            : QString();
@@ -546,10 +546,10 @@ void WriteClearanceSummary(PageWriter &page) {
                      false);
         }
     }
-    std::vector<const TClearance *> least;
-    for (const TClearance &c : results.Rows)
+    std::vector<const Clearance *> least;
+    for (const Clearance &c : results.Rows)
         least.push_back(&c);
-    std::stable_sort(least.begin(), least.end(), [](const TClearance *a, const TClearance *b) {
+    std::stable_sort(least.begin(), least.end(), [](const Clearance *a, const Clearance *b) {
         return a->Distance < b->Distance;
     });
     if (least.size() > 3)
@@ -559,7 +559,7 @@ void WriteClearanceSummary(PageWriter &page) {
     page.Paragraph(QStringLiteral("The three least clearances of the study (metres; the time "
                                   "step and the reference point where each was first met):"));
     ClearanceHeader(page);
-    for (const TClearance *c : least)
+    for (const Clearance *c : least)
         ClearanceRow(page, *c);
 }
 
@@ -576,24 +576,24 @@ double PointSegmentDistance(const TPoint &p, const TPoint &a, const TPoint &b) {
 // largest extent or edge distance met along it).
 void WriteAxisWidths(PageWriter &page, QPainter &painter, std::uint8_t axis) {
     const TAxisTable &a = State.AxisTable;
-    const std::vector<TStationSummary> summaries = AxisSummaries(axis);
-    std::vector<TStationWidths> widths;
-    for (const TStationSummary &s : summaries)
+    const std::vector<StationSummary> summaries = AxisSummaries(axis);
+    std::vector<SweptWidths> widths;
+    for (const StationSummary &s : summaries)
         widths.push_back(StationWidths(s));
     const Extended beam = ShipBeam();
     page.NewPage();
     page.Heading(QStringLiteral("Axis %1: swept widths and clearances").arg(axis));
 
-    const TStationWidths *least = nullptr;
+    const SweptWidths *least = nullptr;
     std::size_t leastStation = 0;
     double reach = 0;
     for (std::size_t i = 0; i < widths.size(); ++i) {
-        const TStationWidths &w = widths[i];
-        const TStationSummary &s = summaries[i];
+        const SweptWidths &w = widths[i];
+        const StationSummary &s = summaries[i];
         if (s.Passages >= 1)
             reach = std::max({reach, std::fabs(static_cast<double>(s.MaxOfMax)),
                               std::fabs(static_cast<double>(s.MinOfMin))});
-        for (const TEdgeReach *side : {&w.Right, &w.Left})
+        for (const EdgeReach *side : {&w.Right, &w.Left})
             if (side->Has)
                 reach = std::max(reach, static_cast<double>(side->Distance));
         if (!w.Right.Has || !w.Left.Has || w.Passages < 1)
@@ -625,36 +625,35 @@ void WriteAxisWidths(PageWriter &page, QPainter &painter, std::uint8_t axis) {
             text + QStringLiteral(", margin %1 m.").arg(Fixed(available - least->Outermost, 2)));
     }
 
-    const auto width = [&widths](Extended TStationWidths::*member,
-                                 bool (*has)(const TStationWidths &)) {
+    const auto width = [&widths](Extended SweptWidths::*member, bool (*has)(const SweptWidths &)) {
         return [&widths, member, has](std::size_t i, double &v) {
             v = static_cast<double>(widths[i].*member);
             return has(widths[i]);
         };
     };
-    const auto some = [](const TStationWidths &w) { return w.Passages >= 1; };
-    const auto spread = [](const TStationWidths &w) { return w.HasSpread; };
-    const auto tolerance = [](const TStationWidths &w) { return w.HasTolerance; };
+    const auto some = [](const SweptWidths &w) { return w.Passages >= 1; };
+    const auto spread = [](const SweptWidths &w) { return w.HasSpread; };
+    const auto tolerance = [](const SweptWidths &w) { return w.HasTolerance; };
     const std::vector<ChartSeries> lines = {{QStringLiteral("outermost extents"),
                                              QColor(220, 0, 0),
                                              Qt::SolidLine,
                                              1.5,
-                                             {width(&TStationWidths::Outermost, some)}},
+                                             {width(&SweptWidths::Outermost, some)}},
                                             {QStringLiteral("mean"),
                                              QColor(0, 0, 0),
                                              Qt::SolidLine,
                                              1,
-                                             {width(&TStationWidths::Mean, some)}},
+                                             {width(&SweptWidths::Mean, some)}},
                                             {QStringLiteral("mean \u00b1 2 sd"),
                                              QColor(0, 70, 220),
                                              Qt::DashLine,
                                              1,
-                                             {width(&TStationWidths::TwoSd, spread)}},
+                                             {width(&SweptWidths::TwoSd, spread)}},
                                             {QStringLiteral("tolerance bounds"),
                                              QColor(0, 150, 0),
                                              Qt::SolidLine,
                                              2,
-                                             {width(&TStationWidths::Tolerance, tolerance)}},
+                                             {width(&SweptWidths::Tolerance, tolerance)}},
                                             {QStringLiteral("available width"),
                                              QColor(0, 170, 200),
                                              Qt::DashDotLine,
@@ -674,10 +673,10 @@ void WriteAxisWidths(PageWriter &page, QPainter &painter, std::uint8_t axis) {
 
     // The features whose closest approach of all passages lies within the axis's reach.
     const TPoint start{a.StartX[axis], a.StartY[axis]}, stop{a.StopX[axis], a.StopY[axis]};
-    std::vector<const TClearance *> near;
+    std::vector<const Clearance *> near;
     const ClearanceResults &results = LastClearances();
-    for (const TFeatureClearance &f : results.Features)
-        for (const TClearance &c : results.Rows)
+    for (const FeatureClearance &f : results.Features)
+        for (const Clearance &c : results.Rows)
             if (c.Feature == f.Feature && c.Passage == f.MinPassage && f.Passages >= 1 &&
                 PointSegmentDistance(c.FeaturePoint, start, stop) <= reach)
                 near.push_back(&c);
@@ -690,7 +689,7 @@ void WriteAxisWidths(PageWriter &page, QPainter &painter, std::uint8_t axis) {
                                   "of all passages, where and when it was first met.")
                        .arg(Fixed(reach, 1)));
     ClearanceHeader(page);
-    for (const TClearance *c : near)
+    for (const Clearance *c : near)
         ClearanceRow(page, *c);
 }
 

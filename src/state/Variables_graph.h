@@ -86,7 +86,7 @@ struct TTrackRecord {
 };
 
 // The reference point of one time step as placed, for what is reported after the run.
-struct TTrackPoint {
+struct TrackPoint {
     double Time;     // seconds
     double Easting;  // metres, the record's easting rounded to a double
     double Northing; // metres
@@ -154,7 +154,7 @@ struct RunState {
     Table<Table<Table<TPoint, MaxPassages>, MaxRecords>, MaxDensePoints> PositionHistory;
 
     // [time step][passage]: the reference point of each placed hull in PositionHistory.
-    Table<Table<TTrackPoint, MaxPassages>, MaxRecords> TrackHistory;
+    Table<Table<TrackPoint, MaxPassages>, MaxRecords> TrackHistory;
 
     TCurrentTrack CurrentTrack;
 

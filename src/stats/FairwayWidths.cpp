@@ -26,7 +26,7 @@ void Field(std::string &out, Extended value, int decimals) {
 
 void Empty(std::string &out, int count) { out.append(static_cast<std::size_t>(count), ','); }
 
-void ReachFields(std::string &out, const TEdgeReach &r) {
+void ReachFields(std::string &out, const EdgeReach &r) {
     if (r.HasProbability) {
         Field(out, r.Probability, ProbabilityDecimals);
         Field(out, r.Low, ProbabilityDecimals);
@@ -134,8 +134,8 @@ void CrossSectionEdges(std::uint8_t axis, int k, bool &positive, double &positiv
     negativeDistance = static_cast<double>(nearestNegative);
 }
 
-TStationWidths StationWidths(const TStationSummary &s) {
-    TStationWidths w;
+SweptWidths StationWidths(const StationSummary &s) {
+    SweptWidths w;
     const auto axis = static_cast<std::uint8_t>(s.Axis);
     if (s.Axis < 1 || static_cast<std::size_t>(s.Axis) > MaxAxes)
         return w;
@@ -144,7 +144,7 @@ TStationWidths StationWidths(const TStationSummary &s) {
     bool positive = false, negative = false;
     double positiveDistance = 0, negativeDistance = 0;
     CrossSectionEdges(axis, s.Station, positive, positiveDistance, negative, negativeDistance);
-    TEdgeReach maxSide, minSide;
+    EdgeReach maxSide, minSide;
     if (positive)
         maxSide = SideEdgeReach(axis, s.Station, true, positiveDistance);
     if (negative)
@@ -171,7 +171,7 @@ TStationWidths StationWidths(const TStationSummary &s) {
     return w;
 }
 
-void AppendStationWidthFields(std::string &out, const TStationWidths &w, Extended beam) {
+void AppendStationWidthFields(std::string &out, const SweptWidths &w, Extended beam) {
     // A station that no passage reached has no widths; its edges stand alone.
     const bool some = w.Passages >= 1;
     if (w.Right.Has)

@@ -21,9 +21,9 @@
 
 namespace navorel {
 
-struct TStationWidths {
+struct SweptWidths {
     int Passages = 0; // passages counted at the station
-    TEdgeReach Right, Left;
+    EdgeReach Right, Left;
     // Swept widths (metres): outermost extents, means, means widened by two standard
     // deviations, tolerance bounds; each with the passages it needs (1, 1, 2, 2 and a
     // usable tolerance factor).
@@ -41,12 +41,12 @@ void CrossSectionEdges(std::uint8_t axis, int k, bool &positive, double &positiv
                        bool &negative, double &negativeDistance);
 
 // Edges, probabilities and widths of station k, given its summary.
-TStationWidths StationWidths(const TStationSummary &summary);
+SweptWidths StationWidths(const StationSummary &summary);
 
 // The header fields appended to the station statistics header, with their leading commas.
 extern const char *const StationWidthsHeader;
 
 // Appends the fields of a station (with their leading commas) before the row's line end.
-void AppendStationWidthFields(std::string &out, const TStationWidths &w, Extended beam);
+void AppendStationWidthFields(std::string &out, const SweptWidths &w, Extended beam);
 
 } // namespace navorel

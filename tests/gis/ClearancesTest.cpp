@@ -120,7 +120,7 @@ class Clearances : public ::testing::Test {
     }
 
     StudyFolder study_;
-    TExtraOptions saved_;
+    ExtraOptionSettings saved_;
 };
 
 TEST_F(Clearances, ClosestApproachOfEveryPassageToEveryFeature) {
@@ -361,7 +361,7 @@ TEST(ClearancesCulling, FindWhatMeasuringEveryStepFinds) {
     GEOSContextHandle_t h = geos.Handle();
     const std::size_t hull = State.HullCount;
     int contacts = 0;
-    for (const TClearance &c : results.Rows) {
+    for (const Clearance &c : results.Rows) {
         SCOPED_TRACE("passage " + std::to_string(c.Passage) + ", feature " +
                      std::to_string(c.Feature));
         std::size_t first = 1;
