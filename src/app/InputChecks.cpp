@@ -12,7 +12,6 @@
 #include "state/RunError.h"
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
-#include "stats/RunExtras.h"
 #include "stats/StationStatisticsFile.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 // distance found for the passage, so that most time steps far from a feature cost four
 // comparisons.
 
+#include "io/ResultFileNames.h"
 #include "state/Variables_graph.h"
-#include "stats/RunExtras.h"
 
 #include <string>
 #include <vector>
@@ -64,8 +64,8 @@ bool ComputeClearances(ClearanceResults &results, std::string &error);
 // fixed grid point, every other type in the grid.
 TPoint FeatureGridPoint(std::uint8_t type, const TPoint &stored);
 
-// The two files in Results (their names in RunExtras.h): one row per passage and feature,
-// and one row per feature.
+// The two files in Results (their names in io/ResultFileNames.h): one row per passage and
+// feature, and one row per feature.
 void WriteClearanceFiles(const ClearanceResults &results);
 
 // The run's step: computes, keeps and writes the clearances. The run sequence calls it

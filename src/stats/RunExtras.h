@@ -21,8 +21,6 @@ void FinishAxisExtras(std::uint8_t axis);
 // core: a front end that offers them registers the computation, which computes them from
 // the run state, writes its files into Results and returns false with a message when it
 // cannot.
-inline constexpr const char *ClearancesFileName = "clearances.csv";
-inline constexpr const char *ClearanceSummaryFileName = "clearance_summary.csv";
 using ClearanceComputation = bool (*)(std::string &error);
 void SetClearanceComputation(ClearanceComputation computation);
 
