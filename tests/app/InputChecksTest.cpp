@@ -194,12 +194,15 @@ const Case Cases[] = {
      },
      "{dir}/Trials/passage  2.txt: its track file in Results would be the result file "
      "passage  2.txt"},
-    {"a trial named like a passage contour file runs without extra files",
+    // Without extra files the passage contour files are still made, empty, after the track
+    // files have their headers: the track file would lose its header.
+    {"a trial named like a passage contour file without extra files",
      [](Study &s) {
          s.folder.Write("Trials/passage  1.txt", Track(3));
          s.host.Trials = {true, {s.folder / "Trials/passage  1.txt"}};
      },
-     ""},
+     "{dir}/Trials/passage  1.txt: its track file in Results would be the result file "
+     "passage  1.txt"},
     {"a trial named like the last axis's probability file with the collision option",
      [](Study &s) {
          s.host.Collision = 0;
