@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 
 namespace navorel {
@@ -363,6 +364,37 @@ void AddClearances(std::vector<GisLayer> &layers) {
         }
     }
     layers.push_back(std::move(widths));
+
+    // The reference point's track, segment by segment, with its time and speed over ground.
+    constexpr double KnotsPerMetrePerSecond = 3600.0 / 1852.0;
+    GisLayer segments = Layer("track_segments", GisGeometryKind::LineString,
+                              {{"passage", GisFieldType::Integer},
+                               {"step", GisFieldType::Integer},
+                               {"time_s", GisFieldType::Real},
+                               {"duration_s", GisFieldType::Real},
+                               {"speed_mps", GisFieldType::Real},
+                               {"speed_kn", GisFieldType::Real}});
+    for (std::size_t p = 1; p <= std::min<std::size_t>(State.TrialCount, MaxPassages); ++p) {
+        const std::size_t records = std::min<std::size_t>(State.RecordCount[p], MaxRecords);
+        for (std::size_t r = 1; r < records; ++r) {
+            const TrackPoint &a = State.TrackHistory[r][p];
+            const TrackPoint &b = State.TrackHistory[r + 1][p];
+            const double duration = b.Time - a.Time;
+            const double metres = std::hypot(b.Easting - a.Easting, b.Northing - a.Northing);
+            const bool timed = duration > 0;
+            GisFeature segment;
+            segment.Values = {
+                static_cast<long long>(p),
+                static_cast<long long>(r),
+                a.Time,
+                duration,
+                Optional(timed, timed ? metres / duration : 0),
+                Optional(timed, timed ? metres / duration * KnotsPerMetrePerSecond : 0)};
+            segment.Points = {{a.Easting, a.Northing}, {b.Easting, b.Northing}};
+            segments.Features.push_back(std::move(segment));
+        }
+    }
+    layers.push_back(std::move(segments));
 }
 
 } // namespace

@@ -58,7 +58,9 @@ struct GisLayer {
 //    clearance_m, step, time_s, contact, track_crossed); and "station_widths", per station
 //    of every axis its cross-section from the right-hand edge to the left-hand one (or,
 //    without both, across the outermost extents), with the edges, the probabilities of
-//    reaching them and the swept widths (null where a value does not apply).
+//    reaching them and the swept widths (null where a value does not apply); and
+//    "track_segments", each passage's reference-point track from one time step to the
+//    next (passage, step, time_s, duration_s, speed_mps, speed_kn).
 // Reads the boundary file and the track files of the completed run; returns false with a
 // message naming the file that could not be read, or when no run has completed.
 bool StudyLayers(const SweptAreas &areas, std::vector<GisLayer> &layers, std::string &error);

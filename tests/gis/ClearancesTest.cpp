@@ -273,6 +273,16 @@ TEST_F(Clearances, GisLayersOfTheClosestApproachesAndTheCrossSections) {
         EXPECT_DOUBLE_EQ(station->GetFieldAsDouble("margin_m"), 23);
         EXPECT_NEAR(station->GetGeometryRef()->toLineString()->get_Length(), 55, 1e-6);
     }
+    // 20 segments per passage of 10 m in 1 s: 10 m/s, 19.438 kn.
+    OGRLayer *segments = data->GetLayerByName("track_segments");
+    ASSERT_NE(segments, nullptr);
+    EXPECT_EQ(segments->GetFeatureCount(), 60);
+    std::unique_ptr<OGRFeature> segment(segments->GetFeature(21));
+    ASSERT_NE(segment, nullptr);
+    EXPECT_EQ(segment->GetFieldAsInteger("passage"), 2);
+    EXPECT_EQ(segment->GetFieldAsInteger("step"), 1);
+    EXPECT_DOUBLE_EQ(segment->GetFieldAsDouble("speed_mps"), 10);
+    EXPECT_NEAR(segment->GetFieldAsDouble("speed_kn"), 10 * 3600 / 1852.0, 1e-12);
     GDALClose(data);
 }
 
