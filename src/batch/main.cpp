@@ -10,6 +10,7 @@
 #include "state/RunError.h"
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
+#include "stats/RunExtras.h"
 
 #include <CLI/CLI.hpp>
 
@@ -34,8 +35,8 @@ constexpr const char *Usage =
     "                     [--interval 1..100] [--gis FILE] [--utm-zone ZONE] [--quiet]\n"
     "                     [--station-stats] [--coverage P] [--confidence P]\n"
     "                     [--tolerance-lines] [--grid-headings] [--report FILE.pdf]\n"
-    "                     [--threads N] [--strict] [--check] [--results DIR]\n"
-    "                     [--study DIR] [--version] [TRIAL ...]\n";
+    "                     [--clearances] [--threads N] [--strict] [--check]\n"
+    "                     [--results DIR] [--study DIR] [--version] [TRIAL ...]\n";
 
 constexpr const char *Description =
     "Computes the manoeuvring area swept by a ship's hull over a series of simulator\n"
@@ -193,6 +194,12 @@ BatchOptions ParseArguments(int argc, char **argv) {
                  "means and standard deviations, outermost extents, quantiles, tolerance "
                  "bounds and, with --collision yes, the edge and P(edge)")
         ->group(run);
+    app.add_flag("--clearances", options.Extra.Clearances,
+                 "also write clearances.csv (per passage and chart feature the least distance "
+                 "of the hull, where and when) and clearance_summary.csv (per feature), and "
+                 "station_statistics.csv with the fairway edges on both sides and the swept "
+                 "widths in metres and in beams")
+        ->group(run);
     app.add_option("--coverage", raw.coverage,
                    "proportion of passages that the tolerance bounds contain, between 0 and "
                    "1 (default 0.95)")
@@ -320,6 +327,16 @@ std::string BatchMessage(const std::string &message) {
 
 // --check: the input checks and the study's summary on standard output; nothing written.
 int CheckOnly(const BatchOptions &options) {
+    // The clearances are checked for their computation as a run checks them.
+    if (options.Extra.Clearances) {
+        std::string loadError;
+        const navorel::BatchOutputFunctions *output = navorel::LoadBatchOutput(loadError);
+        if (output == nullptr) {
+            std::fprintf(stderr, "navorel-batch: %s\n", loadError.c_str());
+            return 1;
+        }
+        navorel::SetClearanceComputation(output->RunClearances);
+    }
     navorel::BatchHost host(options, options.Quiet ? nullptr : stderr, false);
     try {
         const std::string summary = navorel::CheckStudy(host);
@@ -363,7 +380,8 @@ int main(int argc, char **argv) {
     // The output code is loaded before the run, so that a run whose picture, report or
     // GIS file cannot be written is refused before anything is computed.
     const navorel::BatchOutputFunctions *output = nullptr;
-    if (!options.PlotFile.empty() || !options.ReportFile.empty() || !options.GisFile.empty()) {
+    if (!options.PlotFile.empty() || !options.ReportFile.empty() || !options.GisFile.empty() ||
+        options.Extra.Clearances) {
         std::string loadError;
         output = navorel::LoadBatchOutput(loadError);
         if (output == nullptr) {
@@ -380,6 +398,9 @@ int main(int argc, char **argv) {
     // Grid positions do not name their zone, and none is ever guessed.
     if (!options.GisFile.empty() && !options.LatLonInput && !options.Zone.Known())
         UsageError("--gis needs --utm-zone with utm coordinates (such as --utm-zone 33N)");
+
+    if (options.Extra.Clearances)
+        navorel::SetClearanceComputation(output->RunClearances);
 
     // The files written after the run belong to it, in the result folder too.
     for (const std::string &file : {options.PlotFile, options.GisFile, options.ReportFile})
