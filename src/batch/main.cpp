@@ -55,10 +55,33 @@ constexpr const char *Footer =
 
 // The usage line above in place of the parser's own, so that the help and every argument
 // error show the same one.
+// Each option's description is wrapped into lines that fit 100 columns beside the option
+// names.
 class UsageFormatter : public CLI::Formatter {
   public:
+    static constexpr std::size_t DescriptionWidth = 68;
+
     std::string make_usage(const CLI::App *, std::string) const override {
         return std::string("\n") + Usage;
+    }
+
+    std::string make_option_desc(const CLI::Option *option) const override {
+        std::string wrapped, line;
+        std::size_t start = 0;
+        const std::string &text = option->get_description();
+        while (start < text.size()) {
+            std::size_t end = text.find(' ', start);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string word = text.substr(start, end - start);
+            if (!line.empty() && line.size() + 1 + word.size() > DescriptionWidth) {
+                wrapped += line + "\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+            start = end + 1;
+        }
+        return wrapped + line;
     }
 };
 
