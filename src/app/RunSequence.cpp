@@ -138,6 +138,7 @@ FileChoice ChooseAndCheckInputs(RunHost &host) {
     if (!trials.Confirmed && State.TrialCount != 0)
         throw RunError("No trial files were chosen.");
     CheckRunInputs(trials);
+    CheckRunExtras();
     for (const std::string &warning : RunWarnings())
         host.ShowWarning(warning);
     return trials;
@@ -258,6 +259,7 @@ void ComputeAndWrite(RunHost &host) {
     }
 
     stationFiles.Finish();
+    FinishRunExtras();
     if (const std::string extras = RunExtrasStatus(); !extras.empty())
         host.ShowStatus(extras);
     ReadBoundaryFile();
