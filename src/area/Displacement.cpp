@@ -19,6 +19,17 @@ double LibraryCosProduct(double radius, Extended betaRad) {
     return static_cast<double>(radius * std::cos(betaRad));
 }
 
+TDisplacement RetryDisplacement(double radius, Extended betaRad, TDisplacement d, bool redoX,
+                                bool redoY) {
+    TSinCos sc;
+    const bool fast = std::isless(std::fabs(radius), MaxRadius) && FastSinCos(betaRad, sc);
+    if (redoX && !(fast && ScreenedProduct(radius, sc.sin, d.dx)))
+        d.dx = LibrarySinProduct(radius, betaRad);
+    if (redoY && !(fast && ScreenedProduct(radius, sc.cos, d.dy)))
+        d.dy = LibraryCosProduct(radius, betaRad);
+    return d;
+}
+
 } // namespace displacement
 
 } // namespace navorel

@@ -34,16 +34,30 @@ Extended Bearing(Extended headingDeg, double angleDeg, std::int16_t northDeg) {
     return betaDeg * DegToRad;
 }
 
-// Counts the arguments where the fast displacement differs from the library's.
+// The angle-sum route of a whole contour's placement for one point.
+TDisplacement Turned(double radius, Extended headingDeg, double angleDeg, std::int16_t northDeg) {
+    const TRecordTurn record = RecordTurn(headingDeg, northDeg, DegToRad);
+    const TPointTurn point = PointTurn(angleDeg, radius, DegToRad);
+    return TurnedDisplacement(record, point, Bearing(headingDeg, angleDeg, northDeg));
+}
+
+// Counts the arguments where a fast displacement differs from the library's.
 struct TComparison {
     long points = 0, mismatches = 0;
     void Check(double radius, Extended beta) {
-        const TDisplacement fast = PlacedDisplacement(radius, beta);
+        Compare(radius, beta, PlacedDisplacement(radius, beta), "point by point");
+    }
+    void Check(double radius, Extended headingDeg, double angleDeg, std::int16_t northDeg) {
+        const Extended beta = Bearing(headingDeg, angleDeg, northDeg);
+        Compare(radius, beta, PlacedDisplacement(radius, beta), "point by point");
+        Compare(radius, beta, Turned(radius, headingDeg, angleDeg, northDeg), "angle sum");
+    }
+    void Compare(double radius, Extended beta, TDisplacement fast, const char *route) {
         const TDisplacement lib = LibraryDisplacement(radius, beta);
         ++points;
         if (!Same(fast.dx, lib.dx) || !Same(fast.dy, lib.dy)) {
             if (++mismatches <= 5)
-                ADD_FAILURE() << "radius " << std::hexfloat << radius << " bearing "
+                ADD_FAILURE() << route << ", radius " << std::hexfloat << radius << " bearing "
                               << static_cast<long double>(beta) << ": dx " << fast.dx << " against "
                               << lib.dx << ", dy " << fast.dy << " against " << lib.dy;
         }
@@ -75,10 +89,22 @@ TEST(PlacedDisplacement, EqualsTheLibraryRouteOverTheBearingsOfARun) {
             if (i % 2 == 0)
                 h = std::nearbyint(h * 100) / 100;
             const auto n = static_cast<std::int16_t>(north(random));
-            c.Check(radius(random), Bearing(h, angle(random), n));
+            c.Check(radius(random), h, angle(random), n);
         }
         EXPECT_EQ(c.mismatches, 0) << r.name << ", of " << c.points;
     }
+    // Bearings next to a grid axis, where one displacement is nearly zero and the angle sum
+    // loses its relative accuracy: headings a little off a multiple of 90 degrees from the
+    // contour angle.
+    std::uniform_real_distribution<double> angle(-90, 90), radius(0, 300);
+    TComparison c;
+    for (int i = 0; i < 1'000'000; ++i) {
+        const double a = angle(random);
+        const Extended offset = (i % 2 ? 1 : -1) * std::pow(10.0L, -(i % 15));
+        c.Check(radius(random), 90 * (i % 5) + a + offset, a,
+                static_cast<std::int16_t>(i % 3 * 90));
+    }
+    EXPECT_EQ(c.mismatches, 0) << "next to the grid axes, of " << c.points;
 }
 
 // Products of the library's sine and cosine that lie within a few extended ulps of a
@@ -86,17 +112,22 @@ TEST(PlacedDisplacement, EqualsTheLibraryRouteOverTheBearingsOfARun) {
 // point to the library.
 TEST(PlacedDisplacement, EqualsTheLibraryRouteNextToRoundingBoundaries) {
     std::mt19937_64 random(4);
-    std::uniform_real_distribution<double> bearing(-7, 7);
+    std::uniform_real_distribution<double> heading(0, 360), angle(-90, 90);
+    std::uniform_int_distribution<int> north(-32768, 32767);
     const double radii[] = {1, 0.5, 3, 7.25, 100, 257.5, 0x1.fffffffffffffp+7};
     TComparison c;
     long near = 0, ties = 0;
     for (int i = 0; i < 4'000'000; ++i) {
-        const Extended beta = bearing(random);
+        const Extended h = heading(random);
+        const double a = angle(random);
+        const auto n = static_cast<std::int16_t>(i % 5 == 0 ? north(random) : 0);
         const double r = radii[i % std::size(radii)];
+        const Extended beta = Bearing(h, a, n);
         TSinCos sc;
         const bool fast = FastSinCos(beta, sc);
         const Extended products[] = {r * std::sin(beta), r * std::cos(beta)};
         const Extended fastValues[] = {sc.sin, sc.cos};
+        bool checked = false;
         for (int k = 0; k < 2; ++k) {
             // The 11 bits of the extended product below the double's last bit: 1024 is a
             // midpoint between two doubles.
@@ -107,7 +138,9 @@ TEST(PlacedDisplacement, EqualsTheLibraryRouteNextToRoundingBoundaries) {
             if (std::abs(below - 1024) > 40)
                 continue;
             ++near;
-            c.Check(r, beta);
+            if (!checked)
+                c.Check(r, h, a, n);
+            checked = true;
             double out = 0;
             if (below == 1024) {
                 ++ties;
@@ -116,8 +149,8 @@ TEST(PlacedDisplacement, EqualsTheLibraryRouteNextToRoundingBoundaries) {
             }
         }
     }
-    EXPECT_GT(near, 60'000);
-    EXPECT_GT(ties, 1'000);
+    EXPECT_GT(near, 120'000);
+    EXPECT_GT(ties, 2'000);
     EXPECT_EQ(c.mismatches, 0) << "of " << c.points;
 }
 
