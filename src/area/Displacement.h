@@ -40,6 +40,8 @@
 // L are within a factor (1 +- 8u) of it, so M and L have its sign, and a zero radius gives
 // zeros of the same sign in both routes.
 //
+// The two ends are compared bit for bit, so that -0 and +0 count as different doubles.
+//
 // What the fast route does not take (and the library computes, with its own flags): a
 // bearing beyond +-6000 rad or not finite, a reduced bearing below 2^-24 rad (which
 // includes beta = 0 and -0), and a radius beyond 2^1000 m or not finite. None of these
@@ -47,6 +49,7 @@
 
 #include "state/Numeric.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -187,6 +190,12 @@ inline bool FastSinCos(Extended beta, TSinCos &sc) {
     return true;
 }
 
+// Equal bits: an interval of products around zero (a radius of a few units in the last
+// place of the smallest double) can round to -0 at one end and +0 at the other.
+inline bool SameDouble(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
 // double(fl(radius * v)) when the screening proves it equal to double(fl(radius * L));
 // false when the product lies too near a rounding boundary of the doubles.
 inline bool ScreenedProduct(double radius, Extended v, double &out) {
@@ -195,7 +204,7 @@ inline bool ScreenedProduct(double radius, Extended v, double &out) {
     const double lo = static_cast<double>(p - delta);
     const double hi = static_cast<double>(p + delta);
     out = lo;
-    return lo == hi;
+    return SameDouble(lo, hi);
 }
 
 double LibrarySinProduct(double radius, Extended betaRad);
@@ -273,7 +282,7 @@ inline bool ScreenedTurnProduct(double radius, Extended v, Extended radiusWidth,
     const double lo = static_cast<double>(p - delta);
     const double hi = static_cast<double>(p + delta);
     out = lo;
-    return lo == hi;
+    return SameDouble(lo, hi);
 }
 
 // The products that failed the angle-sum screening, by PlacedDisplacement's route.
@@ -299,8 +308,10 @@ inline TPointTurn PointTurn(double angle, double radius, Extended radiansPerDegr
     t.radius = radius;
     t.ar = angle * radiansPerDegree;
     displacement::TSinCos sc;
+    // A zero radius gives a zero product whose sign is the sine's: the angle sums, whose
+    // error is absolute, need not have it, so the point goes by the relative route.
     t.ok = std::isless(std::fabs(angle), displacement::MaxContourAngle) &&
-           std::isless(std::fabs(radius), displacement::MaxRadius) &&
+           std::isless(std::fabs(radius), displacement::MaxRadius) && radius != 0 &&
            displacement::FastSinCos(t.ar, sc);
     t.sinA = t.ok ? sc.sin : 0;
     t.cosA = t.ok ? sc.cos : 0;

@@ -100,9 +100,12 @@ TEST(PlacedDisplacement, EqualsTheLibraryRouteOverTheBearingsOfARun) {
     TComparison c;
     for (int i = 0; i < 1'000'000; ++i) {
         const double a = angle(random);
-        const Extended offset = (i % 2 ? 1 : -1) * std::pow(10.0L, -(i % 15));
-        c.Check(radius(random), 90 * (i % 5) + a + offset, a,
-                static_cast<std::int16_t>(i % 3 * 90));
+        // Also none: then the bearing is the extended number nearest a multiple of pi/2,
+        // whose sine or cosine is below 2u.
+        const Extended offset = i % 16 == 0 ? 0 : (i % 2 ? 1 : -1) * std::pow(10.0L, -(i % 15));
+        // Every seventh a zero radius: the zero's sign is the sine's.
+        const double r = i % 7 == 0 ? 0.0 : radius(random);
+        c.Check(r, 90 * (i % 5) + a + offset, a, static_cast<std::int16_t>(i % 3 * 90));
     }
     EXPECT_EQ(c.mismatches, 0) << "next to the grid axes, of " << c.points;
 }
