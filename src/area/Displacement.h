@@ -10,18 +10,19 @@
 // cosine come from Taylor polynomials, with a proven error bound. A product that lies
 // farther from every rounding boundary of the doubles than that bound and the library's
 // own error together rounds to the same double as the library's product; the others (about
-// 1 to 3 in 100) are computed by the library itself. The argument is written out below,
-// beside each step.
+// 1 to 3 in 100) are computed by the library itself. A whole contour is placed by angle
+// sums (further below), with a route of its own and a screening of its own in front of this
+// one. The argument is written out beside each step.
 //
 // Notation: u = 2^-64, the unit roundoff of the extended format (round to nearest, which
 // the run keeps); sigma = the true sine (or cosine) of beta; M = the value computed here;
 // L = the C library's sinl (or cosl) of beta.
 //
-// Error of the C library. glibc's extended sine and cosine are accurate to about 1 ulp of
-// the result (its documented measured maxima for x86-64 are 1 ulp). The screening assumes
-// 4 ulps, that is |L - sigma| <= LibraryError * u * |sigma| with LibraryError = 8 (one ulp
-// is at most 2u relative). The tests measure the library's error against a 113-bit sine
-// over tens of millions of arguments of the ranges a run meets and find at most 1 ulp.
+// Error of the C library. Its extended sine and cosine are not rounded correctly, but are
+// accurate to about 1 ulp of the result. The screening assumes 4 ulps, that is
+// |L - sigma| <= LibraryError * u * |sigma| with LibraryError = 8 (one ulp is at most 2u
+// relative). The tests measure the library's error against a 113-bit sine and cosine over
+// two million bearings of the ranges a run meets and find it below 1 ulp (under 1.95 u).
 //
 // Error of the route here, |M - sigma| <= OwnError * u * |sigma|, OwnError = 4, is derived
 // in FastSinCos; the derivation gives 1.8 for the sine and 3.1 for the cosine.
@@ -31,8 +32,8 @@
 //            <= u|radius*M| + (OwnError + LibraryError) u |radius*sigma| + u|radius*L|
 //            <= (2 + OwnError + LibraryError)(1 + 13u) u |P'|  = B.
 // With delta = (4 + OwnError + LibraryError) u |P'| = 2^-60 |P'| (exact: a power of two
-// scaling), fl(P' - delta) <= P' - B and fl(P' + delta) >= P' + B, since each of the two
-// roundings moves by at most u(1 + 16u)|P'| and B leaves (2 - 13u*14) u |P'| of room.
+// scaling), fl(P' - delta) <= P' - B and fl(P' + delta) >= P' + B: delta - B is
+// (2 - 182u) u |P'|, more than the u (1 + 16u) |P'| by which each rounding can move.
 // Rounding to double is monotone, so when fl(P' - delta) and fl(P' + delta) round to the
 // same double, every value between them does, P among them: double(P) = double(P'). A
 // product on a midpoint between two doubles (a tie) cannot pass the test, since its two

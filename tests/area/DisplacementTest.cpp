@@ -135,8 +135,8 @@ TEST(PlacedDisplacement, EqualsTheLibraryRouteNextToRoundingBoundaries) {
             // The 11 bits of the extended product below the double's last bit: 1024 is a
             // midpoint between two doubles.
             int exp = 0;
-            const auto mantissa =
-                static_cast<std::uint64_t>(std::ldexp(std::frexp(products[k], &exp), 64));
+            const auto mantissa = static_cast<std::uint64_t>(
+                std::ldexp(std::frexp(std::fabs(products[k]), &exp), 64));
             const int below = static_cast<int>(mantissa & 0x7ff);
             if (std::abs(below - 1024) > 40)
                 continue;
