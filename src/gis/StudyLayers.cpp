@@ -21,8 +21,8 @@ namespace navorel {
 
 namespace {
 
-GisLayer Layer(const char *name, GisGeometryKind kind, std::vector<GisField> fields) {
-    return GisLayer{name, kind, std::move(fields), {}};
+GisLayer Layer(std::string name, GisGeometryKind kind, std::vector<GisField> fields) {
+    return GisLayer{std::move(name), kind, std::move(fields), {}};
 }
 
 std::string ResultsName(const std::string &path) { return "Results/" + NamePart(path); }
@@ -231,19 +231,26 @@ bool AddTracks(std::vector<GisLayer> &layers, std::string &error) {
     return true;
 }
 
-void AddChartFeatures(std::vector<GisLayer> &layers) {
+// The chart features by type. With the clearances of the run the layers are named by what
+// they draw, as the clearances name the features they were measured to; else by type code.
+void AddChartFeatures(std::vector<GisLayer> &layers, bool namedByKind) {
     const std::vector<GisField> lineFields = {{"feature", GisFieldType::Integer},
                                               {"file", GisFieldType::Text},
                                               {"points", GisFieldType::Integer}};
     const std::vector<GisField> pointFields = {{"feature", GisFieldType::Integer},
                                                {"file", GisFieldType::Text},
                                                {"point", GisFieldType::Integer}};
-    std::array<GisLayer, 5> byType = {
-        Layer("chart_type_1", GisGeometryKind::LineString, lineFields),
-        Layer("chart_type_2", GisGeometryKind::LineString, lineFields),
-        Layer("chart_type_3", GisGeometryKind::Point, pointFields),
-        Layer("chart_type_4", GisGeometryKind::Point, pointFields),
-        Layer("chart_type_5", GisGeometryKind::LineString, lineFields)};
+    static constexpr std::array<const char *, 5> kindNames = {"coast", "fairway_edge", "red_marks",
+                                                              "green_marks", "lines_type_5"};
+    const auto name = [namedByKind](int type) {
+        return namedByKind ? std::string(kindNames[static_cast<std::size_t>(type - 1)])
+                           : "chart_type_" + std::to_string(type);
+    };
+    std::array<GisLayer, 5> byType = {Layer(name(1), GisGeometryKind::LineString, lineFields),
+                                      Layer(name(2), GisGeometryKind::LineString, lineFields),
+                                      Layer(name(3), GisGeometryKind::Point, pointFields),
+                                      Layer(name(4), GisGeometryKind::Point, pointFields),
+                                      Layer(name(5), GisGeometryKind::LineString, lineFields)};
     // The features' points follow one another in FeaturePoints, in feature order.
     std::size_t next = 1;
     for (std::size_t f = 1; f <= State.FeatureCount; ++f) {
@@ -411,7 +418,7 @@ bool StudyLayers(const SweptAreas &areas, std::vector<GisLayer> &layers, std::st
     AddSweptAreas(areas, layers);
     if (!AddTracks(layers, error))
         return false;
-    AddChartFeatures(layers);
+    AddChartFeatures(layers, CompletedRun().Clearances);
     if (CompletedRun().Clearances)
         AddClearances(layers);
     return true;

@@ -52,7 +52,9 @@ struct GisLayer {
 //    (passage, trial, records); a passage of fewer than two records has none;
 //  - "chart_type_1" .. "chart_type_5": the chart features, lines for types 1, 2 and 5
 //    (feature, file, points; type 1 moved from its relative coordinates into the grid),
-//    points for types 3 and 4 (feature, file, point);
+//    points for types 3 and 4 (feature, file, point); with the clearances of the run they
+//    are named by what they draw: "coast", "fairway_edge", "red_marks", "green_marks" and
+//    "lines_type_5";
 //  - with the clearances of the run: "clearances", per passage and chart feature the line
 //    from the feature's closest point to the hull's (passage, trial, feature, file,
 //    clearance_m, step, time_s, contact, track_crossed); and "station_widths", per station

@@ -1,10 +1,13 @@
 #include "plotter/CompletedRunOutputs.h"
 
+#include "gis/Clearances.h"
 #include "gis/CompletedRun.h"
 #include "gis/GisExport.h"
 #include "gis/UtmZone.h"
 #include "state/ExtraOptions.h"
 #include "state/RunRecords.h"
+
+#include <algorithm>
 
 namespace navorel {
 
@@ -43,6 +46,31 @@ const ToleranceLines *CompletedRunOutputs::ToleranceBounds() {
         toleranceComputed_ = true;
     }
     return &tolerance_;
+}
+
+int CompletedRunOutputs::ClearancePassages() const {
+    if (!Available() || !CompletedRun().Clearances)
+        return 0;
+    int passages = 0;
+    for (const Clearance &c : LastClearances().Rows)
+        passages = std::max(passages, c.Passage);
+    return passages;
+}
+
+std::vector<ClosestApproachLine> CompletedRunOutputs::ClosestApproaches(int passage) const {
+    std::vector<const Clearance *> rows;
+    if (passage >= 1 && passage <= ClearancePassages())
+        for (const Clearance &c : LastClearances().Rows)
+            if (c.Passage == passage)
+                rows.push_back(&c);
+    std::stable_sort(rows.begin(), rows.end(), [](const Clearance *a, const Clearance *b) {
+        return a->Distance < b->Distance;
+    });
+    rows.resize(std::min(rows.size(), ClosestApproachesDrawn));
+    std::vector<ClosestApproachLine> lines;
+    for (const Clearance *c : rows)
+        lines.push_back({c->FeaturePoint, c->HullPoint, c->Distance});
+    return lines;
 }
 
 bool CompletedRunOutputs::TrialZoneText(std::string &zoneText, std::string &error) const {

@@ -8,10 +8,12 @@
 // it returns are those the window shows.
 
 #include "gis/SweptArea.h"
+#include "plotter/ClearanceDrawing.h"
 #include "report/StudyReport.h"
 #include "stats/ToleranceLines.h"
 
 #include <string>
+#include <vector>
 
 namespace navorel {
 
@@ -36,6 +38,14 @@ class CompletedRunOutputs {
     // The tolerance bounds at the coverage and confidence of ExtraOptions, computed anew
     // when those have changed; null while no completed run is there.
     const ToleranceLines *ToleranceBounds();
+
+    // The passages whose closest approaches to the chart features the completed run
+    // computed: its passage count when it computed the clearances, else 0.
+    int ClearancePassages() const;
+    // The closest approaches of a passage (1-based) to the chart features, the nearest
+    // ClosestApproachesDrawn of them, nearest first (features in file order among equals);
+    // empty without clearances or for a passage the run did not have.
+    std::vector<ClosestApproachLine> ClosestApproaches(int passage) const;
 
     // The UTM zone that the trials name, as text ("33N"): empty for grid trials, which name
     // none. False with a message when their geographic positions lie in no single zone.

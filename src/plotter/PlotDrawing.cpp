@@ -299,6 +299,8 @@ PlotView DrawPlot(QPainter &painter, const PlotSettings &settings) {
             DrawToleranceLines(painter, view, *settings.Tolerance);
         if (settings.Overlays != nullptr)
             DrawOverlays(painter, view, settings);
+        if (settings.Approaches != nullptr)
+            DrawClosestApproaches(painter, view, *settings.Approaches);
     } else {
         DrawNoWidthNote(painter, settings);
     }

@@ -3,6 +3,7 @@
 // a PNG image, an SVG drawing or a PDF page.
 
 #include "gis/SweptArea.h"
+#include "plotter/ClearanceDrawing.h"
 #include "plotter/PlotView.h"
 #include "stats/ToleranceLines.h"
 
@@ -37,6 +38,9 @@ struct PlotSettings {
     const ToleranceLines *Tolerance = nullptr;
     // Boundaries of other results over everything else, listed in a legend (none: not shown).
     const std::vector<BoundaryOverlay> *Overlays = nullptr;
+    // Closest approaches of one passage to the chart features, over everything else but the
+    // labels (none: not shown).
+    const std::vector<ClosestApproachLine> *Approaches = nullptr;
 };
 
 // Where the labels that lie on the plot stand in the client area, and their texts.

@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -169,6 +170,28 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
     ConfidenceSpinBox = percent("ConfidenceSpinBox", "confidence",
                                 CoverageSpinBox->geometry().right() + 7, ExtraOptions.Confidence);
 
+    // Below the zoom: the closest approaches of a passage, shown only after a run that
+    // computed the clearances, and off until asked for.
+    ApproachGroupBox = new QGroupBox(QString::fromLatin1(ClosestApproachCaption), this);
+    ApproachGroupBox->setObjectName(QStringLiteral("ApproachGroupBox"));
+    ApproachGroupBox->setGeometry(2, 36, 170, 33);
+    PaintWhite(ApproachGroupBox);
+    ApproachCheckBox = new QCheckBox(QStringLiteral("show"), ApproachGroupBox);
+    ApproachCheckBox->setObjectName(QStringLiteral("ApproachCheckBox"));
+    ApproachCheckBox->setGeometry(6, 14, 50, 17);
+    PaintWhite(ApproachCheckBox);
+    ApproachCheckBox->setBackgroundRole(QPalette::Window);
+    auto *passageLabel = new QLabel(QStringLiteral("Passage:"), ApproachGroupBox);
+    passageLabel->setGeometry(58, 15, passageLabel->sizeHint().width(), 15);
+    ApproachPassageSpinBox = new QSpinBox(ApproachGroupBox);
+    ApproachPassageSpinBox->setObjectName(QStringLiteral("ApproachPassageSpinBox"));
+    ApproachPassageSpinBox->setGeometry(passageLabel->geometry().right() + 4, 13, 50, 18);
+    ApproachPassageSpinBox->setRange(1, 1);
+    ApproachPassageSpinBox->setKeyboardTracking(false);
+    ApproachGroupBox->hide();
+    connect(ApproachCheckBox, &QCheckBox::toggled, this, &TForm2::ClosestApproachChange);
+    connect(ApproachPassageSpinBox, &QSpinBox::valueChanged, this, &TForm2::ClosestApproachChange);
+
     UpDown = new UpDownPair(Qt::Vertical, PanMinPosition, PanMaxPosition, PanRestPosition, this);
     UpDown->setObjectName(QStringLiteral("UpDown"));
     UpDown->setGeometry(880, 2, 18, 36);
@@ -227,6 +250,7 @@ void TForm2::Render() {
     settings.Swept = SweptAreasShown();
     settings.Tolerance = ToleranceShown();
     settings.Overlays = OverlaysShown();
+    settings.Approaches = ApproachesShown();
     if (picture_.size() != QSize(settings.Width, settings.Height))
         picture_ = QImage(settings.Width, settings.Height, QImage::Format_RGB32);
     QPainter painter(&picture_);
@@ -265,6 +289,7 @@ void TForm2::LeftRightClick() {
 
 void TForm2::ShowPlotter() {
     SetRunInProgress(false);
+    ClosestApproachesOfNewRun();
     ShowSweptAreasOfNewRun();
     ZoomClick();
     show();
@@ -282,7 +307,8 @@ void TForm2::SetRunInProgress(bool running) {
     for (QWidget *control :
          {static_cast<QWidget *>(Zoom), static_cast<QWidget *>(Interval),
           static_cast<QWidget *>(UpDown), static_cast<QWidget *>(LeftRight),
-          static_cast<QWidget *>(SweptAreaCheckBox), static_cast<QWidget *>(ToleranceGroupBox)})
+          static_cast<QWidget *>(SweptAreaCheckBox), static_cast<QWidget *>(ToleranceGroupBox),
+          static_cast<QWidget *>(ApproachGroupBox)})
         control->setEnabled(!running);
     savePicture_->setEnabled(!running);
     exportForGis_->setEnabled(!running);
@@ -294,6 +320,8 @@ void TForm2::SetRunInProgress(bool running) {
     PointerLabel->hide();
     if (!running && !overlayFolders_.empty())
         RecheckComparedResults();
+    if (!running)
+        ClosestApproachesOfNewRun();
     // A run that ended early has changed the state all the same: show what it holds now.
     if (!running && isVisible())
         ZoomClick();
@@ -310,6 +338,7 @@ bool TForm2::SavePicture(const QString &path, QString &error) {
     settings.Swept = SweptAreasShown();
     settings.Tolerance = ToleranceShown();
     settings.Overlays = OverlaysShown();
+    settings.Approaches = ApproachesShown();
     std::string message;
     const bool written = WritePlotPicture(path.toStdString(), settings, message);
     error = QString::fromStdString(message);
@@ -368,6 +397,27 @@ TResultSet CompletedRunAxes() {
 }
 
 } // namespace
+
+const std::vector<ClosestApproachLine> *TForm2::ApproachesShown() const {
+    return !ApproachGroupBox->isHidden() && ApproachCheckBox->isChecked() ? &approaches_ : nullptr;
+}
+
+void TForm2::ClosestApproachesOfNewRun() {
+    const int passages = outputs_.ClearancePassages();
+    {
+        const QSignalBlocker quiet(ApproachPassageSpinBox);
+        ApproachPassageSpinBox->setRange(1, std::max(passages, 1));
+    }
+    ApproachGroupBox->setVisible(passages > 0);
+    approaches_ = outputs_.ClosestApproaches(ApproachPassageSpinBox->value());
+}
+
+void TForm2::ClosestApproachChange() {
+    if (RunInProgress())
+        return;
+    approaches_ = outputs_.ClosestApproaches(ApproachPassageSpinBox->value());
+    ZoomClick();
+}
 
 const std::vector<BoundaryOverlay> *TForm2::OverlaysShown() const {
     return overlays_.empty() ? nullptr : &overlays_;

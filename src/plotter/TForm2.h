@@ -16,7 +16,8 @@
 // confidence as a further pair of boundary lines; the context menu saves the picture or
 // the report, or exports the study for a GIS. "Compare with results..." lays the outermost
 // boundaries of other result folders over the plot, each in its colour and listed in a
-// small legend, until removed.
+// small legend, until removed. After a run that computed the clearances, "Closest
+// approach:" draws the chosen passage's closest approaches to the chart features.
 
 #include "plotter/CompletedRunOutputs.h"
 #include "plotter/PlotDrawing.h"
@@ -33,6 +34,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QScrollBar;
+class QSpinBox;
 
 namespace navorel {
 
@@ -103,6 +105,10 @@ class TForm2 : public QWidget {
     void RemoveComparedResults(std::size_t index);
     const std::vector<BoundaryOverlay> &ComparedResults() const { return overlays_; }
 
+    // "Closest approach:", shown after a run that computed the clearances: the check box
+    // draws the nearest closest approaches of the passage chosen in "Passage:".
+    void ClosestApproachChange();
+
   protected:
     void paintEvent(QPaintEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -125,6 +131,11 @@ class TForm2 : public QWidget {
     void UpdateRemoveMenu();
     // The sets of results compared, when there are any.
     const std::vector<BoundaryOverlay> *OverlaysShown() const;
+    // After a run: shows "Closest approach:" when the run computed the clearances, with
+    // its passages to choose from.
+    void ClosestApproachesOfNewRun();
+    // The closest approaches of the chosen passage when shown.
+    const std::vector<ClosestApproachLine> *ApproachesShown() const;
 
     RadioGroup *Zoom;
     QGroupBox *Interval;
@@ -147,6 +158,10 @@ class TForm2 : public QWidget {
     QAction *compareWith_;
     QAction *removeCompared_;
     QMenu *removeMenu_;
+    QGroupBox *ApproachGroupBox;
+    QCheckBox *ApproachCheckBox;
+    QSpinBox *ApproachPassageSpinBox;
+    std::vector<ClosestApproachLine> approaches_;
 
     QImage picture_;
     PlotView view_;

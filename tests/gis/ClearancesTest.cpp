@@ -283,6 +283,41 @@ TEST_F(Clearances, GisLayersOfTheClosestApproachesAndTheCrossSections) {
     EXPECT_EQ(segment->GetFieldAsInteger("step"), 1);
     EXPECT_DOUBLE_EQ(segment->GetFieldAsDouble("speed_mps"), 10);
     EXPECT_NEAR(segment->GetFieldAsDouble("speed_kn"), 10 * 3600 / 1852.0, 1e-12);
+    // The chart features in layers named by what they draw, each with its file.
+    const struct {
+        const char *layer;
+        std::vector<std::string> files;
+    } charts[] = {{"coast", {"chart/coast.txt"}},
+                  {"fairway_edge", {"chart/north.txt", "chart/south.txt", "chart/cross.txt"}},
+                  {"red_marks", {"chart/ahead.txt"}},
+                  {"green_marks", {"chart/buoy.txt"}},
+                  {"lines_type_5", {"chart/quay.txt", "chart/inside.txt"}}};
+    for (const auto &chart : charts) {
+        OGRLayer *layer = data->GetLayerByName(chart.layer);
+        ASSERT_NE(layer, nullptr) << chart.layer;
+        std::vector<std::string> files;
+        for (auto &feature : *layer)
+            files.emplace_back(feature->GetFieldAsString("file"));
+        EXPECT_EQ(files, chart.files) << chart.layer;
+    }
+    for (int type = 1; type <= 5; ++type)
+        EXPECT_EQ(data->GetLayerByName(("chart_type_" + std::to_string(type)).c_str()), nullptr);
+    // Held relative to the type 1 origin, the coast is drawn at its grid place.
+    std::unique_ptr<OGRFeature> coast(data->GetLayerByName("coast")->GetFeature(1));
+    ASSERT_NE(coast, nullptr);
+    const OGRLineString *coastLine = coast->GetGeometryRef()->toLineString();
+    EXPECT_NEAR(coastLine->getX(0), 500100, 1e-6);
+    EXPECT_NEAR(coastLine->getY(0), 5999970, 1e-6);
+    GDALClose(data);
+    // GeoJSON names a feature's layer in its "layer" attribute.
+    data = static_cast<GDALDataset *>(GDALOpenEx((study_ / "channel.geojson").c_str(),
+                                                 GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
+                                                 nullptr, nullptr));
+    ASSERT_NE(data, nullptr);
+    int greenMarks = 0;
+    for (auto &feature : *data->GetLayer(0))
+        greenMarks += std::string(feature->GetFieldAsString("layer")) == "green_marks";
+    EXPECT_EQ(greenMarks, 1);
     GDALClose(data);
 }
 
