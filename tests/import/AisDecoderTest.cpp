@@ -113,6 +113,36 @@ TEST(AisDecoder, StaticDataOfTwoParts) {
     EXPECT_TRUE(r.Static.HasDimensions);
 }
 
+// Guards against one assembly for all channels, which lost the first of two messages
+// whose parts came in interleaved on channels A and B (and under different ids).
+TEST(AisDecoder, InterleavedMultiPartMessagesAreBothAssembled) {
+    const std::string first = "55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8";
+    const std::string second = "88888888880";
+    const auto part = [&](int n, const char *id, const char *channel) {
+        return Payload::WithChecksum("!AIVDM,2," + std::to_string(n) + "," + id + "," + channel +
+                                     "," + (n == 1 ? first : second) + "," + (n == 1 ? "0" : "2"));
+    };
+    for (const char *otherId : {"1", "2"}) {
+        AisDecoder d;
+        EXPECT_EQ(d.Feed(part(1, "1", "A")).What, AisResult::Kind::Pending);
+        EXPECT_EQ(d.Feed(part(1, otherId, "B")).What, AisResult::Kind::Pending);
+        const AisResult a = d.Feed(part(2, "1", "A"));
+        const AisResult b = d.Feed(part(2, otherId, "B"));
+        ASSERT_EQ(a.What, AisResult::Kind::Static) << otherId;
+        ASSERT_EQ(b.What, AisResult::Kind::Static) << otherId;
+        EXPECT_EQ(a.Static.Name, "EVER DIADEM");
+        EXPECT_EQ(b.Static.ToBow, 225);
+        EXPECT_EQ(d.Rejected(AisReject::Sequence), 0);
+    }
+    // A first part on a channel and id whose message is still open: the open one lost a
+    // part, is counted, and the new one is assembled.
+    AisDecoder d;
+    d.Feed(part(1, "3", "A"));
+    d.Feed(part(1, "3", "A"));
+    EXPECT_EQ(d.Rejected(AisReject::Sequence), 1);
+    EXPECT_EQ(d.Feed(part(2, "3", "A")).What, AisResult::Kind::Static);
+}
+
 TEST(AisDecoder, StaticDataReportPartsAAndB) {
     AisDecoder d;
     const AisResult a = d.Feed("!AIVDM,1,1,,A,H42O55i18tMET00000000000000,2*6D");
