@@ -121,7 +121,7 @@ void ReadMotion(const Bits &b, std::size_t sogStart, std::size_t cogStart, std::
     p.HasCourse = cog < 3600;
     p.CourseDeg = cog / 10.0;
     p.HasHeading = hdg < 360;
-    p.HeadingDeg = static_cast<int>(hdg);
+    p.HeadingDeg = hdg;
     p.Second = static_cast<int>(b.U(secondStart, 6));
 }
 

@@ -35,8 +35,8 @@ struct AisPosition {
     bool HasCourse = false;
     double CourseDeg = 0;
     bool HasHeading = false;
-    int HeadingDeg = 0;
-    int Second = 60; // UTC second of the position; 60 and above: not available
+    double HeadingDeg = 0; // whole degrees from a message, as given in an export
+    int Second = 60;       // UTC second of the position; 60 and above: not available
 };
 
 struct AisStatic {
