@@ -159,7 +159,8 @@ void AisPassageFinder::Grid(const Fix &f, Extended &east, Extended &north) const
 bool AisPassageFinder::Crosses(const Fix &a, const Fix &b, const GridLine &line,
                                const double (&box)[4], double &fraction, double &courseDeg) const {
     // Quick test in the tangent plane: its error near the gate is far below the margin.
-    const double margin = 500 + 0.02 * std::hypot(b.LocalX - a.LocalX, b.LocalY - a.LocalY);
+    const double margin =
+        500 + 0.02 * (std::fabs(b.LocalX - a.LocalX) + std::fabs(b.LocalY - a.LocalY));
     if (std::max(a.LocalX, b.LocalX) < box[0] - margin ||
         std::min(a.LocalX, b.LocalX) > box[1] + margin ||
         std::max(a.LocalY, b.LocalY) < box[2] - margin ||
@@ -244,9 +245,11 @@ void AisPassageFinder::AddPosition(double time, const AisPosition &p) {
             track.StartBound = -1;
         }
     }
-    AisShip &ship = ships_[p.Mmsi];
-    ship.Mmsi = p.Mmsi;
-    ++ship.Reports;
+    if (track.Ship == nullptr) {
+        track.Ship = &ships_[p.Mmsi]; // a map's elements stay where they are
+        track.Ship->Mmsi = p.Mmsi;
+    }
+    ++track.Ship->Reports;
     track.Fixes.push_back(f);
 
     if (track.Fixes.size() >= 2) {
@@ -384,13 +387,30 @@ void AisPassageFinder::EndPassage(std::uint32_t mmsi, Track &track, double endTi
         std::vector<GridFix> grid;
         grid.reserve(last - first + 1);
         const Extended central = ZoneCentralMeridianDeg(options_.Zone);
+        const auto convergence = [&](std::size_t i) {
+            return static_cast<double>(
+                MeridianConvergenceDeg(fixes[i].Latitude, fixes[i].Longitude, central));
+        };
+        // The convergence at every 16th report and the last, linear between: along a few
+        // hundred metres of track it is linear to far below a heading's resolution.
+        constexpr std::size_t ConvergenceEvery = 16;
+        double before = convergence(first), after = before;
+        std::size_t beforeIndex = first, afterIndex = first;
         for (std::size_t i = first; i <= last; ++i) {
+            if (i == afterIndex && i < last) {
+                beforeIndex = afterIndex;
+                before = after;
+                afterIndex = std::min(last, i + ConvergenceEvery);
+                after = convergence(afterIndex);
+            }
+            const double gamma =
+                i == afterIndex ? after
+                                : before + (after - before) * static_cast<double>(i - beforeIndex) /
+                                               static_cast<double>(afterIndex - beforeIndex);
             const Fix &f = fixes[i];
             GridFix g{f.Time, 0, 0, 0};
             Grid(f, g.East, g.North);
-            g.HeadingDeg =
-                f.HeadingDeg -
-                static_cast<double>(MeridianConvergenceDeg(f.Latitude, f.Longitude, central));
+            g.HeadingDeg = f.HeadingDeg - gamma;
             grid.push_back(g);
             passage.CogHeadings += f.FromCourse ? 1 : 0;
         }

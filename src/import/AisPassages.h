@@ -123,6 +123,7 @@ class AisPassageFinder {
         double CourseDeg = 0;
         int StartBound = -1; // 0 gate-in, 1 gate-out, -1 none seen
         bool StartedAtTrackStart = false;
+        AisShip *Ship = nullptr; // its entry among the ships
     };
 
     void CountUnused(const char *reason) { ++unused_[reason]; }
