@@ -6,6 +6,7 @@
 #include "import/AisCommand.h"
 
 #include "AisSentences.h"
+#include "BatchProcess.h"
 #include "StudyFolder.h"
 
 #include <GeographicLib/TransverseMercator.hpp>
@@ -209,6 +210,37 @@ TEST_F(AisTraffic, PassagesAreResampledGroupedAndEveryLeftShipIsNamed) {
           "MMSI 211000002 \"SLOW BOAT\", type 37", "left: no heading at 12:22:00 (speed 1.5 kn",
           "left: no dimensions", "MMSI 211000004", "no passage: the track does not cross the gate"})
         EXPECT_NE(summary.find(expected), std::string::npos) << expected << "\n" << summary;
+}
+
+// The scenario that the import writes runs: its ship file and trials through navorel-batch,
+// on an axis along the gate, with the ship's passages in both directions.
+TEST_F(AisTraffic, TheWrittenScenarioRuns) {
+    const Outcome o = Import(study_, {study_ / "logs/day.nmea"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    study_.Write("viewer_Rirar10.cfg", "AIS study\n\n\n\n560000 564000 5980000\n\n\n\n1\n\n"
+                                       "561000 563000 5985000 5985000 10\n\n\n\n\n\n0\n");
+    study_.Enter();
+    const testing::BatchOutcome run = testing::RunBatch(
+        "--quiet --ship Ships/211000001-150-50-10-15.txt --heading compass --coordinates utm "
+        "Trials/ais-211000001-20240501T122323.txt Trials/ais-211000001-20240501T151003.txt");
+    study_.Leave();
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The northbound track crosses the axis at east 561500 (drifting 1 m east for every
+    // 10 m north): the outermost boundary points of that station lie either side of the
+    // gate, as far as the 25 m beam reaches along that slant.
+    std::istringstream pasy(study_.Read("Results/pasy.txt"));
+    std::string line;
+    bool found = false;
+    while (std::getline(pasy, line))
+        if (line.rfind("561500.00 ", 0) == 0) {
+            std::istringstream row(line);
+            double x1, y1, x2, y2;
+            row >> x1 >> y1 >> x2 >> y2;
+            EXPECT_LT(y1, GateN - 100) << line;
+            EXPECT_GT(y2, GateN + 100) << line;
+            found = true;
+        }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(AisTraffic, FiltersLeavePassagesWithTheirReasons) {
