@@ -188,8 +188,13 @@ bool AisPassageFinder::Crosses(const Fix &a, const Fix &b, const GridLine &line,
 void AisPassageFinder::AddStatic(const AisStatic &data) {
     AisShip &ship = ships_[data.Mmsi];
     ship.Mmsi = data.Mmsi;
-    if (data.HasName)
+    if (data.HasName) {
+        // Names go into text files and comments: control characters become blanks.
         ship.Name = data.Name;
+        for (char &c : ship.Name)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                c = ' ';
+    }
     if (data.HasShipType) {
         ship.HasShipType = true;
         ship.ShipType = data.ShipType;
@@ -208,6 +213,10 @@ void AisPassageFinder::AddPosition(double time, const AisPosition &p) {
     }
     if (!p.HasPosition) {
         CountUnused("position not available");
+        return;
+    }
+    if (!std::isfinite(time)) {
+        CountUnused("receive time not a time");
         return;
     }
     if (std::fabs(p.Longitude - static_cast<double>(ZoneCentralMeridianDeg(options_.Zone))) > 6) {
@@ -315,7 +324,13 @@ void AisPassageFinder::Trim(Track &track) {
     const double span = static_cast<double>(MaxRecords) * options_.StepSeconds;
     const double now = track.Fixes.back().Time;
     double keepFrom;
-    if (track.Open) {
+    if (track.Open && options_.HasBounds && now - track.StartTime > span) {
+        // Still between the lines when a trial is full: the passage ends here, left for
+        // its length, and the track is kept for a passage that may begin later.
+        EndPassage(track.Ship->Mmsi, track, now, "still between the lines");
+        track.StartBound = -1;
+        keepFrom = now - span;
+    } else if (track.Open) {
         keepFrom = track.StartTime;
     } else if (!options_.HasBounds) {
         keepFrom = now - options_.BeforeSeconds;
@@ -362,9 +377,13 @@ void AisPassageFinder::EndPassage(std::uint32_t mmsi, Track &track, double endTi
 
     const double step = options_.StepSeconds;
     const double duration = endTime - passage.StartTime;
-    const long long steps = static_cast<long long>(std::floor(duration / step + 1e-9)) + 1;
-    if (steps > static_cast<long long>(MaxRecords)) {
-        passage.Left = "needs " + std::to_string(steps) + " time steps of " + Number(step, 3) +
+    // Counted as a real first: a long passage at a short step has more steps than an
+    // integer holds.
+    const double stepCount = std::floor(duration / step + 1e-9) + 1;
+    const long long steps =
+        stepCount > static_cast<double>(MaxRecords) ? 0 : static_cast<long long>(stepCount);
+    if (stepCount > static_cast<double>(MaxRecords)) {
+        passage.Left = "needs " + Number(stepCount, 0) + " time steps of " + Number(step, 3) +
                        " s, a trial holds " + std::to_string(MaxRecords);
     } else if (steps < 2 || last <= first) {
         passage.Left = "shorter than two time steps";

@@ -264,6 +264,14 @@ TEST_F(AisTraffic, FiltersLeavePassagesWithTheirReasons) {
     EXPECT_FALSE(other.Exists("Trials"));
     EXPECT_FALSE(other.Exists("ais.toml"));
 
+    // A step so short that the passage needs more time steps than a trial holds.
+    o = Import(other, {other / "day.nmea"},
+               [](AisImportRequest &r) { r.Passages.StepSeconds = 0.25; });
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.out.find("left: needs 4801 time steps of 0.250 s, a trial holds 4000"),
+              std::string::npos)
+        << o.out;
+
     // Between two bounding lines 2 km either side of the gate: 400 s at 5 m/s.
     o = Import(other, {other / "day.nmea"}, [](AisImportRequest &r) {
         AisGateText lines;
