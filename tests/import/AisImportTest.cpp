@@ -241,6 +241,22 @@ TEST_F(AisTraffic, TheWrittenScenarioRuns) {
             found = true;
         }
     EXPECT_TRUE(found);
+
+    // The study file runs as it is written: its scenario gives the boundary file of the
+    // run by hand.
+    study_.Enter();
+    const testing::BatchOutcome studyRun = testing::RunBatch("ais.toml", NAVOREL_STUDY);
+    study_.Leave();
+    ASSERT_EQ(studyRun.status, 0) << studyRun.output;
+    int scenarios = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(study_ / "Results"))
+        if (entry.is_directory() && std::filesystem::exists(entry.path() / "pasy.txt")) {
+            ++scenarios;
+            EXPECT_EQ(study_.Read("Results/" + entry.path().filename().string() + "/pasy.txt"),
+                      study_.Read("Results/pasy.txt"))
+                << entry.path();
+        }
+    EXPECT_EQ(scenarios, 1) << studyRun.output;
 }
 
 TEST_F(AisTraffic, FiltersLeavePassagesWithTheirReasons) {
