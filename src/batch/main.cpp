@@ -25,7 +25,8 @@ constexpr const char *Usage =
     "                     [--interval 1..100] [--gis FILE] [--utm-zone ZONE] [--quiet]\n"
     "                     [--station-stats] [--coverage P] [--confidence P]\n"
     "                     [--tolerance-lines] [--grid-headings] [--report FILE.pdf]\n"
-    "                     [--threads N] [TRIAL ...]\n";
+    "                     [--threads N] [--figure] [--extent study|axes|E1,N1,E2,N2]\n"
+    "                     [--size WxH] [--dpi N] [TRIAL ...]\n";
 
 constexpr const char *Help =
     "\n"
@@ -53,6 +54,16 @@ constexpr const char *Help =
     "                           .png, .svg or .pdf\n"
     "  --zoom 1..10             zoom of the picture (default 1)\n"
     "  --interval 1..100        draw every n-th time step of each passage (default 1)\n"
+    "  --figure                 draw the --plot picture as a figure for a report: the\n"
+    "                           study framed whole, legend, scale bar, north arrow, grid\n"
+    "                           labels, datum and zone, title and date\n"
+    "  --extent study|axes|E1,N1,E2,N2\n"
+    "                           what the figure frames: every track, axis and boundary\n"
+    "                           (default), the axes, or two corners in grid metres\n"
+    "  --size WxH               the figure's size: pixels for .png (default 904x602),\n"
+    "                           millimetres for .svg and .pdf (default 180x120)\n"
+    "  --dpi N                  the figure's resolution, 24 to 2400 dots per inch\n"
+    "                           (default 96, 300 for .pdf)\n"
     "  --gis FILE               after the run, write the study for a GIS into FILE: a\n"
     "                           GeoPackage (.gpkg) in the UTM grid, or GeoJSON (.geojson)\n"
     "                           in longitude and latitude\n"
@@ -124,8 +135,21 @@ int Bounded(const std::string &option, const std::string &value, int low, int hi
     return n;
 }
 
+// The framing and size of a figure, checked as given.
+void FigureOption(const std::string &option, const std::string &value,
+                  navorel::FigureRequest &figure) {
+    std::string error;
+    if (option == "--extent" && !navorel::ParseFigureExtent(value, figure.Extent, error))
+        UsageError(error);
+    if (option == "--size" && !navorel::ParseFigureSize(value, figure.Width, figure.Height, error))
+        UsageError(error);
+    if (option == "--dpi")
+        figure.Dpi = Bounded(option, value, 24, 2400);
+}
+
 BatchOptions ParseArguments(int argc, char **argv) {
     BatchOptions options;
+    std::string framing; // the last of --extent, --size and --dpi given
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -144,6 +168,10 @@ BatchOptions ParseArguments(int argc, char **argv) {
         }
         if (arg == "--quiet" || arg == "-q") {
             options.Quiet = true;
+            continue;
+        }
+        if (arg == "--figure") {
+            options.Figure.Figure = true;
             continue;
         }
         if (arg == "--station-stats" || arg == "--tolerance-lines" || arg == "--grid-headings") {
@@ -201,9 +229,17 @@ BatchOptions ParseArguments(int argc, char **argv) {
             options.Extra.Confidence = Proportion(arg, value);
         else if (arg == "--report")
             options.ReportFile = value;
-        else
+        else if (arg == "--extent" || arg == "--size" || arg == "--dpi") {
+            FigureOption(arg, value, options.Figure);
+            framing = arg;
+        } else
             UsageError("unknown option " + arg);
     }
+    if (!framing.empty() && !options.Figure.Figure)
+        UsageError(framing + " applies to --plot with --figure");
+    if (options.Figure.Figure && options.PlotFile.empty())
+        UsageError("--figure needs --plot FILE");
+    options.Figure.Zone = options.Zone;
     return options;
 }
 
@@ -257,7 +293,12 @@ int main(int argc, char **argv) {
         status = 1;
     }
     if (plotterShown && !options.PlotFile.empty()) {
-        if (!output->RenderPlot(options.PlotFile, options.Zoom, options.Interval, plotError)) {
+        const bool drawn =
+            options.Figure.Figure
+                ? output->RenderFigure(options.PlotFile, options.Figure, options.Interval,
+                                       plotError)
+                : output->RenderPlot(options.PlotFile, options.Zoom, options.Interval, plotError);
+        if (!drawn) {
             std::fprintf(stderr, "navorel-batch: %s\n", plotError.c_str());
             status = 1;
         } else if (!options.Quiet) {

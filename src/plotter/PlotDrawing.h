@@ -6,6 +6,12 @@
 #include "plotter/PlotView.h"
 #include "stats/ToleranceLines.h"
 
+#include <QColor>
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
 class QPainter;
 
 namespace navorel {
@@ -49,9 +55,33 @@ inline constexpr Extended Type1OriginY = 6098705.486L;
 PlotView DrawPlot(QPainter &painter, const PlotSettings &settings);
 
 // A 6 x 6 square centred on (px, py), filled with the current brush, no outline.
-void DrawSquareMarker(QPainter &painter, int px, int py);
+void DrawSquareMarker(QPainter &painter, int px, int py, int half = 3);
 // A triangle with its apex up, 6 pixels wide and high, centred on (px, py): filled with
 // the current brush and outlined with the current pen.
-void DrawTriangleMarker(QPainter &painter, int px, int py);
+void DrawTriangleMarker(QPainter &painter, int px, int py, int half = 3);
+
+// The layers of the plot one by one, for the figures that draw them in their own frame.
+// The plot draws them with the default look: 1-pixel lines, 6-pixel markers.
+struct LayerLook {
+    double LineWidth = 1; // pixels
+    int MarkerHalf = 3;   // half the width of a marker, pixels
+};
+
+// The colour of a passage's contours: passages 1 to 4 their own, the later ones one more.
+QColor PassageColour(std::size_t passage);
+
+// The chart features in table order; shown (when given) marks each type 1..5 of which a
+// segment or marker lies within the view.
+void DrawChartFeatures(QPainter &painter, const PlotView &view, const LayerLook &look = {},
+                       std::array<bool, 6> *shown = nullptr);
+// The axes; true when one of them crosses the view.
+bool DrawAxisLines(QPainter &painter, const PlotView &view, const LayerLook &look = {});
+// Every interval-th hull contour of every passage in the passage's colour, 1 pixel wide;
+// drawn (when given) marks [passage] for each passage of which a
+// contour was drawn, [0] unused.
+void DrawPassageContours(QPainter &painter, const PlotView &view, int interval,
+                         std::vector<bool> *drawn = nullptr);
+// Whether the segment from a to b crosses the view.
+bool SegmentShown(const PlotView &view, const TPoint &a, const TPoint &b);
 
 } // namespace navorel

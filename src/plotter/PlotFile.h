@@ -2,6 +2,7 @@
 // The plot written into a picture file: a PNG image, an SVG drawing or a PDF page of the
 // plotter's client size, drawn by the same routine as the window.
 
+#include "plotter/FigureDrawing.h"
 #include "plotter/PlotDrawing.h"
 
 #include <string>
@@ -16,6 +17,22 @@ PictureFormat PictureFormatOf(const std::string &path);
 // Draws the plot of the run state with the given settings (and the labels that lie on
 // the plot) into path. On failure returns false and error says why.
 bool WritePlotPicture(const std::string &path, const PlotSettings &settings, std::string &error);
+
+// The size of a figure: pixels for a PNG image, millimetres for an SVG drawing or a PDF
+// page, and the resolution in dots per inch (0: the default of each). By default a PNG
+// figure has the plotter's 904 x 602 pixels at 96 dots per inch, an SVG or PDF figure is
+// 180 x 120 mm, at 96 dots per inch for an SVG drawing and 300 for a PDF page.
+struct FigureCanvas {
+    double Width = 0, Height = 0;
+    double Dpi = 0;
+};
+inline constexpr double MinFigureDpi = 24;
+inline constexpr double MaxFigureDpi = 2400;
+
+// Draws the figure of the run state into path (.png, .svg or .pdf). A PNG image of more
+// than 400 million pixels is refused. On failure returns false and error says why.
+bool WriteFigurePicture(const std::string &path, const FigureSettings &settings,
+                        const FigureCanvas &canvas, std::string &error);
 
 // Text drawing needs an application object: a program without one (the batch runner)
 // gets one on the platform that needs no display. It lives until the program ends.

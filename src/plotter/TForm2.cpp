@@ -472,7 +472,6 @@ void TForm2::ToleranceChange() {
 
 bool TForm2::SaveReport(const QString &path, QString &error) {
     ReportSettings settings;
-    settings.Zoom = ZoomLevel();
     settings.Interval = Scroll_Interval->value();
     std::string message;
     bool written = false;
