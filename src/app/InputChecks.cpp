@@ -108,9 +108,10 @@ std::vector<std::string> RunResultFiles(std::size_t trials) {
     const std::string results = ResultsDir();
     std::vector<std::string> files{results + TrialListFileName, results + DenseContourFileName,
                                    results + BoundaryFileName};
-    if (State.RunOptions.SaveExtraFiles)
-        for (std::size_t p = 1; p <= trials; ++p)
-            files.push_back(PassageContourFileName(static_cast<int>(p)));
+    // The passage contour files are made anew (empty without extra files) after the track
+    // files have their headers: a track file of such a name would lose its header.
+    for (std::size_t p = 1; p <= trials; ++p)
+        files.push_back(PassageContourFileName(static_cast<int>(p)));
     if (State.RunOptions.CollisionProbability) {
         files.push_back(results + EdgePositionsFileName);
         files.push_back(results + CollisionListFileName);

@@ -26,7 +26,7 @@ constexpr OptionKey OptionKeys[] = {{"RadioGroup1", "options/extraFiles"},
                                     {"RadioGroup2", "options/heading"},
                                     {"RadioGroup3", "options/coordinates"},
                                     {"RadioGroup4", "options/collision"},
-                                    {"RadioGroup5", "options/stationStatistics"}};
+                                    {"StationStatisticsGroup", "options/stationStatistics"}};
 constexpr const char *NorthOrientationKey = "options/northOrientation";
 constexpr const char *StudyFolderKey = "study/folder";
 

@@ -147,16 +147,17 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::Window) {
 
     // The options beyond the four groups, both off at start: the station statistics file
     // and the turning of true headings into grid headings. START takes them with the others.
-    RadioGroup5 = MakeGroup(this, "RadioGroup5", QStringLiteral(" Station statistics: "),
-                            {QStringLiteral("yes"), QStringLiteral("no")}, 2, 359, 438, 130, 41);
-    CheckBox1 = new QCheckBox(QStringLiteral("Convert true headings\nto grid"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(347, 367, 144, 25);
-    QPalette checkPalette = CheckBox1->palette();
+    StationStatisticsGroup =
+        MakeGroup(this, "StationStatisticsGroup", QStringLiteral(" Station statistics: "),
+                  {QStringLiteral("yes"), QStringLiteral("no")}, 2, 359, 438, 130, 41);
+    GridHeadingsCheckBox = new QCheckBox(QStringLiteral("Convert true headings\nto grid"), this);
+    GridHeadingsCheckBox->setObjectName(QStringLiteral("GridHeadingsCheckBox"));
+    GridHeadingsCheckBox->setGeometry(347, 367, 144, 25);
+    QPalette checkPalette = GridHeadingsCheckBox->palette();
     checkPalette.setColor(QPalette::Window, FormBlue);
     checkPalette.setColor(QPalette::WindowText, LabelWhite);
-    CheckBox1->setPalette(checkPalette);
-    CheckBox1->setChecked(false);
+    GridHeadingsCheckBox->setPalette(checkPalette);
+    GridHeadingsCheckBox->setChecked(false);
 
     // A click on the first, second or fourth group runs the handler of the first; the
     // third has none. The other handlers run at START only.
@@ -177,15 +178,29 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::Window) {
         label->setGeometry(design.left, design.top, width, design.height);
     }
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(8, 534, 483, 10);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->hide();
+    RunProgressBar = new QProgressBar(this);
+    RunProgressBar->setObjectName(QStringLiteral("RunProgressBar"));
+    RunProgressBar->setGeometry(8, 534, 483, 10);
+    RunProgressBar->setTextVisible(false);
+    RunProgressBar->hide();
 
-    QWidget *order[] = {Start,       Edit1, Edit2,       ListBox1,  Memo1,      RadioGroup1,
-                        Edit3,       Edit4, Edit5,       Edit6,     Edit7,      RadioGroup2,
-                        RadioGroup3, Edit8, RadioGroup4, CheckBox1, RadioGroup5};
+    QWidget *order[] = {Start,
+                        Edit1,
+                        Edit2,
+                        ListBox1,
+                        Memo1,
+                        RadioGroup1,
+                        Edit3,
+                        Edit4,
+                        Edit5,
+                        Edit6,
+                        Edit7,
+                        RadioGroup2,
+                        RadioGroup3,
+                        Edit8,
+                        RadioGroup4,
+                        GridHeadingsCheckBox,
+                        StationStatisticsGroup};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     Start->setFocus();
@@ -226,8 +241,8 @@ void TForm1::StartClick() {
         pending_.progressMaximum = 0;
     }
     axisNumber_ = passageNumber_ = axisCount_ = trialCount_ = 0;
-    ProgressBar1->setRange(0, 0);
-    ProgressBar1->show();
+    RunProgressBar->setRange(0, 0);
+    RunProgressBar->show();
     if (plotter_ != nullptr)
         plotter_->SetRunInProgress(true);
     if (worker_.joinable())
@@ -261,7 +276,7 @@ void TForm1::EndRun(bool failed, const std::string &message) {
     FlushTexts();
     running_ = false;
     Start->setEnabled(true);
-    ProgressBar1->hide();
+    RunProgressBar->hide();
     if (closeWhenDone_) {
         if (plotter_ != nullptr)
             plotter_->close();
@@ -309,8 +324,8 @@ void TForm1::FlushTexts() {
     if (taken.passageChanged)
         Memo1->setPlainText(QString::fromStdString(taken.passage));
     if (taken.progressMaximum > 0) {
-        ProgressBar1->setRange(0, taken.progressMaximum);
-        ProgressBar1->setValue(std::min(taken.progressValue, taken.progressMaximum));
+        RunProgressBar->setRange(0, taken.progressMaximum);
+        RunProgressBar->setValue(std::min(taken.progressValue, taken.progressMaximum));
     }
 }
 
@@ -382,9 +397,10 @@ void TForm1::ApplyOptions() {
             RadioGroup3Click(RadioGroup3->ItemIndex());
             RadioGroup4Click(RadioGroup4->ItemIndex());
             // The coverage and the confidence come from the plotter.
-            if (RadioGroup5->ItemIndex() == 0 || RadioGroup5->ItemIndex() == 1)
-                ExtraOptions.StationStatistics = RadioGroup5->ItemIndex() == 0;
-            ExtraOptions.GridHeadings = CheckBox1->isChecked();
+            if (StationStatisticsGroup->ItemIndex() == 0 ||
+                StationStatisticsGroup->ItemIndex() == 1)
+                ExtraOptions.StationStatistics = StationStatisticsGroup->ItemIndex() == 0;
+            ExtraOptions.GridHeadings = GridHeadingsCheckBox->isChecked();
         },
         true);
 }

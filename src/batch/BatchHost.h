@@ -24,11 +24,11 @@ struct BatchOptions {
     std::string PlotFile;
     int Zoom = 1;
     int Interval = 1;
-    FigureRequest Figure;   // --figure, --extent, --size, --dpi
-    std::string GisFile;    // empty: no GIS file
-    UtmZone Zone;           // the grid's zone as given, for --gis with UTM trials
-    std::string ReportFile; // empty: no report
-    TExtraOptions Extra;    // station statistics, tolerance bounds, grid headings
+    FigureRequest Figure;      // --figure, --extent, --size, --dpi
+    std::string GisFile;       // empty: no GIS file
+    UtmZone Zone;              // the grid's zone as given, for --gis with UTM trials
+    std::string ReportFile;    // empty: no report
+    ExtraOptionSettings Extra; // station statistics, tolerance bounds, grid headings
     bool Quiet = false;
     std::vector<std::string> Trials; // empty: the trial dialog is cancelled
 };

@@ -20,7 +20,7 @@ bool RenderFigure(const std::string &path, const FigureRequest &request, int int
     if (!CanRenderPlot(path, error))
         return false;
     EnsureGuiApplication();
-    TToleranceLines tolerance;
+    ToleranceLines tolerance;
     FigureSettings settings = CompletedRunFigure(request.Zone, tolerance);
     settings.Interval = interval;
     settings.Extent = request.Extent;

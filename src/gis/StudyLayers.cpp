@@ -65,21 +65,21 @@ void AddAxes(std::vector<GisLayer> &layers) {
 // every run of two or more consecutive stations that have bounds.
 void AddToleranceLines(GisLayer &boundaries, std::uint8_t axis, bool firstIsRight) {
     const std::size_t stations = std::min<std::size_t>(State.OutputStationCount[axis], MaxStations);
-    std::vector<TTolerancePair> run;
+    std::vector<TolerancePair> run;
     const auto flush = [&] {
         if (run.size() >= 2)
             for (const bool first : {true, false}) {
                 GisFeature line;
                 line.Values = {static_cast<long long>(axis), std::string("tolerance"),
                                std::string(first == firstIsRight ? "right" : "left")};
-                for (const TTolerancePair &pair : run)
+                for (const TolerancePair &pair : run)
                     line.Points.push_back(first ? pair.First : pair.Second);
                 boundaries.Features.push_back(std::move(line));
             }
         run.clear();
     };
     for (std::size_t k = 1; k <= stations; ++k) {
-        const TTolerancePair pair = ToleranceBoundaryPair(axis, static_cast<int>(k));
+        const TolerancePair pair = ToleranceBoundaryPair(axis, static_cast<int>(k));
         if (pair.Valid)
             run.push_back(pair);
         else

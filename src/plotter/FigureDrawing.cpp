@@ -143,10 +143,10 @@ bool DrawLines(QPainter &painter, const PlotView &view,
     return shown;
 }
 
-bool DrawTolerance(QPainter &painter, const PlotView &view, const TToleranceLines &tolerance,
+bool DrawTolerance(QPainter &painter, const PlotView &view, const ToleranceLines &tolerance,
                    double width) {
     std::vector<std::vector<TPoint>> lines;
-    for (const std::vector<TTolerancePair> &pairs : tolerance.Axes) {
+    for (const std::vector<TolerancePair> &pairs : tolerance.Axes) {
         std::vector<TPoint> first, second;
         const auto flush = [&] {
             if (first.size() >= 2) {
@@ -156,7 +156,7 @@ bool DrawTolerance(QPainter &painter, const PlotView &view, const TToleranceLine
             first.clear();
             second.clear();
         };
-        for (const TTolerancePair &pair : pairs) {
+        for (const TolerancePair &pair : pairs) {
             if (!pair.Valid) {
                 flush();
                 continue;
@@ -292,7 +292,7 @@ QString RunDate() {
     return QString::fromLatin1(text);
 }
 
-FigureSettings CompletedRunFigure(const UtmZone &given, TToleranceLines &tolerance) {
+FigureSettings CompletedRunFigure(const UtmZone &given, ToleranceLines &tolerance) {
     FigureSettings settings;
     settings.Title = StudyTitle();
     settings.Date = RunDate();

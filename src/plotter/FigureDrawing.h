@@ -35,7 +35,7 @@ struct FigureSettings {
     // Swept areas to lay over the contours (none: not shown).
     const SweptAreas *Swept = nullptr;
     // Tolerance bounds to draw beside the boundaries (none: not shown).
-    const TToleranceLines *Tolerance = nullptr;
+    const ToleranceLines *Tolerance = nullptr;
 };
 
 enum class LegendSymbol { Contour, Line, DashedLine, DottedLine, WideLine, Square, Triangle, Veil };
@@ -76,7 +76,7 @@ QString RunDate();
 // The figure of the completed run: its title and date, its zone (the given one, else the
 // one its geographic positions name; a local grid when neither is known) and, when
 // ExtraOptions asks for them, its tolerance bounds, computed into tolerance.
-FigureSettings CompletedRunFigure(const UtmZone &given, TToleranceLines &tolerance);
+FigureSettings CompletedRunFigure(const UtmZone &given, ToleranceLines &tolerance);
 
 // "WGS 84 / UTM zone 33N", or "Local grid" for an unknown zone.
 QString DatumText(const UtmZone &zone);

@@ -17,7 +17,7 @@ namespace navorel {
 namespace {
 
 // One line of the chart: its value at a station, when the station has one.
-using Value = bool (*)(const TStationSummary &, double &);
+using Value = bool (*)(const StationSummary &, double &);
 
 struct Series {
     const char *Label;
@@ -28,39 +28,39 @@ struct Series {
     Value Lower; // none for the edge
 };
 
-bool OuterMax(const TStationSummary &s, double &v) {
+bool OuterMax(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MaxOfMax);
     return s.Passages >= 1;
 }
-bool OuterMin(const TStationSummary &s, double &v) {
+bool OuterMin(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MinOfMin);
     return s.Passages >= 1;
 }
-bool MeanMax(const TStationSummary &s, double &v) {
+bool MeanMax(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MeanMax);
     return s.Passages >= 1;
 }
-bool MeanMin(const TStationSummary &s, double &v) {
+bool MeanMin(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MeanMin);
     return s.Passages >= 1;
 }
-bool TwoSdMax(const TStationSummary &s, double &v) {
+bool TwoSdMax(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MeanMax + 2 * s.SdMax);
     return s.Passages >= 2;
 }
-bool TwoSdMin(const TStationSummary &s, double &v) {
+bool TwoSdMin(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MeanMin - 2 * s.SdMin);
     return s.Passages >= 2;
 }
-bool ToleranceMax(const TStationSummary &s, double &v) {
+bool ToleranceMax(const StationSummary &s, double &v) {
     v = static_cast<double>(s.ToleranceUpper);
     return s.Passages >= 2 && s.Factor > 0;
 }
-bool ToleranceMin(const TStationSummary &s, double &v) {
+bool ToleranceMin(const StationSummary &s, double &v) {
     v = static_cast<double>(s.ToleranceLower);
     return s.Passages >= 2 && s.Factor > 0;
 }
-bool Edge(const TStationSummary &s, double &v) {
+bool Edge(const StationSummary &s, double &v) {
     v = static_cast<double>(s.EdgeDistance);
     return s.HasEdge;
 }
@@ -94,7 +94,7 @@ int DecimalsOf(double step) {
 } // namespace
 
 void DrawExtentChart(QPainter &painter, const QRectF &area,
-                     const std::vector<TStationSummary> &summaries, double discretization,
+                     const std::vector<StationSummary> &summaries, double discretization,
                      double lineWidth) {
     painter.save();
     const QFontMetricsF metrics(painter.font(), painter.device());
@@ -102,7 +102,7 @@ void DrawExtentChart(QPainter &painter, const QRectF &area,
 
     // The value range over every line, with the axis line itself in it.
     double low = 0, high = 0;
-    for (const TStationSummary &s : summaries)
+    for (const StationSummary &s : summaries)
         for (const Series &series : Lines)
             for (const Value value : {series.Upper, series.Lower}) {
                 double v = 0;

@@ -17,7 +17,7 @@ namespace navorel {
 // summaries[i] is station i + 1 of an axis with the given station spacing (metres).
 // lineWidth is the width of the thinnest line in device units.
 void DrawExtentChart(QPainter &painter, const QRectF &area,
-                     const std::vector<TStationSummary> &summaries, double discretization,
+                     const std::vector<StationSummary> &summaries, double discretization,
                      double lineWidth);
 
 } // namespace navorel

@@ -23,7 +23,7 @@ namespace {
 
 QString Text(const std::string &s) { return QString::fromStdString(s); }
 
-QJsonObject FileObject(const TStudyFile &file) {
+QJsonObject FileObject(const StudyFile &file) {
     QJsonObject o;
     if (!file.Role.empty())
         o["role"] = Text(file.Role);
@@ -41,8 +41,8 @@ std::size_t Trials() { return std::min<std::size_t>(State.TrialCount, MaxPassage
 
 } // namespace
 
-TStudyFile DescribeFile(const std::string &role, const std::string &path) {
-    TStudyFile file;
+StudyFile DescribeFile(const std::string &role, const std::string &path) {
+    StudyFile file;
     file.Role = role;
     file.Path = path;
     QFile in(Text(path));
@@ -57,8 +57,8 @@ TStudyFile DescribeFile(const std::string &role, const std::string &path) {
     return file;
 }
 
-std::vector<TStudyFile> StudyInputs() {
-    std::vector<TStudyFile> files;
+std::vector<StudyFile> StudyInputs() {
+    std::vector<StudyFile> files;
     files.push_back(
         DescribeFile("area configuration", State.BaseDir + "/" + AreaConfigurationName));
     const std::size_t features = std::min<std::size_t>(State.FeatureCount, MaxFeatures);
@@ -76,8 +76,8 @@ std::vector<TStudyFile> StudyInputs() {
     return files;
 }
 
-std::vector<TStudyFile> StudyResults() {
-    std::vector<TStudyFile> files;
+std::vector<StudyFile> StudyResults() {
+    std::vector<StudyFile> files;
     const QDir results(Text(ResultsDir()));
     const QStringList names = results.entryList(QDir::Files, QDir::Name);
     for (const QString &name : names)
@@ -94,7 +94,7 @@ QJsonDocument RunManifest(const std::string &reportName) {
     manifest["study_folder"] = Text(State.BaseDir);
 
     QJsonArray inputs;
-    for (const TStudyFile &file : StudyInputs())
+    for (const StudyFile &file : StudyInputs())
         inputs.append(FileObject(file));
     manifest["inputs"] = inputs;
 
@@ -137,7 +137,7 @@ QJsonDocument RunManifest(const std::string &reportName) {
     manifest["tolerance_factors"] = factors;
 
     QJsonArray results;
-    for (const TStudyFile &file : StudyResults())
+    for (const StudyFile &file : StudyResults())
         results.append(FileObject(file));
     manifest["results"] = results;
     return QJsonDocument(manifest);

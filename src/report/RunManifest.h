@@ -10,7 +10,7 @@
 
 namespace navorel {
 
-struct TStudyFile {
+struct StudyFile {
     std::string Role; // "area configuration", "chart feature 2", "ship contour", "trial 1", ...
     std::string Path; // full path
     bool Found = false;
@@ -20,13 +20,13 @@ struct TStudyFile {
 
 // The files the last run read: the area configuration, the chart feature files, the ship
 // file and the trial files (with two antennas their port files too), in that order.
-std::vector<TStudyFile> StudyInputs();
+std::vector<StudyFile> StudyInputs();
 
 // Every file in Results, by name.
-std::vector<TStudyFile> StudyResults();
+std::vector<StudyFile> StudyResults();
 
 // Size and SHA-256 of one file.
-TStudyFile DescribeFile(const std::string &role, const std::string &path);
+StudyFile DescribeFile(const std::string &role, const std::string &path);
 
 // The manifest of the last run; reportName is the report's file name.
 QJsonDocument RunManifest(const std::string &reportName);

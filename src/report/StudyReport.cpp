@@ -168,7 +168,7 @@ void KeyValues(PageWriter &page, const KeyValueRows &rows, double left, double w
         page.Row({{key, left, Mm(62)}, {value, left + Mm(64), width - Mm(64)}}, font);
 }
 
-void WriteInputs(PageWriter &page, const std::vector<TStudyFile> &inputs) {
+void WriteInputs(PageWriter &page, const std::vector<StudyFile> &inputs) {
     page.Heading(QStringLiteral("Inputs"));
     const QFont font = SansFont(8);
     const QFont mono = MonoFont(7.5);
@@ -179,7 +179,7 @@ void WriteInputs(PageWriter &page, const std::vector<TStudyFile> &inputs) {
               {QStringLiteral("bytes"), Mm(137), Mm(20), true},
               {QStringLiteral("SHA-256"), Mm(160), w - Mm(160)}},
              bold);
-    for (const TStudyFile &file : inputs) {
+    for (const StudyFile &file : inputs) {
         const QString digest = file.Found ? Text(file.Sha256) : QStringLiteral("(not found)");
         const QString bytes = file.Found ? QString::number(file.Bytes) : QString();
         page.Row({{Text(file.Role), 0, Mm(40)},
@@ -310,7 +310,7 @@ void DrawShipContour(QPainter &painter, const QRectF &box, double lineWidth) {
 void WritePlotPage(PageWriter &page, QPainter &painter, const ReportSettings &settings) {
     page.NewPage();
     page.Heading(QStringLiteral("Plot"));
-    TToleranceLines tolerance;
+    ToleranceLines tolerance;
     FigureSettings figure = CompletedRunFigure(UtmZone(), tolerance);
     figure.Interval = settings.Interval;
     const double height = std::min(page.Left() - Mm(45), page.Width() * 2 / 3);
@@ -325,8 +325,8 @@ void WritePlotPage(PageWriter &page, QPainter &painter, const ReportSettings &se
     page.Advance(Mm(42));
 }
 
-std::vector<TStationSummary> AxisSummaries(std::uint8_t axis) {
-    std::vector<TStationSummary> summaries;
+std::vector<StationSummary> AxisSummaries(std::uint8_t axis) {
+    std::vector<StationSummary> summaries;
     const std::size_t stations = std::min<std::size_t>(State.OutputStationCount[axis], MaxStations);
     summaries.reserve(stations);
     for (std::size_t k = 1; k <= stations; ++k)
@@ -335,11 +335,11 @@ std::vector<TStationSummary> AxisSummaries(std::uint8_t axis) {
 }
 
 // The widest extents the tolerance bounds and the two-standard-deviation bounds ask for.
-QString AxisWidths(const std::vector<TStationSummary> &summaries) {
-    const TStationSummary *upper = nullptr;
-    const TStationSummary *lower = nullptr;
+QString AxisWidths(const std::vector<StationSummary> &summaries) {
+    const StationSummary *upper = nullptr;
+    const StationSummary *lower = nullptr;
     Extended twoSdUpper = -1e300L, twoSdLower = 1e300L;
-    for (const TStationSummary &s : summaries) {
+    for (const StationSummary &s : summaries) {
         if (s.Passages < 2 || !(s.Factor > 0))
             continue;
         if (upper == nullptr || s.ToleranceUpper > upper->ToleranceUpper)
@@ -396,7 +396,7 @@ void TableHeader(PageWriter &page) {
     page.Row(TableCells(texts), SansFont(7, true));
 }
 
-void StationRow(PageWriter &page, const TStationSummary &s, double discretization) {
+void StationRow(PageWriter &page, const StationSummary &s, double discretization) {
     QString t[ColumnCount];
     t[0] = QString::number(s.Station);
     t[1] = Fixed(static_cast<Extended>(s.Station) * discretization, 1);
@@ -431,7 +431,7 @@ void StationRow(PageWriter &page, const TStationSummary &s, double discretizatio
 
 void WriteAxis(PageWriter &page, QPainter &painter, std::uint8_t axis) {
     const TAxisTable &a = State.AxisTable;
-    const std::vector<TStationSummary> summaries = AxisSummaries(axis);
+    const std::vector<StationSummary> summaries = AxisSummaries(axis);
     page.NewPage();
     page.Heading(QStringLiteral("Axis %1").arg(axis));
     page.Paragraph(QStringLiteral("From (%1, %2) to (%3, %4), a station every %5 m, %6 stations "
@@ -451,7 +451,7 @@ void WriteAxis(PageWriter &page, QPainter &painter, std::uint8_t axis) {
     page.Advance(chartHeight + Mm(3));
     TableHeader(page);
     const double rowHeight = QFontMetricsF(SansFont(7), painter.device()).height() * 1.15;
-    for (const TStationSummary &s : summaries) {
+    for (const StationSummary &s : summaries) {
         if (page.Left() < rowHeight) {
             page.NewPage();
             page.Paragraph(QStringLiteral("Axis %1, continued").arg(axis));

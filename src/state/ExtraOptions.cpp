@@ -2,7 +2,7 @@
 
 namespace navorel {
 
-TExtraOptions ExtraOptions;
+ExtraOptionSettings ExtraOptions;
 
 bool UsableProportion(double p) { return p > 0 && p < 1; }
 

@@ -9,7 +9,7 @@
 
 namespace navorel {
 
-struct TExtraOptions {
+struct ExtraOptionSettings {
     // Write "station_statistics.csv" into Results, one row per station of every axis.
     bool StationStatistics = false;
     // Proportion of passages that the tolerance bounds are to contain, and the confidence
@@ -28,7 +28,7 @@ inline constexpr double DefaultCoverage = 0.95;
 inline constexpr double DefaultConfidence = 0.95;
 
 // The options of the process; start at their defaults.
-extern TExtraOptions ExtraOptions;
+extern ExtraOptionSettings ExtraOptions;
 
 // Whether a coverage or confidence can be used: strictly between 0 and 1.
 bool UsableProportion(double p);

@@ -24,7 +24,7 @@ void EmptyFields(std::string &out, int count) { out.append(static_cast<std::size
 
 std::string StationStatisticsPath() { return ResultsDir() + StationStatisticsFileName; }
 
-void AppendStationStatisticsRow(std::string &out, const TStationSummary &s) {
+void AppendStationStatisticsRow(std::string &out, const StationSummary &s) {
     AppendInteger(out, s.Axis);
     out += ',';
     AppendInteger(out, s.Station);

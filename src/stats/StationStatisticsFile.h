@@ -31,7 +31,7 @@ inline constexpr const char *StationStatisticsHeader =
 std::string StationStatisticsPath();
 
 // Appends the row of one station and its line end.
-void AppendStationStatisticsRow(std::string &out, const TStationSummary &s);
+void AppendStationStatisticsRow(std::string &out, const StationSummary &s);
 
 // With ExtraOptions.StationStatistics: creates the file anew with its header line.
 void StartStationStatisticsFile();

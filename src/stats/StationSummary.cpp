@@ -94,8 +94,8 @@ Extended EdgeProbability(Extended meanMax, Extended sdMax, Extended edgeDistance
     return meanMax >= edgeDistance ? 1 : 0;
 }
 
-TStationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double edgeDistance) {
-    TStationSummary s;
+StationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double edgeDistance) {
+    StationSummary s;
     s.Axis = axis;
     s.Station = k;
     if (!ValidAxis(axis) || !ValidStation(k))
@@ -114,8 +114,8 @@ TStationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double
     if (n >= 1) {
         const std::span<double> maxima(maxOffsets, static_cast<std::size_t>(n));
         const std::span<double> minima(minOffsets, static_cast<std::size_t>(n));
-        const TSampleMoments maxMoments = SampleMoments(maxima);
-        const TSampleMoments minMoments = SampleMoments(minima);
+        const Moments maxMoments = SampleMoments(maxima);
+        const Moments minMoments = SampleMoments(minima);
         s.MeanMax = maxMoments.Mean;
         s.MeanMin = minMoments.Mean;
         s.SdMax = maxMoments.Sd;
@@ -125,7 +125,7 @@ TStationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double
         if (withEdge && n >= 2) {
             double resample[MaxPassages];
             Extended statistics[BootstrapResamples];
-            const TInterval interval = BootstrapInterval(
+            const ConfidenceInterval interval = BootstrapInterval(
                 std::span<const double>(maxima.data(), maxima.size()), BootstrapLevel,
                 StationSeed(BootstrapSeed, axis, k), std::span<double>(resample, maxima.size()),
                 std::span<Extended>(statistics), [edgeDistance](std::span<const double> v) {
@@ -192,7 +192,7 @@ double KeptEdgeDistance(std::uint8_t axis, int k) {
     return EdgeDistanceKept(axis, k) ? KeptEdges[axis][static_cast<std::size_t>(k)] : 0;
 }
 
-TStationSummary SummariseKeptStation(std::uint8_t axis, int k) {
+StationSummary SummariseKeptStation(std::uint8_t axis, int k) {
     const bool edge = EdgeDistanceKept(axis, k);
     return SummariseStation(axis, k, edge, edge ? KeptEdgeDistance(axis, k) : 0);
 }

@@ -20,7 +20,7 @@ inline constexpr int BootstrapResamples = 2000;
 inline constexpr Extended BootstrapLevel = 0.95L;
 inline constexpr std::uint64_t BootstrapSeed = 20240611;
 
-struct TStationSummary {
+struct StationSummary {
     int Axis = 0;
     int Station = 0;
     double X = 0, Y = 0; // the station's grid point on the axis
@@ -55,7 +55,7 @@ Extended EdgeProbability(Extended meanMax, Extended sdMax, Extended edgeDistance
 
 // The statistics of station k of an axis from PassageExtents. With withEdge the edge
 // columns are filled from edgeDistance, the bootstrap interval included.
-TStationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double edgeDistance);
+StationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double edgeDistance);
 
 // The stations of the axis just prepared that the fairway edge sampling reached: one line
 // of "l_s.txt" each (the file holds the axis last sampled). EdgeDistance of the stations
@@ -73,6 +73,6 @@ double KeptEdgeDistance(std::uint8_t axis, int k);
 
 // The summary of station k with the edge of the axis as kept (no edge columns for a station
 // the sampling did not reach).
-TStationSummary SummariseKeptStation(std::uint8_t axis, int k);
+StationSummary SummariseKeptStation(std::uint8_t axis, int k);
 
 } // namespace navorel

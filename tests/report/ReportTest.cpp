@@ -57,7 +57,7 @@ class Report : public ::testing::Test {
   protected:
     void SetUp() override { saved_ = ExtraOptions; }
     void TearDown() override { ExtraOptions = saved_; }
-    TExtraOptions saved_;
+    ExtraOptionSettings saved_;
 };
 
 TEST_F(Report, RendersItsPagesWithAKnownStationAndWritesTheManifest) {
