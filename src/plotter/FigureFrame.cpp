@@ -198,7 +198,7 @@ int FitZoom(const GridBox &box, const TViewWindow &window, int width, int height
     centred.CentreX = (box.West + box.East) / 2;
     centred.CentreY = (box.South + box.North) / 2;
     for (int zoom = MaxZoom; zoom > MinZoom; --zoom) {
-        const PlotView view = MakePlotView(centred, zoom, width, height);
+        const PlotView view = MakeCanvasView(centred, zoom, width, height);
         if (view.Usable && ToGridX(view, 0) <= box.West && ToGridX(view, width) >= box.East &&
             ToGridY(view, height) <= box.South && ToGridY(view, 0) >= box.North)
             return zoom;

@@ -54,9 +54,9 @@ GridBox FigureBox(const FigureExtent &extent);
 // frame.
 PlotView FitView(const GridBox &box, int width, int height);
 
-// The largest zoom level (1..10) at which the plotter's view of the configured plot window
-// on a client area of width x height shows the box whole about its centre; 1 when none
-// does.
+// The largest zoom level (1..10) at which the plotter's view (MakeCanvasView) of the
+// configured plot window on a client area of width x height shows the box whole about its
+// centre; 1 when none does.
 int FitZoom(const GridBox &box, const TViewWindow &window, int width, int height);
 
 } // namespace navorel

@@ -269,11 +269,15 @@ void DrawLabel(QPainter &painter, const LabelPlace &place, const QString &text) 
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
 }
 
-void DrawLabels(QPainter &painter, const PlotView &view) {
+void DrawLabels(QPainter &painter, const PlotView &view, const PlotSettings &settings) {
     painter.setFont(FormFont());
-    DrawLabel(painter, GridLabelPlace, QString::fromLatin1(GridLabelText));
-    DrawLabel(painter, EdgeLabelXPlace, QString::fromStdString(EdgeLabelX(view)));
-    DrawLabel(painter, EdgeLabelYPlace, QString::fromStdString(EdgeLabelY(view)));
+    const int right = settings.Width - PlotterClientWidth;
+    const int down = settings.Height - PlotterClientHeight;
+    DrawLabel(painter, MovedPlace(GridLabelPlace, right, down), QString::fromLatin1(GridLabelText));
+    DrawLabel(painter, MovedPlace(EdgeLabelXPlace, 0, down),
+              QString::fromStdString(EdgeLabelX(view)));
+    DrawLabel(painter, MovedPlace(EdgeLabelYPlace, 0, down),
+              QString::fromStdString(EdgeLabelY(view)));
 }
 
 void DrawNoWidthNote(QPainter &painter, const PlotSettings &settings) {
@@ -317,7 +321,9 @@ PlotView DrawPlot(QPainter &painter, const PlotSettings &settings) {
                      QBrush(FormBlue, Qt::SolidPattern));
 
     const TViewWindow &window = State.ViewWindow;
-    const PlotView view = MakePlotView(window, settings.Zoom, settings.Width, settings.Height);
+    const PlotView view =
+        settings.Canvas ? MakeCanvasView(window, settings.Zoom, settings.Width, settings.Height)
+                        : MakePlotView(window, settings.Zoom, settings.Width, settings.Height);
     if (view.Usable) {
         DrawGrid(painter, view, window);
         DrawChartFeatures(painter, view);
@@ -332,7 +338,7 @@ PlotView DrawPlot(QPainter &painter, const PlotSettings &settings) {
         DrawNoWidthNote(painter, settings);
     }
     if (settings.DrawLabels)
-        DrawLabels(painter, view);
+        DrawLabels(painter, view, settings);
     painter.restore();
     return view;
 }

@@ -21,6 +21,9 @@ struct PlotSettings {
     int Interval = 1; // every n-th time step of each passage is drawn, 1..100
     int Width = PlotterClientWidth;
     int Height = PlotterClientHeight;
+    // Width and Height are the window's client area when it has been enlarged: the view
+    // keeps the scale of the 904 x 602 area and shows more (MakeCanvasView).
+    bool Canvas = false;
     // Also draw the plotter's labels (grid note and the edge coordinates) into the
     // picture, as the window shows them on top of it: for pictures saved to files.
     bool DrawLabels = false;
@@ -37,6 +40,11 @@ struct LabelPlace {
 inline constexpr LabelPlace GridLabelPlace{730, 586, 167, 13};
 inline constexpr LabelPlace EdgeLabelXPlace{2, 574, 59, 13};
 inline constexpr LabelPlace EdgeLabelYPlace{2, 586, 65, 13};
+// A label's place in a client area grown by (right, down) pixels: the labels keep their
+// distance from the bottom edge, the grid note also from the right edge.
+constexpr LabelPlace MovedPlace(const LabelPlace &place, int right, int down) {
+    return {place.Left + right, place.Top + down, place.Width, place.Height};
+}
 inline constexpr const char *GridLabelText = "Grid: UTM WGS-84 / 100m x 100m";
 
 // The note drawn in place of the plot when the plot window has no width.

@@ -8,20 +8,26 @@
 // it keeps its last picture and its controls take no input until the run hands the state
 // over by showing the plotter.
 //
-// Beyond the buttons, the mouse navigates too: the wheel steps the zoom level, dragging
-// moves the view centre, and a label shows the grid coordinates under the pointer.
+// Beyond the buttons, the mouse navigates too: the wheel steps the zoom level about the
+// pointer, dragging moves the view centre, and a label shows the grid coordinates under the
+// pointer (and its latitude and longitude where the zone is known). The keys + and -
+// step the zoom, the arrows pan as the buttons do, Home fits the study.
 //
 // The "Swept area" check box lays the area the hull covered (per passage and in all) over
 // the plot; "Tolerance bounds:" draws the tolerance bounds of the chosen coverage and
 // confidence as a further pair of boundary lines; the context menu saves the picture or
 // the report, or exports the study for a GIS.
 
+#include "gis/GridGeographic.h"
 #include "plotter/CompletedRunOutputs.h"
+#include "plotter/PlotDrawing.h"
 #include "plotter/PlotView.h"
 
 #include <QImage>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -60,8 +66,18 @@ class TForm2 : public QWidget {
     const PlotView &View() const { return view_; }
 
     // Writes the plot as shown (zoom, interval and view centre) into a .png, .svg or
-    // .pdf file; false with a message when it cannot.
-    bool SavePicture(const QString &path, QString &error);
+    // .pdf file, or with figure the figure of the whole study (the swept areas and the
+    // tolerance bounds as shown); false with a message when it cannot.
+    bool SavePicture(const QString &path, QString &error, bool figure = false);
+
+    // "Resizable window" (off at start): the window can be resized, and the plot follows
+    // its size, keeping its centre and scale, so that enlarging shows more. Off again, it
+    // returns to 904 x 602.
+    void SetResizable(bool resizable);
+    bool Resizable() const;
+    // "Fit" (and the Home key): the largest zoom level that shows the whole study, about
+    // its centre.
+    void FitClick();
 
     // The "Swept area" check box: shows or hides the swept areas of the completed run,
     // computing them the first time they are shown after a run.
@@ -86,9 +102,17 @@ class TForm2 : public QWidget {
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
   private:
+    // The settings of the plot as the window shows it.
+    PlotSettings ShownSettings();
     void Render();
+    // Selects a zoom level and redraws.
+    void SetZoomLevel(int zoom);
+    // Puts the labels and the pan buttons at their places for the client size.
+    void PlaceControls();
     void ShowPointer(const QPointF &position);
     void ChooseSavePicture();
     void ChooseExportForGis();
@@ -107,6 +131,7 @@ class TForm2 : public QWidget {
     QLabel *UTM_edge_x;
     QLabel *UTM_edge_y;
     QLabel *PointerLabel;
+    QLabel *IntervalValueLabel;
     QCheckBox *SweptAreaCheckBox;
     QAction *savePicture_;
     QAction *exportForGis_;
@@ -115,6 +140,8 @@ class TForm2 : public QWidget {
     QDoubleSpinBox *CoverageSpinBox;
     QDoubleSpinBox *ConfidenceSpinBox;
     QAction *saveReport_;
+    QAction *resizable_;
+    QAction *fit_;
 
     QImage picture_;
     PlotView view_;
@@ -124,6 +151,9 @@ class TForm2 : public QWidget {
     // The swept areas, tolerance bounds, GIS file and report of the completed run.
     CompletedRunOutputs outputs_;
     QString lastGisPath_, lastGisZone_;
+    // The grid of the completed run when its zone is known, for the pointer's latitude and
+    // longitude.
+    std::unique_ptr<GridGeographic> geographic_;
 };
 
 } // namespace navorel
