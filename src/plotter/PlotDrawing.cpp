@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -188,45 +189,66 @@ bool DrawAxisLines(QPainter &painter, const PlotView &view, const LayerLook &loo
 // paints nothing and is not drawn. Its pixel box follows from its box in metres, since
 // the pixel column grows with the easting and the row falls with the northing; so only
 // the polylines that are drawn are transformed point by point.
+bool DrawPassageContour(QPainter &painter, const PlotView &view, int interval, std::size_t passage,
+                        const std::atomic<bool> *stop) {
+    std::array<QPoint, MaxDensePoints> polyline;
+    const std::size_t step = static_cast<std::size_t>(std::clamp(interval, 1, 100));
+    const std::size_t points = std::min<std::size_t>(State.HullCount, MaxDensePoints);
+    const std::size_t i = passage;
+    constexpr int reach = 2; // pixels a 1-pixel pen may paint beyond its points
+    painter.setPen(QPen(PassageColour(i), 1, Qt::SolidLine));
+    bool drawn = false;
+    const std::size_t records = std::min<std::size_t>(State.RecordCount[i], MaxRecords);
+    for (std::size_t r = 1, n = 0; r <= records; r += step, ++n) {
+        if (stop != nullptr && n % 64 == 0 && stop->load(std::memory_order_relaxed))
+            return drawn;
+        if (points > 0) {
+            double west = State.PositionHistory[1][r][i].x, east = west;
+            double south = State.PositionHistory[1][r][i].y, north = south;
+            bool finite = true;
+            for (std::size_t k = 1; k <= points; ++k) {
+                const TPoint &p = State.PositionHistory[k][r][i];
+                finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+                west = std::min(west, p.x);
+                east = std::max(east, p.x);
+                south = std::min(south, p.y);
+                north = std::max(north, p.y);
+            }
+            if (finite &&
+                (ToPixelX(view, east) < -reach || ToPixelX(view, west) > view.Width + reach ||
+                 ToPixelY(view, south) < -reach || ToPixelY(view, north) > view.Height + reach))
+                continue;
+        }
+        for (std::size_t k = 1; k <= points; ++k)
+            polyline[k - 1] = ToPixel(view, State.PositionHistory[k][r][i]);
+        painter.drawPolyline(polyline.data(), static_cast<int>(points));
+        drawn = drawn || points > 0;
+    }
+    return drawn;
+}
+
 void DrawPassageContours(QPainter &painter, const PlotView &view, int interval,
                          std::vector<bool> *drawn) {
+    const std::size_t passages = std::min<std::size_t>(State.TrialCount, MaxPassages);
     if (drawn != nullptr)
-        drawn->assign(std::min<std::size_t>(State.TrialCount, MaxPassages) + 1, false);
-    std::array<QPoint, MaxDensePoints> polyline;
+        drawn->assign(passages + 1, false);
+    for (std::size_t i = 1; i <= passages; ++i) {
+        const bool any = DrawPassageContour(painter, view, interval, i);
+        if (drawn != nullptr)
+            (*drawn)[i] = any;
+    }
+}
+
+std::size_t ContourPointsToDraw(int interval) {
     const std::size_t step = static_cast<std::size_t>(std::clamp(interval, 1, 100));
     const std::size_t passages = std::min<std::size_t>(State.TrialCount, MaxPassages);
     const std::size_t points = std::min<std::size_t>(State.HullCount, MaxDensePoints);
-    constexpr int reach = 2; // pixels a 1-pixel pen may paint beyond its points
-    QPen pen(PassageColour(1), 1, Qt::SolidLine);
+    std::size_t total = 0;
     for (std::size_t i = 1; i <= passages; ++i) {
-        pen.setColor(PassageColour(i));
-        painter.setPen(pen);
         const std::size_t records = std::min<std::size_t>(State.RecordCount[i], MaxRecords);
-        for (std::size_t r = 1; r <= records; r += step) {
-            if (points > 0) {
-                double west = State.PositionHistory[1][r][i].x, east = west;
-                double south = State.PositionHistory[1][r][i].y, north = south;
-                bool finite = true;
-                for (std::size_t k = 1; k <= points; ++k) {
-                    const TPoint &p = State.PositionHistory[k][r][i];
-                    finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
-                    west = std::min(west, p.x);
-                    east = std::max(east, p.x);
-                    south = std::min(south, p.y);
-                    north = std::max(north, p.y);
-                }
-                if (finite &&
-                    (ToPixelX(view, east) < -reach || ToPixelX(view, west) > view.Width + reach ||
-                     ToPixelY(view, south) < -reach || ToPixelY(view, north) > view.Height + reach))
-                    continue;
-            }
-            for (std::size_t k = 1; k <= points; ++k)
-                polyline[k - 1] = ToPixel(view, State.PositionHistory[k][r][i]);
-            painter.drawPolyline(polyline.data(), static_cast<int>(points));
-            if (drawn != nullptr && points > 0)
-                (*drawn)[i] = true;
-        }
+        total += (records + step - 1) / step * points;
     }
+    return total;
 }
 
 namespace {
@@ -237,7 +259,9 @@ void DrawBoundaryLine(QPainter &painter, const PlotView &view,
         DrawLine(painter, view, line[k], line[k + 1]);
 }
 
-void DrawBoundaries(QPainter &painter, const PlotView &view) {
+} // namespace
+
+void DrawBoundaryLines(QPainter &painter, const PlotView &view) {
     QPen pen(BoundaryRed, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(QBrush(BoundaryRed, Qt::SolidPattern));
@@ -245,6 +269,8 @@ void DrawBoundaries(QPainter &painter, const PlotView &view) {
     DrawBoundaryLine(painter, view, State.BoundaryLine1, rows);
     DrawBoundaryLine(painter, view, State.BoundaryLine2, rows);
 }
+
+namespace {
 
 // The tolerance bounds: per axis the first and the second points of consecutive stations
 // that have bounds, joined in green dashes; a station without bounds breaks the lines.
@@ -328,10 +354,16 @@ PlotView DrawPlot(QPainter &painter, const PlotSettings &settings) {
         DrawGrid(painter, view, window);
         DrawChartFeatures(painter, view);
         DrawAxisLines(painter, view);
-        DrawPassageContours(painter, view, settings.Interval);
+        if (settings.Contours != nullptr)
+            (*settings.Contours)(painter, view);
+        else
+            DrawPassageContours(painter, view, settings.Interval);
         if (settings.Swept != nullptr)
             DrawSweptAreas(painter, view, *settings.Swept);
-        DrawBoundaries(painter, view);
+        if (settings.Boundaries != nullptr)
+            (*settings.Boundaries)(painter, view);
+        else
+            DrawBoundaryLines(painter, view);
         if (settings.Tolerance != nullptr)
             DrawToleranceLines(painter, view, *settings.Tolerance);
     } else {

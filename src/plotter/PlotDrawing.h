@@ -9,7 +9,9 @@
 #include <QColor>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -29,6 +31,11 @@ struct PlotSettings {
     bool DrawLabels = false;
     // Swept areas to draw over the hull contours, below the boundary lines (none: not shown).
     const SweptAreas *Swept = nullptr;
+    // Draws the hull contours in their place in the order of the plot, in place of drawing
+    // them from the run state (the window lays its image of them there).
+    const std::function<void(QPainter &, const PlotView &)> *Contours = nullptr;
+    // Likewise the two outer boundary lines.
+    const std::function<void(QPainter &, const PlotView &)> *Boundaries = nullptr;
     // Tolerance bounds to draw as a further pair of boundary lines (none: not shown).
     const ToleranceLines *Tolerance = nullptr;
 };
@@ -89,6 +96,15 @@ bool DrawAxisLines(QPainter &painter, const PlotView &view, const LayerLook &loo
 // contour was drawn, [0] unused.
 void DrawPassageContours(QPainter &painter, const PlotView &view, int interval,
                          std::vector<bool> *drawn = nullptr);
+// The contours of one passage; stops early (with what it has drawn) once stop is set.
+// True when a contour of it was drawn.
+bool DrawPassageContour(QPainter &painter, const PlotView &view, int interval, std::size_t passage,
+                        const std::atomic<bool> *stop = nullptr);
+// How many contour points the plot draws at an interval, before those off the view are
+// left out: the measure of its cost.
+std::size_t ContourPointsToDraw(int interval);
+// The two outer boundary lines, red, 2 pixels wide.
+void DrawBoundaryLines(QPainter &painter, const PlotView &view);
 // Whether the segment from a to b crosses the view.
 bool SegmentShown(const PlotView &view, const TPoint &a, const TPoint &b);
 

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace navorel {
 
@@ -59,6 +60,15 @@ void SetLabelText(QLabel *label, const LabelPlace &place, const QString &text) {
     label->setText(text);
     label->setGeometry(place.Left, place.Top, std::max(place.Width, label->sizeHint().width()),
                        place.Height);
+}
+
+// The cost of the plot's two costly layers in contour points: a boundary row (two 2-pixel
+// segments) costs about as much as ten contour points. Up to some 50 ms of drawing the
+// window draws them itself.
+constexpr std::size_t DirectDrawingCost = 250000;
+std::size_t DrawingCost(int interval) {
+    return ContourPointsToDraw(interval) +
+           10 * std::min<std::size_t>(State.BoundaryRowCount, MaxBoundaryRows);
 }
 
 // The smallest size of a resizable plotter: half the designed one.
@@ -229,6 +239,10 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
     connect(resizable_, &QAction::toggled, this, &TForm2::SetResizable);
     addAction(resizable_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(&layers_, &PlotLayerCache::Updated, this, [this] {
+        if (!RunInProgress() && !picture_.isNull())
+            ZoomClick();
+    });
 }
 
 int TForm2::ZoomLevel() const { return std::clamp(Zoom->ItemIndex() + 1, MinZoom, MaxZoom); }
@@ -246,7 +260,20 @@ PlotSettings TForm2::ShownSettings() {
 }
 
 void TForm2::Render() {
-    const PlotSettings settings = ShownSettings();
+    PlotSettings settings = ShownSettings();
+    const std::function<void(QPainter &, const PlotView &)> contours =
+        [this, &settings](QPainter &painter, const PlotView &view) {
+            layers_.Request(view, settings.Interval);
+            layers_.DrawInto(painter, view, settings.Interval);
+        };
+    const std::function<void(QPainter &, const PlotView &)> boundaries =
+        [this](QPainter &painter, const PlotView &view) {
+            layers_.DrawBoundariesInto(painter, view);
+        };
+    if (DrawingCost(settings.Interval) > DirectDrawingCost) {
+        settings.Contours = &contours;
+        settings.Boundaries = &boundaries;
+    }
     if (picture_.size() != QSize(settings.Width, settings.Height))
         picture_ = QImage(settings.Width, settings.Height, QImage::Format_RGB32);
     QPainter painter(&picture_);
@@ -380,6 +407,7 @@ void TForm2::LeftRightClick() {
 
 void TForm2::ShowPlotter() {
     SetRunInProgress(false);
+    layers_.Invalidate(); // the image of an earlier run
     UtmZone zone;
     std::string unknown;
     geographic_.reset();
@@ -395,10 +423,13 @@ void TForm2::ShowPlotter() {
 void TForm2::SetRunInProgress(bool running) {
     if (running == RunInProgress())
         return;
-    if (running)
+    if (running) {
+        // The run renews the state that the contours are drawn from.
+        layers_.Invalidate();
         outputs_.RunStarts();
-    else
+    } else {
         outputs_.RunEnds();
+    }
     for (QWidget *control :
          {static_cast<QWidget *>(Zoom), static_cast<QWidget *>(Interval),
           static_cast<QWidget *>(UpDown), static_cast<QWidget *>(LeftRight),

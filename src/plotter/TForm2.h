@@ -4,9 +4,12 @@
 //
 // Every event of the window ends in ZoomClick, which draws the whole plot afresh from the
 // run state into the window's picture and sets the edge labels; the window shows that
-// picture. While a run is in progress the window neither reads nor draws the run state:
-// it keeps its last picture and its controls take no input until the run hands the state
-// over by showing the plotter.
+// picture. Where the hull contours and boundary rows are many, those two layers come from
+// images drawn on a thread of their own (PlotLayerCache): the picture then shows the
+// newest images of them, moved to the view, until those of the view are done, so that
+// panning and zooming never wait. While a run is
+// in progress the window neither reads nor draws the run state: it keeps its last picture and its
+// controls take no input until the run hands the state over by showing the plotter.
 //
 // Beyond the buttons, the mouse navigates too: the wheel steps the zoom level about the
 // pointer, dragging moves the view centre, and a label shows the grid coordinates under the
@@ -21,6 +24,7 @@
 #include "gis/GridGeographic.h"
 #include "plotter/CompletedRunOutputs.h"
 #include "plotter/PlotDrawing.h"
+#include "plotter/PlotLayerCache.h"
 #include "plotter/PlotView.h"
 
 #include <QImage>
@@ -151,6 +155,8 @@ class TForm2 : public QWidget {
     // The swept areas, tolerance bounds, GIS file and report of the completed run.
     CompletedRunOutputs outputs_;
     QString lastGisPath_, lastGisZone_;
+    // The contours and boundaries of a large study, drawn off the window thread.
+    PlotLayerCache layers_;
     // The grid of the completed run when its zone is known, for the pointer's latitude and
     // longitude.
     std::unique_ptr<GridGeographic> geographic_;
