@@ -118,8 +118,12 @@ std::vector<std::string> RunResultFiles(std::size_t trials) {
         for (int k = 1; k <= static_cast<int>(State.AxisCount); ++k)
             files.push_back(CollisionFileName(k));
     }
-    if (ExtraOptions.StationStatistics)
+    if (WritesStationStatistics())
         files.push_back(results + StationStatisticsFileName);
+    if (ExtraOptions.Clearances) {
+        files.push_back(results + ClearancesFileName);
+        files.push_back(results + ClearanceSummaryFileName);
+    }
     return files;
 }
 

@@ -132,6 +132,7 @@ void StartClick(RunHost &host) {
     if (!trials.Confirmed && State.TrialCount != 0)
         throw RunError("No trial files were chosen.");
     CheckRunInputs(trials);
+    CheckRunExtras();
     if (trials.Confirmed)
         State.TrialCount = static_cast<std::uint8_t>(trials.Files.size());
     host.RefreshMainWindow();
@@ -205,6 +206,7 @@ void StartClick(RunHost &host) {
     }
 
     stationFiles.Finish();
+    FinishRunExtras();
     if (const std::string extras = RunExtrasStatus(); !extras.empty())
         host.ShowStatus(extras);
     ReadBoundaryFile();

@@ -158,6 +158,13 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::Window) {
     checkPalette.setColor(QPalette::WindowText, LabelWhite);
     GridHeadingsCheckBox->setPalette(checkPalette);
     GridHeadingsCheckBox->setChecked(false);
+    // The clearances to the chart features and the fairway's widths, off at start, in the
+    // strip between the station statistics and START.
+    ClearancesCheckBox = new QCheckBox(QStringLiteral("Clearances"), this);
+    ClearancesCheckBox->setObjectName(QStringLiteral("ClearancesCheckBox"));
+    ClearancesCheckBox->setGeometry(361, 479, 128, 16);
+    ClearancesCheckBox->setPalette(checkPalette);
+    ClearancesCheckBox->setChecked(false);
 
     // A click on the first, second or fourth group runs the handler of the first; the
     // third has none. The other handlers run at START only.
@@ -200,7 +207,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::Window) {
                         Edit8,
                         RadioGroup4,
                         GridHeadingsCheckBox,
-                        StationStatisticsGroup};
+                        StationStatisticsGroup,
+                        ClearancesCheckBox};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     Start->setFocus();
@@ -401,6 +409,7 @@ void TForm1::ApplyOptions() {
                 StationStatisticsGroup->ItemIndex() == 1)
                 ExtraOptions.StationStatistics = StationStatisticsGroup->ItemIndex() == 0;
             ExtraOptions.GridHeadings = GridHeadingsCheckBox->isChecked();
+            ExtraOptions.Clearances = ClearancesCheckBox->isChecked();
         },
         true);
 }

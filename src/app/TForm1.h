@@ -89,6 +89,7 @@ class TForm1 : public QWidget, public RunHost {
     // Beyond the four groups: "Station statistics:" and "Convert true headings to grid".
     RadioGroup *StationStatisticsGroup;
     QCheckBox *GridHeadingsCheckBox;
+    QCheckBox *ClearancesCheckBox;
     QProgressBar *RunProgressBar;
 
     TForm2 *plotter_ = nullptr;

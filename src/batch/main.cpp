@@ -7,6 +7,7 @@
 #include "gis/GisFormat.h"
 #include "state/RunError.h"
 #include "state/Threads.h"
+#include "stats/RunExtras.h"
 
 #include <cstdio>
 #include <exception>
@@ -25,8 +26,9 @@ constexpr const char *Usage =
     "                     [--interval 1..100] [--gis FILE] [--utm-zone ZONE] [--quiet]\n"
     "                     [--station-stats] [--coverage P] [--confidence P]\n"
     "                     [--tolerance-lines] [--grid-headings] [--report FILE.pdf]\n"
-    "                     [--threads N] [--figure] [--extent study|axes|E1,N1,E2,N2]\n"
-    "                     [--size WxH] [--dpi N] [TRIAL ...]\n";
+    "                     [--clearances] [--threads N] [--figure]\n"
+    "                     [--extent study|axes|E1,N1,E2,N2] [--size WxH] [--dpi N]\n"
+    "                     [TRIAL ...]\n";
 
 constexpr const char *Help =
     "\n"
@@ -84,6 +86,12 @@ constexpr const char *Help =
     "                           (the track files then show the grid heading)\n"
     "  --report FILE.pdf        after the run, write its report into FILE.pdf and the run\n"
     "                           manifest into FILE.json beside it\n"
+    "  --clearances             also write Results/clearances.csv (per passage and chart\n"
+    "                           feature the least distance of the hull, where and when)\n"
+    "                           and Results/clearance_summary.csv (per feature), and\n"
+    "                           write Results/station_statistics.csv with the fairway\n"
+    "                           edges on both sides and the swept widths in metres and\n"
+    "                           in beams\n"
     "  --threads N              process the passages on at most N threads (default: the\n"
     "                           environment variable NAVOREL_THREADS, else one per\n"
     "                           processor); the results are the same for every N\n"
@@ -174,8 +182,10 @@ BatchOptions ParseArguments(int argc, char **argv) {
             options.Figure.Figure = true;
             continue;
         }
-        if (arg == "--station-stats" || arg == "--tolerance-lines" || arg == "--grid-headings") {
+        if (arg == "--station-stats" || arg == "--tolerance-lines" || arg == "--grid-headings" ||
+            arg == "--clearances") {
             options.Extra.StationStatistics |= arg == "--station-stats";
+            options.Extra.Clearances |= arg == "--clearances";
             options.Extra.ToleranceLines |= arg == "--tolerance-lines";
             options.Extra.GridHeadings |= arg == "--grid-headings";
             continue;
@@ -250,7 +260,8 @@ int main(int argc, char **argv) {
     // The output code is loaded before the run, so that a run whose picture, report or
     // GIS file cannot be written is refused before anything is computed.
     const navorel::BatchOutputFunctions *output = nullptr;
-    if (!options.PlotFile.empty() || !options.ReportFile.empty() || !options.GisFile.empty()) {
+    if (!options.PlotFile.empty() || !options.ReportFile.empty() || !options.GisFile.empty() ||
+        options.Extra.Clearances) {
         std::string loadError;
         output = navorel::LoadBatchOutput(loadError);
         if (output == nullptr) {
@@ -267,6 +278,9 @@ int main(int argc, char **argv) {
     // Grid positions do not name their zone, and none is ever guessed.
     if (!options.GisFile.empty() && !options.LatLonInput && !options.Zone.Known())
         UsageError("--gis needs --utm-zone with utm coordinates (such as --utm-zone 33N)");
+
+    if (options.Extra.Clearances)
+        navorel::SetClearanceComputation(output->RunClearances);
 
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     navorel::BatchHost host(options, options.Quiet ? nullptr : stderr, terminal);

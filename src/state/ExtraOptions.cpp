@@ -6,4 +6,6 @@ ExtraOptionSettings ExtraOptions;
 
 bool UsableProportion(double p) { return p > 0 && p < 1; }
 
+bool WritesStationStatistics() { return ExtraOptions.StationStatistics || ExtraOptions.Clearances; }
+
 } // namespace navorel

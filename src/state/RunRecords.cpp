@@ -1,5 +1,7 @@
 #include "state/RunRecords.h"
 
+#include "state/ExtraOptions.h"
+
 #include <utility>
 
 namespace navorel {
@@ -61,6 +63,7 @@ void KeepCompletedRun(std::vector<std::string> trackFiles) {
     Completed.MinLongitude = c.MinLongitude;
     Completed.MaxLongitude = c.MaxLongitude;
     Completed.TrackFiles = std::move(trackFiles);
+    Completed.Clearances = ExtraOptions.Clearances;
 }
 
 void ForgetCompletedRun() { Completed = CompletedRunRecord{}; }

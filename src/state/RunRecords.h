@@ -63,6 +63,7 @@ struct CompletedRunRecord {
     long long ConvertedPositions = 0; // geographic positions converted in the run
     Extended MinLatitude = 0, MaxLatitude = 0, MinLongitude = 0, MaxLongitude = 0;
     std::vector<std::string> TrackFiles; // passage 1 first
+    bool Clearances = false;             // the run computed the clearances
 };
 const CompletedRunRecord &CompletedRun();
 // Takes the record of a completed run; its track file names passage 1 first.

@@ -157,6 +157,45 @@ StationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double 
     return s;
 }
 
+EdgeReach SideEdgeReach(std::uint8_t axis, int k, bool maxSide, double edgeDistance) {
+    EdgeReach reach;
+    reach.Has = true;
+    reach.Distance = edgeDistance;
+    if (!ValidAxis(axis) || !ValidStation(k))
+        return reach;
+    std::fexcept_t flags;
+    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    double maxOffsets[MaxPassages];
+    double minOffsets[MaxPassages];
+    const int n = CountedOffsets(axis, k, maxOffsets, minOffsets);
+    double *extents = maxSide ? maxOffsets : minOffsets;
+    if (!maxSide)
+        for (int i = 0; i < n; ++i)
+            extents[i] = -extents[i];
+    for (int i = 0; i < n; ++i)
+        reach.Passed += extents[i] > edgeDistance ? 1 : 0;
+    if (n >= 2) {
+        const std::span<const double> values(extents, static_cast<std::size_t>(n));
+        const Moments moments = SampleMoments(values);
+        double resample[MaxPassages];
+        Extended statistics[BootstrapResamples];
+        // The side of the max offsets draws the sequence of the one-edge probability; the
+        // other side one of its own.
+        const std::uint64_t seed = StationSeed(BootstrapSeed + (maxSide ? 0 : 1), axis, k);
+        const ConfidenceInterval interval = BootstrapInterval(
+            values, BootstrapLevel, seed, std::span<double>(resample, values.size()),
+            std::span<Extended>(statistics), [edgeDistance](std::span<const double> v) {
+                return ResampleEdgeProbability(v, edgeDistance);
+            });
+        reach.HasProbability = true;
+        reach.Probability = EdgeProbability(moments.Mean, moments.Sd, edgeDistance);
+        reach.Low = interval.Low;
+        reach.High = interval.High;
+    }
+    std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    return reach;
+}
+
 int SampledEdgeStations() {
     TextReader file(ResultsDir() + EdgePositionsFileName);
     int lines = 0;

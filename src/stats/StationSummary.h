@@ -45,6 +45,22 @@ struct StationSummary {
     Extended EdgeProbability = 0, EdgeProbabilityLow = 0, EdgeProbabilityHigh = 0;
 };
 
+// The probability of reaching a fairway edge on one side of the axis and the passages that
+// reached beyond it.
+struct EdgeReach {
+    bool Has = false; // the side has an edge
+    Extended Distance = 0;
+    bool HasProbability = false; // with two passages or more
+    Extended Probability = 0, Low = 0, High = 0;
+    int Passed = 0; // passages whose extent on that side went beyond the edge
+};
+
+// The reach of station k towards an edge at edgeDistance (unsigned) on the side of the max
+// offsets (maxSide) or of the min offsets, whose extents are then taken negated: the normal
+// model of EdgeProbability over the passages that count, and its bootstrap interval, with
+// a seed of its own per station and side.
+EdgeReach SideEdgeReach(std::uint8_t axis, int k, bool maxSide, double edgeDistance);
+
 // The tolerance factor for n passages at the coverage and confidence of ExtraOptions,
 // computed once per n and kept until either changes; 0 for n < 2 or unusable options.
 Extended ToleranceFactorFor(int n);

@@ -322,6 +322,7 @@ TEST_F(MainWindowSettings, RestoreTheOptionsShownAndStartTakesThemAsShown) {
     {
         TForm1 first;
         Choose(first, 0, 0, 0, 0, "12");
+        first.findChild<QCheckBox *>(QStringLiteral("ClearancesCheckBox"))->setChecked(true);
         SaveMainWindow(first, settings);
     }
     State.RunOptions = {false, true, true, false, 0};
@@ -330,6 +331,8 @@ TEST_F(MainWindowSettings, RestoreTheOptionsShownAndStartTakesThemAsShown) {
     RestoreMainWindow(second, settings);
     EXPECT_EQ(Items(second), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(second.NorthOrientationText(), "12");
+    EXPECT_TRUE(second.findChild<QCheckBox *>(QStringLiteral("ClearancesCheckBox"))->isChecked())
+        << "Clearances is kept";
     // Restoring runs no handler: the switches change only when START applies the options.
     EXPECT_TRUE(State.RunOptions.HeadingFromCompass);
     EXPECT_FALSE(State.RunOptions.SaveExtraFiles);

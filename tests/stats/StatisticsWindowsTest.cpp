@@ -49,17 +49,22 @@ TEST_F(StatisticsWindows, MainWindowHandsItsOptionsToTheRun) {
     TForm1 form;
     auto *statistics = form.findChild<RadioGroup *>(QStringLiteral("StationStatisticsGroup"));
     auto *grid = form.findChild<QCheckBox *>(QStringLiteral("GridHeadingsCheckBox"));
+    auto *clearances = form.findChild<QCheckBox *>(QStringLiteral("ClearancesCheckBox"));
     ASSERT_NE(statistics, nullptr);
     ASSERT_NE(grid, nullptr);
-    // Both start off.
+    ASSERT_NE(clearances, nullptr);
+    // All start off.
     form.ApplyOptions();
     EXPECT_FALSE(ExtraOptions.StationStatistics);
     EXPECT_FALSE(ExtraOptions.GridHeadings);
+    EXPECT_FALSE(ExtraOptions.Clearances);
     statistics->SetItemIndex(0);
     grid->setChecked(true);
+    clearances->setChecked(true);
     form.ApplyOptions();
     EXPECT_TRUE(ExtraOptions.StationStatistics);
     EXPECT_TRUE(ExtraOptions.GridHeadings);
+    EXPECT_TRUE(ExtraOptions.Clearances);
 }
 
 TEST_F(StatisticsWindows, PlotterDrawsTheToleranceBoundsAndSavesTheReport) {
