@@ -540,9 +540,9 @@ FigureLayout DrawFigure(QPainter &painter, const QRect &target, double dpi,
     for (const LegendEntry &entry : legend) {
         DrawSymbol(painter, QRect(panelLeft, y, swatchWidth, labels.height()), entry, u);
         painter.setPen(Ink);
-        painter.drawText(
-            QRect(panelLeft + swatchWidth + gap, y, target.right() - panelLeft, labels.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, entry.Text);
+        painter.drawText(QRect(panelLeft + swatchWidth + gap, y,
+                               target.right() - panelLeft - swatchWidth - 2 * gap, labels.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, entry.Text);
         y += labels.height() + gap / 2;
     }
 
@@ -558,7 +558,7 @@ FigureLayout DrawFigure(QPainter &painter, const QRect &target, double dpi,
                      .arg(layout.ConvergenceDeg, 0, 'f', 2);
     y += gap;
     for (const QString &note : notes) {
-        const QRect room(panelLeft, y, target.right() - panelLeft, 3 * labels.height());
+        const QRect room(panelLeft, y, target.right() - panelLeft - gap, 3 * labels.height());
         const QRect used = painter.boundingRect(room, Qt::AlignLeft | Qt::TextWordWrap, note);
         painter.drawText(room, Qt::AlignLeft | Qt::TextWordWrap, note);
         y += used.height() + gap / 2;
