@@ -24,7 +24,10 @@ bool RenderFigure(const std::string &path, const FigureRequest &request, int int
     FigureSettings settings = CompletedRunFigure(request.Zone, tolerance);
     settings.Interval = interval;
     settings.Extent = request.Extent;
-    return WriteFigurePicture(path, settings, {request.Width, request.Height, request.Dpi}, error);
+    const bool written =
+        WriteFigurePicture(path, settings, {request.Width, request.Height, request.Dpi}, error);
+    EndImageThreads();
+    return written;
 }
 
 } // namespace navorel

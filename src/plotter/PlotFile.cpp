@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <QString>
 #include <QSvgGenerator>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -207,6 +208,8 @@ void EnsureGuiApplication() {
     static QGuiApplication *const application = new QGuiApplication(argc, argv);
     (void)application;
 }
+
+void EndImageThreads() { QThreadPool::globalInstance()->waitForDone(); }
 
 PictureFormat PictureFormatOf(const std::string &path) {
     if (EndsWithIgnoringCase(path, ".png"))

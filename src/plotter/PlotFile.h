@@ -38,6 +38,12 @@ bool WriteFigurePicture(const std::string &path, const FigureSettings &settings,
 // gets one on the platform that needs no display. It lives until the program ends.
 void EnsureGuiApplication();
 
+// Qt converts large images on the threads of its pool, which then stay idle for half a
+// minute: a program that has drawn its last picture lets them end at once, so that it
+// ends without idle threads of a loaded module (whose thread-local storage the leak
+// checker of the sanitizer builds cannot walk).
+void EndImageThreads();
+
 // The picture of a batch run: the view as the run left it (no panning) at a zoom level
 // and interval, labels included, and the tolerance bounds when ExtraOptions asks for
 // them. Creates an application object on the offscreen platform when the program has

@@ -38,10 +38,20 @@ bool PlotLayerCache::Serves(const Layer &layer, const PlotView &view, int interv
 void PlotLayerCache::Request(const PlotView &view, int interval) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (Serves(shown_, view, interval) && shown_.Complete)
+        if (Serves(shown_, view, interval) && shown_.Complete && boundaries_.Complete &&
+            SameView(boundaries_.View, view)) {
+            // Back to a view whose images are done: whatever else was asked for is not.
+            pending_ = false;
+            if (busy_)
+                stop_ = true;
             return;
-        if (busy_ && busyInterval_ == interval && SameView(busyView_, view))
-            return;
+        }
+        if (busy_ && busyInterval_ == interval && SameView(busyView_, view)) {
+            pending_ = false;
+            if (!stop_)
+                return;
+            // The work for this view is stopping: it begins again below.
+        }
         pending_ = true;
         pendingView_ = view;
         pendingInterval_ = interval;
