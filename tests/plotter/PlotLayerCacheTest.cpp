@@ -105,6 +105,35 @@ TEST(PlotLayerCacheTest, ImageHasTheContoursPixelForPixelAndFollowsTheView) {
     EXPECT_FALSE(complete);
 }
 
+// Panned away and back before the work for the new view is done: the images at the end
+// are those of the view shown last, whatever the drawing thread had begun.
+TEST(PlotLayerCacheTest, LastViewAskedForIsTheOneDrawn) {
+    LargeStudy();
+    PlotLayerCache cache;
+    const PlotView first = MakePlotView(State.ViewWindow, 1, 904, 602);
+    TViewWindow moved = State.ViewWindow;
+    moved.CentreY += 100;
+    const PlotView second = MakePlotView(moved, 1, 904, 602);
+    cache.Request(first, 1);
+    cache.WaitIdle();
+    for (int round = 0; round < 5; ++round) {
+        cache.Request(second, 1);
+        cache.Request(first, 1);
+        cache.WaitIdle();
+        bool complete = false;
+        EXPECT_EQ(Cached(cache, first, 1, complete), DirectContours(first, 1)) << round;
+        EXPECT_TRUE(complete) << round;
+        cache.Request(second, 1);
+        cache.Request(first, 1);
+        cache.Request(second, 1);
+        cache.WaitIdle();
+        EXPECT_EQ(Cached(cache, second, 1, complete), DirectContours(second, 1)) << round;
+        EXPECT_TRUE(complete) << round;
+        cache.Request(first, 1);
+        cache.WaitIdle();
+    }
+}
+
 TEST(PlotLayerCacheTest, WindowShowsThePlotOfALargeStudyOnceItsImageIsDone) {
     LargeStudy();
     TForm2 form;
