@@ -1,5 +1,7 @@
 #include "app/InputChecks.h"
 
+#include "app/ResultsManifest.h"
+
 #include "area/Collision.h"
 #include "area/HullContour.h"
 #include "area/Stations.h"
@@ -16,12 +18,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cfenv>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace navorel {
@@ -29,6 +37,19 @@ namespace navorel {
 namespace {
 
 [[noreturn]] void Refuse(const std::string &message) { throw RunError(message); }
+
+// A warning of the run; with strict checks a refusal.
+void Warn(const std::string &message) {
+    if (StrictChecks)
+        Refuse(message + " (with strict checks every warning refuses the run)");
+    AddRunWarning(message);
+}
+
+std::string Fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
 
 // A number as short as it can be written and still read back as itself.
 std::string Shortest(double value) {
@@ -59,6 +80,60 @@ void CheckAreaConfiguration() {
     if (c.NegativePointCountLine != 0)
         Refuse(file + ", line " + std::to_string(c.NegativePointCountLine) + ": " +
                std::to_string(c.NegativePointCount) + " chart feature points, at least 0");
+}
+
+// Why a file named as an input cannot be read: "" when it is a regular file that can be
+// opened. A folder, a FIFO or a device is refused by name, never opened.
+std::string FileProblem(const std::string &path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? "not found" : std::strerror(errno);
+    if (!S_ISREG(info.st_mode))
+        return S_ISDIR(info.st_mode) ? "a folder, not a file"
+                                     : "not a regular file (a FIFO or a device)";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::string("cannot be read: ") + std::strerror(errno);
+    ::close(fd);
+    return std::string();
+}
+
+void CheckAreaConfigurationFile() {
+    const std::string path = State.BaseDir + "/" + AreaConfigurationName;
+    if (const std::string problem = FileProblem(path); !problem.empty())
+        Refuse(path + ": " + problem +
+               "; run in the study folder, the folder that holds the area configuration");
+    const AreaConfigurationCounts &c = LastAreaConfigurationCounts();
+    if (c.Axes == 0)
+        Refuse(std::string(AreaConfigurationName) + ", line " + std::to_string(c.AxesLine) +
+               ": 0 axes, at least 1: the run measures the area along the axes");
+}
+
+// The chart feature files: a missing fairway edge cannot give edge distances, another
+// missing feature only leaves the chart without it.
+void CheckFeatureFiles() {
+    const std::size_t features = std::min<std::size_t>(State.FeatureCount, MaxFeatures);
+    for (std::size_t f = 1; f <= features; ++f) {
+        const TFeature &feature = State.FeatureTable[f];
+        const std::string path = FeatureFilePath(feature.FileName);
+        const std::string problem = FileProblem(path);
+        if (problem.empty())
+            continue;
+        const std::string what = std::string(AreaConfigurationName) + ": chart feature " +
+                                 std::to_string(f) + " " + path + ": " + problem;
+        if (problem != "not found")
+            Refuse(what);
+        if (feature.TypeCode == 2 && State.RunOptions.CollisionProbability)
+            Refuse(what + "; the probability of collision needs this fairway edge");
+        Warn(what + "; the chart is drawn without it");
+    }
+}
+
+void CheckShipFile() {
+    if (State.ShipFile.empty())
+        return;
+    if (const std::string problem = ShipFileProblem(State.ShipFile); !problem.empty())
+        Refuse(problem);
 }
 
 void CheckShipContour() {
@@ -102,33 +177,8 @@ void CheckTrackFilesSpareTheTrials(const FileChoice &trials) {
     }
 }
 
-// The files in Results that the run writes under the options chosen. A track file of the
-// same name would be mixed into one of them or replaced by it, and the passage lost.
-std::vector<std::string> RunResultFiles(std::size_t trials) {
-    const std::string results = ResultsDir();
-    std::vector<std::string> files{results + TrialListFileName, results + DenseContourFileName,
-                                   results + BoundaryFileName};
-    // The passage contour files are made anew (empty without extra files) after the track
-    // files have their headers: a track file of such a name would lose its header.
-    for (std::size_t p = 1; p <= trials; ++p)
-        files.push_back(PassageContourFileName(static_cast<int>(p)));
-    if (State.RunOptions.CollisionProbability) {
-        files.push_back(results + EdgePositionsFileName);
-        files.push_back(results + CollisionListFileName);
-        for (int k = 1; k <= static_cast<int>(State.AxisCount); ++k)
-            files.push_back(CollisionFileName(k));
-    }
-    if (WritesStationStatistics())
-        files.push_back(results + StationStatisticsFileName);
-    if (ExtraOptions.Clearances) {
-        files.push_back(results + ClearancesFileName);
-        files.push_back(results + ClearanceSummaryFileName);
-    }
-    return files;
-}
-
 void CheckTrackFilesSpareTheResults(const FileChoice &trials) {
-    const std::vector<std::string> results = RunResultFiles(trials.Files.size());
+    const std::vector<std::string> results = RunResultFiles(trials.Files, false);
     for (const std::string &trial : trials.Files) {
         const std::string track = TrackFileName(trial);
         for (const std::string &result : results)
@@ -138,15 +188,17 @@ void CheckTrackFilesSpareTheResults(const FileChoice &trials) {
     }
 }
 
+bool ReachesAStation(Extended easting, Extended northing, const void *context);
+
 // The scans of the trials, which are independent of one another, on several threads. The
 // floating-point exception flags that reading them raises are left raised on the caller's
 // thread, as when the trials are read one after the other there.
-std::vector<TrialScan> ScanTrials(const std::vector<std::string> &files) {
+std::vector<TrialScan> ScanTrials(const std::vector<std::string> &files, const void *reach) {
     std::vector<TrialScan> scans(files.size());
     std::atomic<std::size_t> next{0};
     const auto scan = [&](int) {
         for (std::size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1))
-            scans[i] = ScanTrial(files[i]);
+            scans[i] = ScanTrial(files[i], ReachesAStation, reach);
     };
     // A scan that fails (out of memory) ends the others' work and is thrown on the caller's
     // thread.
@@ -170,16 +222,128 @@ std::vector<TrialScan> ScanTrials(const std::vector<std::string> &files) {
     return scans;
 }
 
+// The reach test: a record can reach a station when the foot of its reference point on
+// an axis, widened on either side by the hull's radius (the farthest contour point from
+// the reference point), lies between the axis's ends.
+struct ReachAxes {
+    std::size_t count = 0;
+    Extended startX[MaxAxes], startY[MaxAxes], dx[MaxAxes], dy[MaxAxes], length[MaxAxes];
+    Extended radius = 0;
+};
+
+ReachAxes ReachAxesOf() {
+    ReachAxes r;
+    const TAxisTable &a = State.AxisTable;
+    r.count = std::min<std::size_t>(State.AxisCount, MaxAxes);
+    for (std::size_t k = 1; k <= r.count; ++k) {
+        r.startX[k - 1] = a.StartX[k];
+        r.startY[k - 1] = a.StartY[k];
+        r.dx[k - 1] = static_cast<Extended>(a.StopX[k]) - a.StartX[k];
+        r.dy[k - 1] = static_cast<Extended>(a.StopY[k]) - a.StartY[k];
+        r.length[k - 1] = std::sqrt(r.dx[k - 1] * r.dx[k - 1] + r.dy[k - 1] * r.dy[k - 1]);
+    }
+    const std::size_t points = std::min<std::size_t>(State.HullCount, MaxHullPoints);
+    for (std::size_t i = 1; i <= points; ++i) {
+        const TContourPoint &p = State.HullContour[i];
+        r.radius = std::max(r.radius, std::sqrt(static_cast<Extended>(p.x) * p.x +
+                                                static_cast<Extended>(p.y) * p.y));
+    }
+    return r;
+}
+
+bool ReachesAStation(Extended easting, Extended northing, const void *context) {
+    const ReachAxes &r = *static_cast<const ReachAxes *>(context);
+    for (std::size_t k = 0; k < r.count; ++k) {
+        if (!(r.length[k] > 0))
+            continue;
+        const Extended along =
+            ((easting - r.startX[k]) * r.dx[k] + (northing - r.startY[k]) * r.dy[k]) / r.length[k];
+        if (along >= -r.radius && along <= r.length[k] + r.radius)
+            return true;
+    }
+    return false;
+}
+
+std::string LayoutText() {
+    const bool compass = State.RunOptions.HeadingFromCompass;
+    if (State.RunOptions.LatLonInput)
+        return compass ? "time, heading, latitude and longitude in degrees (compass, Lat Lon)"
+                       : "time, latitude degrees and minutes, longitude degrees and minutes "
+                         "(2 positions, Lat Lon)";
+    return compass ? "time, heading, easting and northing (compass, UTM)"
+                   : "time, easting and northing (2 positions, UTM)";
+}
+
+// A file whose data lines never hold a whole record of the layout is of another layout:
+// its records would take their numbers across line ends. Some short lines can be meant
+// (a record cut off at the end) and are a warning.
+void CheckLines(const std::string &file, const TrialLines &lines) {
+    if (lines.DataLines > 0 && lines.FullLines == 0)
+        Refuse(file + ": no data line holds the " + std::to_string(lines.Numbers) +
+               " numbers of a record (" + LayoutText() +
+               "); the file is of another layout: check where the heading comes from and the "
+               "coordinates");
+    if (lines.ShortLines > 0)
+        Warn(file + ", line " + std::to_string(lines.FirstShortLine) + ": " +
+             Count(lines.ShortLines, "data line holds", "data lines hold") + " fewer than the " +
+             std::to_string(lines.Numbers) + " numbers of a record");
+}
+
+std::string AxesExtentText() {
+    const TAxisTable &a = State.AxisTable;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    const std::size_t axes = std::min<std::size_t>(State.AxisCount, MaxAxes);
+    for (std::size_t k = 1; k <= axes; ++k) {
+        const double xs[] = {a.StartX[k], a.StopX[k]}, ys[] = {a.StartY[k], a.StopY[k]};
+        for (int i = 0; i < 2; ++i) {
+            minX = k == 1 && i == 0 ? xs[i] : std::min(minX, xs[i]);
+            maxX = k == 1 && i == 0 ? xs[i] : std::max(maxX, xs[i]);
+            minY = k == 1 && i == 0 ? ys[i] : std::min(minY, ys[i]);
+            maxY = k == 1 && i == 0 ? ys[i] : std::max(maxY, ys[i]);
+        }
+    }
+    return "E " + Fixed(minX, 2) + " .. " + Fixed(maxX, 2) + ", N " + Fixed(minY, 2) + " .. " +
+           Fixed(maxY, 2);
+}
+
+std::string FirstPositionText(const TrialScan &scan) {
+    if (State.RunOptions.LatLonInput)
+        return "latitude " + Fixed(scan.FirstX, 6) + ", longitude " + Fixed(scan.FirstY, 6);
+    return "E " + Fixed(scan.FirstX, 2) + ", N " + Fixed(scan.FirstY, 2);
+}
+
+std::vector<TrialScan> LastScans;
+
 void CheckTrials(const FileChoice &trials) {
     const long long count = static_cast<long long>(trials.Files.size());
     CheckCount("Trial files chosen", count, MaxPassages, "trial file", "trial files");
-    const std::vector<TrialScan> scans = ScanTrials(trials.Files);
+    const bool compass = State.RunOptions.HeadingFromCompass;
+    for (const std::string &trial : trials.Files) {
+        if (const std::string problem = FileProblem(trial);
+            !problem.empty() && problem != "not found")
+            Refuse(trial + ": the trial file cannot be opened: " + problem);
+        if (compass)
+            continue;
+        const std::string port = PortFileName(trial);
+        struct stat a {
+        }, b{};
+        if (port == trial || (::stat(trial.c_str(), &a) == 0 && ::stat(port.c_str(), &b) == 0 &&
+                              a.st_dev == b.st_dev && a.st_ino == b.st_ino))
+            Refuse(trial + ": with headings from 2 positions its port file would be the file "
+                           "itself (the name holds no S to turn into P): choose the starboard "
+                           "files, named with an S, or headings from a compass");
+        if (const std::string problem = FileProblem(port);
+            !problem.empty() && problem != "not found")
+            Refuse(port + ": the port file cannot be opened: " + problem);
+    }
+    const ReachAxes reach = ReachAxesOf();
+    const std::vector<TrialScan> scans = ScanTrials(trials.Files, &reach);
     for (std::size_t i = 0; i < trials.Files.size(); ++i) {
         const std::string &trial = trials.Files[i];
         const TrialScan &scan = scans[i];
         if (!scan.Opened)
             Refuse(trial + ": the trial file cannot be opened");
-        if (!State.RunOptions.HeadingFromCompass) {
+        if (!compass) {
             const std::string port = PortFileName(trial);
             if (!scan.PortOpened)
                 Refuse(port + ": the port file cannot be opened");
@@ -196,6 +360,52 @@ void CheckTrials(const FileChoice &trials) {
     }
     CheckTrackFilesSpareTheTrials(trials);
     CheckTrackFilesSpareTheResults(trials);
+    LastScans = scans;
+}
+
+// What the records of the trials hold, after the axes are known to be usable: refusals
+// first for every trial, then the warnings.
+void CheckTrialContents(const FileChoice &trials) {
+    const bool compass = State.RunOptions.HeadingFromCompass;
+    const ReachAxes reach = ReachAxesOf();
+    const std::vector<TrialScan> &scans = LastScans;
+    for (std::size_t i = 0; i < trials.Files.size(); ++i) {
+        const std::string &trial = trials.Files[i];
+        const TrialScan &scan = scans[i];
+        if (scan.OutOfRange > 0)
+            Refuse(trial + ", line " + std::to_string(scan.FirstOutOfRangeLine) + ": latitude " +
+                   Shortest(scan.OutOfRangeLat) + ", longitude " + Shortest(scan.OutOfRangeLon) +
+                   " read as a geographic position: a latitude lies within ±90°, a longitude "
+                   "within ±180°; positions in easting and northing need UTM coordinates");
+        CheckLines(trial, scan.Lines);
+        if (!compass)
+            CheckLines(PortFileName(trial), scan.PortLines);
+    }
+    bool anyReach = trials.Files.empty() || reach.count == 0;
+    for (const TrialScan &scan : scans)
+        anyReach = anyReach || scan.ReachesStation || scan.Records == 0;
+    if (!anyReach)
+        Refuse("No record of any trial reaches a station of any axis: the first position of " +
+               NamePart(trials.Files.front()) + " is " + FirstPositionText(scans.front()) +
+               ", the axes of " + AreaConfigurationName + " lie within " + AxesExtentText() +
+               "; check the coordinates (UTM or latitude and longitude) and where the heading "
+               "comes from");
+    for (std::size_t i = 0; i < trials.Files.size(); ++i) {
+        const std::string &trial = trials.Files[i];
+        const TrialScan &scan = scans[i];
+        if (scan.Records > 0 && reach.count > 0 && !scan.ReachesStation)
+            Warn(trial + ": no record reaches a station of any axis (first position " +
+                 FirstPositionText(scan) + ")");
+        if (scan.OutsideUtmBand > 0)
+            Warn(trial + ", line " + std::to_string(scan.FirstOutsideUtmLine) + ": " +
+                 Count(scan.OutsideUtmBand, "latitude lies", "latitudes lie") +
+                 " outside the UTM range of -80° to 84°");
+        if (scan.TimeSteps > 0)
+            Warn(trial + ", line " + std::to_string(scan.FirstTimeStepLine) + ": " +
+                 Count(scan.TimeSteps, "record whose time goes back or repeats",
+                       "records whose time goes back or repeats") +
+                 " the time before it");
+    }
 }
 
 void CheckAxes() {
@@ -216,11 +426,79 @@ void CheckAxes() {
 
 } // namespace
 
+bool StrictChecks = false;
+
+std::string ShipFileProblem(const std::string &path) {
+    if (const std::string problem = FileProblem(path); !problem.empty())
+        return path + ": " + problem + " (the ship file)";
+    return std::string();
+}
+
 void CheckRunInputs(const FileChoice &trials) {
+    LastScans.clear();
+    CheckAreaConfigurationFile();
     CheckAreaConfiguration();
+    CheckFeatureFiles();
+    CheckShipFile();
     CheckShipContour();
     CheckTrials(trials);
     CheckAxes();
+    CheckTrialContents(trials);
+}
+
+std::string StudySummaryText() {
+    std::string text = "Study folder " + State.BaseDir + "\n";
+    const TAxisTable &a = State.AxisTable;
+    const std::size_t axes = std::min<std::size_t>(State.AxisCount, MaxAxes);
+    text += Count(static_cast<long long>(axes), "axis", "axes") + " (" + AxesExtentText() + ")\n";
+    for (std::size_t k = 1; k <= axes; ++k) {
+        const Extended dx = static_cast<Extended>(a.StopX[k]) - a.StartX[k];
+        const Extended dy = static_cast<Extended>(a.StopY[k]) - a.StartY[k];
+        text += "  axis " + std::to_string(k) + ": E " + Fixed(a.StartX[k], 2) + " N " +
+                Fixed(a.StartY[k], 2) + " to E " + Fixed(a.StopX[k], 2) + " N " +
+                Fixed(a.StopY[k], 2) + ", " +
+                Fixed(static_cast<double>(std::sqrt(dx * dx + dy * dy)), 2) + " m, " +
+                Count(AxisStationCount(static_cast<std::uint8_t>(k)), "station", "stations") +
+                " every " + Shortest(a.Discretization[k]) + " m\n";
+    }
+    text += Count(static_cast<long long>(LastScans.size()), "trial", "trials") + "\n";
+    bool known = false;
+    double minE = 0, maxE = 0, minN = 0, maxN = 0;
+    const std::size_t trials = std::min<std::size_t>(LastScans.size(), State.TrialCount);
+    for (std::size_t i = 0; i < LastScans.size(); ++i) {
+        const TrialScan &scan = LastScans[i];
+        const std::string name =
+            i < trials ? NamePart(State.TrialList[i + 1]) : "trial " + std::to_string(i + 1);
+        text += "  " + name + ": " + Count(scan.Records, "record", "records");
+        if (scan.Records > 0)
+            text += ", time " + Shortest(scan.FirstTime) + " .. " + Shortest(scan.LastTime) + " s";
+        if (scan.GridKnown) {
+            text += ", E " + Fixed(scan.MinEasting, 2) + " .. " + Fixed(scan.MaxEasting, 2) +
+                    ", N " + Fixed(scan.MinNorthing, 2) + " .. " + Fixed(scan.MaxNorthing, 2);
+            minE = known ? std::min(minE, scan.MinEasting) : scan.MinEasting;
+            maxE = known ? std::max(maxE, scan.MaxEasting) : scan.MaxEasting;
+            minN = known ? std::min(minN, scan.MinNorthing) : scan.MinNorthing;
+            maxN = known ? std::max(maxN, scan.MaxNorthing) : scan.MaxNorthing;
+            known = true;
+        }
+        text += "\n";
+    }
+    if (known)
+        text += "Positions of all trials: E " + Fixed(minE, 2) + " .. " + Fixed(maxE, 2) + ", N " +
+                Fixed(minN, 2) + " .. " + Fixed(maxN, 2) + "; axes: " + AxesExtentText() + "\n";
+    const std::size_t points = std::min<std::size_t>(State.HullCount, MaxHullPoints);
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (std::size_t i = 1; i <= points; ++i) {
+        const TContourPoint &p = State.HullContour[i];
+        minX = i == 1 ? p.x : std::min(minX, p.x);
+        maxX = i == 1 ? p.x : std::max(maxX, p.x);
+        minY = i == 1 ? p.y : std::min(minY, p.y);
+        maxY = i == 1 ? p.y : std::max(maxY, p.y);
+    }
+    text += "Ship " + NamePart(State.ShipFile) + ": length " + Fixed(maxX - minX, 2) + " m, beam " +
+            Fixed(maxY - minY, 2) + " m, " +
+            Count(static_cast<long long>(points), "contour point", "contour points") + "\n";
+    return text;
 }
 
 } // namespace navorel

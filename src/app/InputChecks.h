@@ -5,6 +5,8 @@
 
 #include "state/RunHost.h"
 
+#include <string>
+
 namespace navorel {
 
 // Throws RunError for the first input that exceeds a capacity or cannot be used: the
@@ -12,6 +14,22 @@ namespace navorel {
 // and port file, a trial whose track file would be the trial itself, and every axis.
 // trials is the dialog's choice (or, when it was cancelled, the current trial list is
 // checked again).
+// Besides the refusals, what is likely wrong but can be meant is added to the run's
+// warnings (RunWarnings): a trial that reaches no station, data lines shorter than a
+// record, latitudes outside the UTM range, a missing chart feature file, time steps that go
+// backwards or repeat. With StrictChecks set every warning refuses the run.
 void CheckRunInputs(const FileChoice &trials);
+
+// Whether every warning refuses the run.
+extern bool StrictChecks;
+
+// Why the ship file at path cannot be used ("" when it is a regular file that can be
+// read): for the window, which checks it when it is chosen.
+std::string ShipFileProblem(const std::string &path);
+
+// A short summary of the study after the checks of CheckRunInputs: the axes with their
+// stations and lengths, the trials with their records, time span and extent, the extent
+// of all positions against the axes, the hull's length and beam.
+std::string StudySummaryText();
 
 } // namespace navorel

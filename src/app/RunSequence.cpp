@@ -1,6 +1,7 @@
 #include "app/RunSequence.h"
 
 #include "app/InputChecks.h"
+#include "app/ResultsManifest.h"
 #include "area/Collision.h"
 #include "area/PassageFiles.h"
 #include "area/PassageSweep.h"
@@ -79,6 +80,8 @@ std::uint8_t SetUpAxes(int *faults) {
     return State.AxisCount;
 }
 
+void ComputeAndWrite(RunHost &host);
+
 void ReportWriteFailures() {
     if (WriteFailures.Count == 0)
         return;
@@ -103,10 +106,13 @@ std::int16_t NorthOrientationFromText(const std::string &text) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)));
 }
 
-void StartClick(RunHost &host) {
-    RestoreBaseDir restore;
-    ResetRunRecords();
+namespace {
 
+// The steps of a START up to the input checks: the options, the configuration, the ship
+// file and the trial files chosen and checked. Nothing is written but the Results folder
+// that applying the options creates. Returns the trials chosen.
+FileChoice ChooseAndCheckInputs(RunHost &host) {
+    StartResultsManifest();
     host.ShowStatus("Reading data and creating necessary files...");
     host.RepaintStatus();
     State.BaseDir = CurrentDirectory();
@@ -133,6 +139,28 @@ void StartClick(RunHost &host) {
         throw RunError("No trial files were chosen.");
     CheckRunInputs(trials);
     CheckRunExtras();
+    for (const std::string &warning : RunWarnings())
+        host.ShowWarning(warning);
+    return trials;
+}
+
+} // namespace
+
+std::string CheckStudy(RunHost &host) {
+    RestoreBaseDir restore;
+    const FileChoice trials = ChooseAndCheckInputs(host);
+    if (trials.Confirmed)
+        State.TrialCount = static_cast<std::uint8_t>(trials.Files.size());
+    for (std::size_t k = 1; k <= State.TrialCount && k <= trials.Files.size(); ++k)
+        State.TrialList[k] = trials.Files[k - 1];
+    return StudySummaryText();
+}
+
+void StartClick(RunHost &host) {
+    RestoreBaseDir restore;
+    ResetRunRecords();
+
+    const FileChoice trials = ChooseAndCheckInputs(host);
     if (trials.Confirmed)
         State.TrialCount = static_cast<std::uint8_t>(trials.Files.size());
     host.RefreshMainWindow();
@@ -141,6 +169,31 @@ void StartClick(RunHost &host) {
         host.AddTrialName(NamePart(State.TrialList[k]));
     }
 
+    // Results is to hold this run's files only: those of the previous run that this run
+    // does not write again move aside before the first file is written.
+    const std::size_t warningsBefore = RunWarnings().size();
+    std::vector<std::string> trialPaths;
+    for (std::size_t k = 1; k <= State.TrialCount; ++k)
+        trialPaths.push_back(State.TrialList[k]);
+    SetAsideEarlierResults(RunResultFiles(trialPaths), StrictChecks);
+    for (std::size_t w = warningsBefore; w < RunWarnings().size(); ++w)
+        host.ShowWarning(RunWarnings()[w]);
+    try {
+        ComputeAndWrite(host);
+    } catch (...) {
+        // A run that ends part way still leaves the manifest of what it wrote.
+        WriteResultsManifest();
+        throw;
+    }
+    WriteResultsManifest();
+    ReturnToBaseDir();
+    host.ShowPlotter();
+    ReportWriteFailures();
+}
+
+namespace {
+
+void ComputeAndWrite(RunHost &host) {
     WriteTrialList();
     StartBoundaryFile();
     StartRunExtras();
@@ -211,9 +264,8 @@ void StartClick(RunHost &host) {
         host.ShowStatus(extras);
     ReadBoundaryFile();
     KeepCompletedRun(TrackFileNames());
-    ReturnToBaseDir();
-    host.ShowPlotter();
-    ReportWriteFailures();
 }
+
+} // namespace
 
 } // namespace navorel

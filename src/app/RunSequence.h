@@ -24,6 +24,11 @@ class ResultsWriteError : public RunError {
 // shown.
 void StartClick(RunHost &host);
 
+// The input checks of a START without the run: the options, the configuration, the ship
+// file and the trials chosen and checked, the warnings shown; then the study's summary
+// (StudySummaryText). Writes no file. A refusal is thrown as RunError.
+std::string CheckStudy(RunHost &host);
+
 // The north orientation text read as a whole integer (optional sign and digits within the
 // 32-bit range); its low 16 bits as a signed value, so 70000 gives 4464. Throws RunError
 // "'<text>' is not a valid integer value" for any other text.

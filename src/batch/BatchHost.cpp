@@ -49,6 +49,17 @@ void BatchHost::FlushPassage() {
 
 void BatchHost::ShowStatus(const std::string &text) {
     status_ = text;
+    // The window asks for its files here; the batch runner has them from its arguments.
+    if (StartsWith(text, "Choose file with ship's parameters")) {
+        Print("Ship file: " + (options_.Ship.empty() ? std::string("none (--ship FILE)")
+                                                     : AbsolutePath(options_.Ship)));
+        return;
+    }
+    if (StartsWith(text, "Choose files with simulation trials")) {
+        if (text.find("starboard") == std::string::npos)
+            Print("Trial files: " + std::to_string(options_.Trials.size()));
+        return;
+    }
     if (StartsWith(text, LinesPrefix)) {
         lastLines_ = text;
         return;
@@ -91,7 +102,11 @@ void BatchHost::ShowPassage(const std::string &text) {
 void BatchHost::RepaintPassage() {}
 
 void BatchHost::ApplyOptions() {
-    RadioGroup1Click(options_.ExtraFiles ? 0 : 1);
+    // A check writes nothing, not even the Results folder that the first group creates.
+    if (options_.Check)
+        State.RunOptions.SaveExtraFiles = options_.ExtraFiles;
+    else
+        RadioGroup1Click(options_.ExtraFiles ? 0 : 1);
     RadioGroup2Click(options_.HeadingFromCompass ? 1 : 0);
     RadioGroup3Click(options_.LatLonInput ? 1 : 0);
     RadioGroup4Click(options_.Collision ? 0 : 1);
@@ -128,6 +143,15 @@ void BatchHost::ShowAxis(double, double, double, double, double) {
 }
 
 void BatchHost::ShowPlotter() {}
+
+void BatchHost::ShowWarning(const std::string &text) {
+    FlushPassage();
+    if (lineOpen_ && progress_ != nullptr) {
+        std::fputs("\r\033[K", progress_);
+        lineOpen_ = false;
+    }
+    std::fprintf(stderr, "navorel-batch: warning: %s\n", text.c_str());
+}
 
 void BatchHost::Finish() {
     FlushPassage();

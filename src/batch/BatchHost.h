@@ -30,6 +30,10 @@ struct BatchOptions {
     std::string ReportFile;    // empty: no report
     ExtraOptionSettings Extra; // station statistics, tolerance bounds, grid headings
     bool Quiet = false;
+    bool Strict = false;             // every warning refuses the run
+    bool Check = false;              // the input checks and a summary only; nothing written
+    std::string ResultsDir;          // empty: Results in the study folder
+    std::string StudyDir;            // empty: the current directory
     std::vector<std::string> Trials; // empty: the trial dialog is cancelled
 };
 
@@ -51,6 +55,8 @@ class BatchHost : public RunHost {
     void ShowAxis(double startX, double stopX, double startY, double stopY,
                   double discretization) override;
     void ShowPlotter() override;
+    // On standard error, also with --quiet.
+    void ShowWarning(const std::string &text) override;
 
     // Ends the progress line on a terminal.
     void Finish();

@@ -1,16 +1,25 @@
 // navorel-batch: one run of the manoeuvring-area computation without windows, in the
 // current directory, writing the same Results files as a START with the same choices.
 
+#include "app/InputChecks.h"
+#include "app/ResultsManifest.h"
 #include "app/RunSequence.h"
 #include "batch/BatchHost.h"
 #include "batch/BatchOutput.h"
 #include "gis/GisFormat.h"
 #include "state/RunError.h"
 #include "state/Threads.h"
+#include "state/Variables_graph.h"
 #include "stats/RunExtras.h"
 
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -26,81 +35,57 @@ constexpr const char *Usage =
     "                     [--interval 1..100] [--gis FILE] [--utm-zone ZONE] [--quiet]\n"
     "                     [--station-stats] [--coverage P] [--confidence P]\n"
     "                     [--tolerance-lines] [--grid-headings] [--report FILE.pdf]\n"
-    "                     [--clearances] [--threads N] [--figure]\n"
+    "                     [--clearances] [--threads N] [--strict] [--check]\n"
+    "                     [--results DIR] [--study DIR] [--version] [--figure]\n"
     "                     [--extent study|axes|E1,N1,E2,N2] [--size WxH] [--dpi N]\n"
     "                     [TRIAL ...]\n";
 
-constexpr const char *Help =
-    "\n"
+constexpr const char *Description =
     "Computes the manoeuvring area swept by a ship's hull over a series of simulator\n"
     "trials, as the START button of the main window does, and writes the result files\n"
-    "into the folder Results of the current directory (created when missing).\n"
+    "into the folder Results of the study folder (created when missing), with the run's\n"
+    "manifest Results/run.json. Files that the previous run wrote and this run does not\n"
+    "write again are moved into Results/earlier/.\n"
     "\n"
-    "The current directory must hold the area configuration viewer_Rirar10.cfg and the\n"
-    "chart feature files it names.\n"
-    "\n"
-    "  --ship FILE              the ship's parameter file (waterline contour); without it\n"
-    "                           the run has no contour and is refused\n"
-    "  --extra-files yes|no     also write the passage contour files and the station\n"
-    "                           files (default no)\n"
-    "  --heading compass|positions\n"
-    "                           heading from a column of the trial file (default), or\n"
-    "                           from a starboard and a port antenna: name the starboard\n"
-    "                           files; each port file is found by replacing every S of\n"
-    "                           the name by P\n"
-    "  --coordinates utm|latlon positions as UTM easting and northing, or as latitude\n"
-    "                           and longitude (default latlon)\n"
-    "  --collision yes|no       the probability of reaching the fairway edge (default no)\n"
-    "  --north-orientation TEXT whole degrees added to every heading (default 0)\n"
-    "  --plot FILE              after the run, draw the plotter's picture into FILE:\n"
-    "                           .png, .svg or .pdf\n"
-    "  --zoom 1..10             zoom of the picture (default 1)\n"
-    "  --interval 1..100        draw every n-th time step of each passage (default 1)\n"
-    "  --figure                 draw the --plot picture as a figure for a report: the\n"
-    "                           study framed whole, legend, scale bar, north arrow, grid\n"
-    "                           labels, datum and zone, title and date\n"
-    "  --extent study|axes|E1,N1,E2,N2\n"
-    "                           what the figure frames: every track, axis and boundary\n"
-    "                           (default), the axes, or two corners in grid metres\n"
-    "  --size WxH               the figure's size: pixels for .png (default 904x602),\n"
-    "                           millimetres for .svg and .pdf (default 180x120)\n"
-    "  --dpi N                  the figure's resolution, 24 to 2400 dots per inch\n"
-    "                           (default 96, 300 for .pdf)\n"
-    "  --gis FILE               after the run, write the study for a GIS into FILE: a\n"
-    "                           GeoPackage (.gpkg) in the UTM grid, or GeoJSON (.geojson)\n"
-    "                           in longitude and latitude\n"
-    "  --utm-zone ZONE          the UTM zone of the grid, such as 33N or 33S: needed by\n"
-    "                           --gis with utm coordinates; latlon trials name it\n"
-    "  --station-stats          also write Results/station_statistics.csv: per station\n"
-    "                           of every axis its passages, means and standard\n"
-    "                           deviations, outermost extents, quantiles, tolerance\n"
-    "                           bounds and, with --collision yes, the edge and P(edge)\n"
-    "  --coverage P             proportion of passages that the tolerance bounds contain,\n"
-    "                           between 0 and 1 (default 0.95)\n"
-    "  --confidence P           confidence of the tolerance bounds, between 0 and 1\n"
-    "                           (default 0.95)\n"
-    "  --tolerance-lines        draw the tolerance bounds as a further pair of boundary\n"
-    "                           lines in the --plot picture and the --gis file\n"
-    "  --grid-headings          with latlon trials, turn every true heading by the\n"
-    "                           meridian convergence at its position into a grid heading\n"
-    "                           (the track files then show the grid heading)\n"
-    "  --report FILE.pdf        after the run, write its report into FILE.pdf and the run\n"
-    "                           manifest into FILE.json beside it\n"
-    "  --clearances             also write Results/clearances.csv (per passage and chart\n"
-    "                           feature the least distance of the hull, where and when)\n"
-    "                           and Results/clearance_summary.csv (per feature), and\n"
-    "                           write Results/station_statistics.csv with the fairway\n"
-    "                           edges on both sides and the swept widths in metres and\n"
-    "                           in beams\n"
-    "  --threads N              process the passages on at most N threads (default: the\n"
-    "                           environment variable NAVOREL_THREADS, else one per\n"
-    "                           processor); the results are the same for every N\n"
-    "  --quiet                  print no progress on standard error\n"
-    "  --help                   this text\n"
-    "  TRIAL ...                the trial files, passage 1 first\n"
-    "\n"
-    "Exit status: 0 after a completed run, 1 when the run ended with an error or was\n"
-    "refused (the message is printed on standard error), 2 for unusable arguments.\n";
+    "The study folder (the current directory, or --study DIR) must hold the area\n"
+    "configuration viewer_Rirar10.cfg and the chart feature files it names.\n";
+
+constexpr const char *Footer =
+    "Exit status: 0 after a completed run (or a --check without refusal), 1 when the run\n"
+    "ended with an error or was refused (the message is printed on standard error), 2 for\n"
+    "unusable arguments. Warnings are printed on standard error, also with --quiet.\n";
+
+// The usage line above in place of the parser's own, so that the help and every argument
+// error show the same one.
+// Each option's description is wrapped into lines that fit 100 columns beside the option
+// names.
+class UsageFormatter : public CLI::Formatter {
+  public:
+    static constexpr std::size_t DescriptionWidth = 68;
+
+    std::string make_usage(const CLI::App *, std::string) const override {
+        return std::string("\n") + Usage;
+    }
+
+    std::string make_option_desc(const CLI::Option *option) const override {
+        std::string wrapped, line;
+        std::size_t start = 0;
+        const std::string &text = option->get_description();
+        while (start < text.size()) {
+            std::size_t end = text.find(' ', start);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string word = text.substr(start, end - start);
+            if (!line.empty() && line.size() + 1 + word.size() > DescriptionWidth) {
+                wrapped += line + "\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+            start = end + 1;
+        }
+        return wrapped + line;
+    }
+};
 
 [[noreturn]] void UsageError(const std::string &message) {
     std::fprintf(stderr, "navorel-batch: %s\n%s", message.c_str(), Usage);
@@ -143,120 +128,316 @@ int Bounded(const std::string &option, const std::string &value, int low, int hi
     return n;
 }
 
-// The framing and size of a figure, checked as given.
-void FigureOption(const std::string &option, const std::string &value,
-                  navorel::FigureRequest &figure) {
-    std::string error;
-    if (option == "--extent" && !navorel::ParseFigureExtent(value, figure.Extent, error))
-        UsageError(error);
-    if (option == "--size" && !navorel::ParseFigureSize(value, figure.Width, figure.Height, error))
-        UsageError(error);
-    if (option == "--dpi")
-        figure.Dpi = Bounded(option, value, 24, 2400);
+std::string VersionText() {
+    std::string text = std::string("navorel-batch ") + NAVOREL_VERSION + "\nbuilt with ";
+#if defined(__clang__)
+    text += "clang " __clang_version__;
+#elif defined(__GNUC__)
+    text += "g++ " __VERSION__;
+#else
+    text += "an unnamed compiler";
+#endif
+    text += " on " __DATE__;
+    return text;
 }
 
+// The option name of a parser error about it ("--ship: 1 required TEXT missing").
+std::string OptionNamed(const std::string &what) {
+    const auto colon = what.find(':');
+    return colon == std::string::npos ? what : what.substr(0, colon);
+}
+
+// The values that need checking are taken as text and checked below, so that every
+// message says what the option takes.
+struct RawOptions {
+    std::string extraFiles, heading, coordinates, collision, zoom, interval, threads, gis, zone,
+        coverage, confidence, plot, extent, size, dpi;
+    bool plotGiven = false;
+};
+
 BatchOptions ParseArguments(int argc, char **argv) {
+    if (argc <= 1)
+        UsageError("no arguments: name at least the ship file and the trials, or --help");
     BatchOptions options;
-    std::string framing; // the last of --extent, --size and --dpi given
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            options.Trials.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(Usage, stdout);
-            std::fputs(Help, stdout);
-            std::exit(0);
-        }
-        if (arg == "--quiet" || arg == "-q") {
-            options.Quiet = true;
-            continue;
-        }
-        if (arg == "--figure") {
-            options.Figure.Figure = true;
-            continue;
-        }
-        if (arg == "--station-stats" || arg == "--tolerance-lines" || arg == "--grid-headings" ||
-            arg == "--clearances") {
-            options.Extra.StationStatistics |= arg == "--station-stats";
-            options.Extra.Clearances |= arg == "--clearances";
-            options.Extra.ToleranceLines |= arg == "--tolerance-lines";
-            options.Extra.GridHeadings |= arg == "--grid-headings";
-            continue;
-        }
-        std::string value;
-        const auto equals = arg.find('=');
-        if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-            arg.resize(equals);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            UsageError(arg + " needs a value");
-        }
-        if (arg == "--ship")
-            options.Ship = value;
-        else if (arg == "--extra-files")
-            options.ExtraFiles = YesNo(arg, value);
-        else if (arg == "--heading") {
-            if (value != "compass" && value != "positions")
-                UsageError("--heading takes compass or positions, not '" + value + "'");
-            options.HeadingFromCompass = value == "compass";
-        } else if (arg == "--coordinates") {
-            if (value != "utm" && value != "latlon")
-                UsageError("--coordinates takes utm or latlon, not '" + value + "'");
-            options.LatLonInput = value == "latlon";
-        } else if (arg == "--collision")
-            options.Collision = YesNo(arg, value);
-        else if (arg == "--north-orientation")
-            options.NorthOrientation = value;
-        else if (arg == "--plot") {
-            if (value.empty())
-                UsageError("--plot needs a file name");
-            options.PlotFile = value;
-        } else if (arg == "--zoom")
-            options.Zoom = Bounded(arg, value, 1, 10);
-        else if (arg == "--threads")
-            navorel::SetPassageThreads(Bounded(arg, value, 1, 1024));
-        else if (arg == "--interval")
-            options.Interval = Bounded(arg, value, 1, 100);
-        else if (arg == "--gis") {
-            if (navorel::GisFormatOf(value) == navorel::GisFormat::Unknown)
-                UsageError("--gis takes a .gpkg or .geojson file name, not '" + value + "'");
-            options.GisFile = value;
-        } else if (arg == "--utm-zone") {
-            if (!navorel::ParseUtmZone(value, options.Zone))
-                UsageError("--utm-zone takes a zone such as 33N or 33S, not '" + value + "'");
-        } else if (arg == "--coverage")
-            options.Extra.Coverage = Proportion(arg, value);
-        else if (arg == "--confidence")
-            options.Extra.Confidence = Proportion(arg, value);
-        else if (arg == "--report")
-            options.ReportFile = value;
-        else if (arg == "--extent" || arg == "--size" || arg == "--dpi") {
-            FigureOption(arg, value, options.Figure);
-            framing = arg;
-        } else
-            UsageError("unknown option " + arg);
+    RawOptions raw;
+    CLI::App app{Description, "navorel-batch"};
+    app.formatter(std::make_shared<UsageFormatter>());
+    app.footer(Footer);
+    app.allow_extras();
+    app.get_formatter()->column_width(30);
+    app.set_help_flag("-h,--help", "this text");
+    app.set_version_flag("--version", VersionText(), "the program's version and build");
+
+    const std::string study = "Study";
+    app.add_option("--ship", options.Ship,
+                   "the ship's parameter file (waterline contour); without it the run has "
+                   "no contour and is refused")
+        ->type_name("FILE")
+        ->group(study);
+    app.add_option("--study", options.StudyDir,
+                   "run in the study folder DIR, as if started there: the other file names "
+                   "are taken from it (default: the current directory)")
+        ->type_name("DIR")
+        ->group(study);
+    app.add_option("--results", options.ResultsDir,
+                   "write the result files into DIR, relative to the study folder, in place "
+                   "of Results")
+        ->type_name("DIR")
+        ->group(study);
+    app.add_option("TRIAL", options.Trials, "the trial files, passage 1 first")->group(study);
+
+    const std::string run = "The run";
+    app.add_option("--extra-files", raw.extraFiles,
+                   "also write the passage contour files and the station files (default no)")
+        ->type_name("yes|no")
+        ->group(run);
+    app.add_option("--heading", raw.heading,
+                   "heading from a column of the trial file (default), or from a starboard "
+                   "and a port antenna: name the starboard files; each port file is found by "
+                   "replacing every S of the name by P")
+        ->type_name("compass|positions")
+        ->group(run);
+    app.add_option("--coordinates", raw.coordinates,
+                   "positions as UTM easting and northing, or as latitude and longitude "
+                   "(default latlon)")
+        ->type_name("utm|latlon")
+        ->group(run);
+    app.add_option("--collision", raw.collision,
+                   "the probability of reaching the fairway edge (default no)")
+        ->type_name("yes|no")
+        ->group(run);
+    app.add_option("--north-orientation", options.NorthOrientation,
+                   "whole degrees added to every heading (default 0)")
+        ->type_name("TEXT")
+        ->group(run);
+    app.add_flag("--grid-headings", options.Extra.GridHeadings,
+                 "with latlon trials, turn every true heading by the meridian convergence at "
+                 "its position into a grid heading (the track files then show it)")
+        ->group(run);
+    app.add_flag("--station-stats", options.Extra.StationStatistics,
+                 "also write station_statistics.csv: per station of every axis its passages, "
+                 "means and standard deviations, outermost extents, quantiles, tolerance "
+                 "bounds and, with --collision yes, the edge and P(edge)")
+        ->group(run);
+    app.add_flag("--clearances", options.Extra.Clearances,
+                 "also write clearances.csv (per passage and chart feature the least distance "
+                 "of the hull, where and when) and clearance_summary.csv (per feature), and "
+                 "station_statistics.csv with the fairway edges on both sides and the swept "
+                 "widths in metres and in beams")
+        ->group(run);
+    app.add_option("--coverage", raw.coverage,
+                   "proportion of passages that the tolerance bounds contain, between 0 and "
+                   "1 (default 0.95)")
+        ->type_name("P")
+        ->group(run);
+    app.add_option("--confidence", raw.confidence,
+                   "confidence of the tolerance bounds, between 0 and 1 (default 0.95)")
+        ->type_name("P")
+        ->group(run);
+    app.add_option("--threads", raw.threads,
+                   "process the passages on at most N threads (default: the environment "
+                   "variable NAVOREL_THREADS, else one per processor); the results are the "
+                   "same for every N")
+        ->type_name("N")
+        ->group(run);
+
+    const std::string checks = "Checks";
+    app.add_flag("--strict", options.Strict, "refuse the run on any warning")->group(checks);
+    app.add_flag("--check", options.Check,
+                 "check the inputs and print a summary of the study; write nothing")
+        ->group(checks);
+
+    const std::string after = "After the run";
+    app.add_option("--plot", raw.plot, "draw the plotter's picture into FILE: .png, .svg or .pdf")
+        ->type_name("FILE")
+        ->group(after);
+    app.add_option("--zoom", raw.zoom, "zoom of the picture (default 1)")
+        ->type_name("1..10")
+        ->group(after);
+    app.add_option("--interval", raw.interval,
+                   "draw every n-th time step of each passage (default 1)")
+        ->type_name("1..100")
+        ->group(after);
+    app.add_flag("--figure", options.Figure.Figure,
+                 "draw the --plot picture as a figure for a report: the study framed whole, "
+                 "with legend, scale bar, north arrow, grid labels, datum and zone, title and "
+                 "date")
+        ->group(after);
+    app.add_option("--extent", raw.extent,
+                   "what the figure frames: every track, axis and boundary (default), the "
+                   "axes, or two corners in grid metres")
+        ->type_name("study|axes|E1,N1,E2,N2")
+        ->group(after);
+    app.add_option("--size", raw.size,
+                   "the figure's size: pixels for .png (default 904x602), millimetres for "
+                   ".svg and .pdf (default 180x120)")
+        ->type_name("WxH")
+        ->group(after);
+    app.add_option("--dpi", raw.dpi,
+                   "the figure's resolution, 24 to 2400 dots per inch (default 96, 300 for "
+                   ".pdf)")
+        ->type_name("N")
+        ->group(after);
+    app.add_option("--gis", raw.gis,
+                   "write the study for a GIS into FILE: a GeoPackage (.gpkg) in the UTM grid, "
+                   "or GeoJSON (.geojson) in longitude and latitude")
+        ->type_name("FILE")
+        ->group(after);
+    app.add_option("--utm-zone", raw.zone,
+                   "the UTM zone of the grid, such as 33N or 33S: needed by --gis with utm "
+                   "coordinates; latlon trials name it")
+        ->type_name("ZONE")
+        ->group(after);
+    app.add_flag("--tolerance-lines", options.Extra.ToleranceLines,
+                 "draw the tolerance bounds as a further pair of boundary lines in the --plot "
+                 "picture and the --gis file")
+        ->group(after);
+    app.add_option("--report", options.ReportFile,
+                   "write the run's report into FILE.pdf and the run manifest into FILE.json "
+                   "beside it")
+        ->type_name("FILE.pdf")
+        ->group(after);
+    app.add_flag("-q,--quiet", options.Quiet,
+                 "print no progress on standard error (warnings and errors still)")
+        ->group(after);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &e) {
+        std::exit(app.exit(e));
+    } catch (const CLI::CallForVersion &e) {
+        std::exit(app.exit(e));
+    } catch (const CLI::ArgumentMismatch &e) {
+        UsageError(OptionNamed(e.what()) + " needs a value");
+    } catch (const CLI::ParseError &e) {
+        UsageError(e.what());
     }
-    if (!framing.empty() && !options.Figure.Figure)
-        UsageError(framing + " applies to --plot with --figure");
+    for (const std::string &extra : app.remaining())
+        if (!extra.empty() && extra.front() == '-')
+            UsageError("unknown option " + extra.substr(0, extra.find('=')));
+        else
+            options.Trials.push_back(extra);
+
+    const auto given = [&app](const char *name) { return app.count(name) > 0; };
+    if (given("--extra-files"))
+        options.ExtraFiles = YesNo("--extra-files", raw.extraFiles);
+    if (given("--heading")) {
+        if (raw.heading != "compass" && raw.heading != "positions")
+            UsageError("--heading takes compass or positions, not '" + raw.heading + "'");
+        options.HeadingFromCompass = raw.heading == "compass";
+    }
+    if (given("--coordinates")) {
+        if (raw.coordinates != "utm" && raw.coordinates != "latlon")
+            UsageError("--coordinates takes utm or latlon, not '" + raw.coordinates + "'");
+        options.LatLonInput = raw.coordinates == "latlon";
+    }
+    if (given("--collision"))
+        options.Collision = YesNo("--collision", raw.collision);
+    if (given("--plot")) {
+        if (raw.plot.empty())
+            UsageError("--plot needs a file name");
+        options.PlotFile = raw.plot;
+    }
+    if (given("--zoom"))
+        options.Zoom = Bounded("--zoom", raw.zoom, 1, 10);
+    if (given("--interval"))
+        options.Interval = Bounded("--interval", raw.interval, 1, 100);
+    if (given("--threads"))
+        navorel::SetPassageThreads(Bounded("--threads", raw.threads, 1, 1024));
+    if (given("--gis")) {
+        if (navorel::GisFormatOf(raw.gis) == navorel::GisFormat::Unknown)
+            UsageError("--gis takes a .gpkg or .geojson file name, not '" + raw.gis + "'");
+        options.GisFile = raw.gis;
+    }
+    if (given("--utm-zone") && !navorel::ParseUtmZone(raw.zone, options.Zone))
+        UsageError("--utm-zone takes a zone such as 33N or 33S, not '" + raw.zone + "'");
+    if (given("--coverage"))
+        options.Extra.Coverage = Proportion("--coverage", raw.coverage);
+    if (given("--confidence"))
+        options.Extra.Confidence = Proportion("--confidence", raw.confidence);
+    // The framing and size of a figure, which the plain picture does not take.
+    std::string figureError;
+    if (given("--extent") &&
+        !navorel::ParseFigureExtent(raw.extent, options.Figure.Extent, figureError))
+        UsageError(figureError);
+    if (given("--size") && !navorel::ParseFigureSize(raw.size, options.Figure.Width,
+                                                     options.Figure.Height, figureError))
+        UsageError(figureError);
+    if (given("--dpi"))
+        options.Figure.Dpi = Bounded("--dpi", raw.dpi, 24, 2400);
+    for (const char *framing : {"--extent", "--size", "--dpi"})
+        if (given(framing) && !options.Figure.Figure)
+            UsageError(std::string(framing) + " applies to --plot with --figure");
     if (options.Figure.Figure && options.PlotFile.empty())
         UsageError("--figure needs --plot FILE");
     options.Figure.Zone = options.Zone;
+    if (given("--results") && options.ResultsDir.empty())
+        UsageError("--results needs a folder name");
+    if (given("--study") && options.StudyDir.empty())
+        UsageError("--study needs a folder name");
     return options;
+}
+
+// A refusal as the batch runner words it: the options in place of the dialogs.
+std::string BatchMessage(const std::string &message) {
+    std::string text = navorel::ErrorBoxText(message);
+    if (text.rfind("No ship file was chosen", 0) == 0)
+        text += " Name the ship file with --ship FILE.";
+    return text;
+}
+
+// --check: the input checks and the study's summary on standard output; nothing written.
+int CheckOnly(const BatchOptions &options) {
+    // The clearances are checked for their computation as a run checks them.
+    if (options.Extra.Clearances) {
+        std::string loadError;
+        const navorel::BatchOutputFunctions *output = navorel::LoadBatchOutput(loadError);
+        if (output == nullptr) {
+            std::fprintf(stderr, "navorel-batch: %s\n", loadError.c_str());
+            return 1;
+        }
+        navorel::SetClearanceComputation(output->RunClearances);
+    }
+    navorel::BatchHost host(options, options.Quiet ? nullptr : stderr, false);
+    try {
+        const std::string summary = navorel::CheckStudy(host);
+        host.Finish();
+        std::fputs(summary.c_str(), stdout);
+        const std::size_t warnings = navorel::RunWarnings().size();
+        std::printf("%s\n", warnings == 0 ? "No warnings."
+                                          : (std::to_string(warnings) +
+                                             (warnings == 1 ? " warning." : " warnings."))
+                                                .c_str());
+    } catch (const navorel::RunError &e) {
+        host.Finish();
+        std::fprintf(stderr, "navorel-batch: %s\n", BatchMessage(e.what()).c_str());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     const BatchOptions options = ParseArguments(argc, argv);
+    // The study folder is the working directory of the run: every file named is taken
+    // from it.
+    if (!options.StudyDir.empty() && ::chdir(options.StudyDir.c_str()) != 0) {
+        std::fprintf(stderr, "navorel-batch: --study %s: %s\n", options.StudyDir.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    // An option that cannot apply to the trials refuses the run rather than being passed
+    // over.
+    if (options.Extra.GridHeadings && !options.LatLonInput) {
+        std::fprintf(stderr, "navorel-batch: --grid-headings applies to latitude and longitude "
+                             "trials only (--coordinates latlon), not to UTM coordinates.\n");
+        return 1;
+    }
+    navorel::ResultsFolder = options.ResultsDir;
+    navorel::StrictChecks = options.Strict;
+    if (options.Check)
+        return CheckOnly(options);
     // The output code is loaded before the run, so that a run whose picture, report or
     // GIS file cannot be written is refused before anything is computed.
     const navorel::BatchOutputFunctions *output = nullptr;
@@ -282,6 +463,13 @@ int main(int argc, char **argv) {
     if (options.Extra.Clearances)
         navorel::SetClearanceComputation(output->RunClearances);
 
+    // The files written after the run belong to it, in the result folder too.
+    for (const std::string &file : {options.PlotFile, options.GisFile, options.ReportFile})
+        if (!file.empty())
+            navorel::PlanRunOutput(navorel::AbsolutePath(file));
+    if (!options.ReportFile.empty())
+        navorel::PlanRunOutput(navorel::AbsolutePath(navorel::ManifestPathFor(options.ReportFile)));
+
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     navorel::BatchHost host(options, options.Quiet ? nullptr : stderr, terminal);
     int status = 0;
@@ -292,10 +480,10 @@ int main(int argc, char **argv) {
         plotterShown = true;
     } catch (const navorel::ResultsWriteError &e) {
         // The run completed and showed its plot; some result files are missing.
-        failure = navorel::ErrorBoxText(e.what());
+        failure = BatchMessage(e.what());
         plotterShown = true;
     } catch (const navorel::RunError &e) {
-        failure = navorel::ErrorBoxText(e.what());
+        failure = BatchMessage(e.what());
     } catch (const std::bad_alloc &) {
         failure = navorel::OutOfMemoryMessage;
     } catch (const std::exception &e) {
@@ -306,6 +494,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "navorel-batch: %s\n", failure.c_str());
         status = 1;
     }
+    if (plotterShown && !options.Quiet)
+        std::fprintf(stderr, "Results: %s\n", navorel::ResultsDir().c_str());
     if (plotterShown && !options.PlotFile.empty()) {
         const bool drawn =
             options.Figure.Figure
@@ -338,5 +528,9 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "Report: %s\n", options.ReportFile.c_str());
         }
     }
+    // The manifest again, now with the files written after the computation.
+    if (plotterShown &&
+        (!options.PlotFile.empty() || !options.GisFile.empty() || !options.ReportFile.empty()))
+        navorel::WriteResultsManifest();
     return status;
 }

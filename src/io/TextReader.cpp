@@ -217,16 +217,24 @@ bool ParseRealToken(std::string_view token, Extended &value) {
            ConvertExtended(token.data(), token.size(), value);
 }
 
-bool TextReader::Open(const std::string &path) {
+bool TextReader::Open(const std::string &path, bool regularOnly) {
     Close();
     readError_ = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A file that must be regular is opened without waiting, so that a FIFO without a
+    // writer does not hold the run, and read only when it is a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
     if (fd < 0) {
         readError_ = true;
         return false;
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regularOnly && !regular) {
+        ::close(fd);
+        readError_ = true;
+        return false;
+    }
+    if (regular && info.st_size > 0)
         data_.reserve(static_cast<std::size_t>(info.st_size));
     bool ok = true;
     char chunk[65536];
@@ -353,6 +361,22 @@ void TextReader::SkipLine() {
 long TextReader::Line() const {
     const std::size_t end = std::min(pos_, data_.size());
     return 1 + static_cast<long>(std::count(data_.data(), data_.data() + end, '\n'));
+}
+
+int LeadingNumbers(std::string_view line, int most) {
+    int numbers = 0;
+    std::size_t pos = 0;
+    while (numbers < most) {
+        while (pos < line.size() && static_cast<unsigned char>(line[pos]) <= 32)
+            ++pos;
+        const std::size_t start = pos;
+        while (pos < line.size() && static_cast<unsigned char>(line[pos]) > 32)
+            ++pos;
+        if (pos == start || pos - start > 64 || !IsRealSyntax(line.data() + start, pos - start))
+            break;
+        ++numbers;
+    }
+    return numbers;
 }
 
 } // namespace navorel

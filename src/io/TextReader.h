@@ -17,6 +17,8 @@
 //  - Skipping a line discards everything up to and including the next LF (a lone CR does
 //    not end a line).
 //  - A file that cannot be opened records a read error, and so does every read from it.
+//    A file opened as regular only is not read when it is not a regular file (a folder, a
+//    FIFO, a device): it is never waited on.
 //  - Each reader keeps its own pending read error; asking for it clears it.
 // A reader never throws and never reads past its data.
 
@@ -40,12 +42,15 @@ class TextReader {
     static constexpr int EndOfFile = 26;
 
     TextReader() = default;
-    explicit TextReader(const std::string &path) { Open(path); }
+    explicit TextReader(const std::string &path, bool regularOnly = false) {
+        Open(path, regularOnly);
+    }
 
     // Opens a file for reading (the whole file is read at once), dropping the previous
     // file and its pending error. On failure the reader is empty and a read error is
-    // pending. Returns whether the file was opened.
-    bool Open(const std::string &path);
+    // pending. Returns whether the file was opened. With regularOnly a path that is not a
+    // regular file fails as well, without waiting for a FIFO's writer.
+    bool Open(const std::string &path, bool regularOnly = false);
     void Close();
     bool IsOpen() const { return open_; }
 
@@ -74,6 +79,10 @@ class TextReader {
     // Number of the line (from 1) holding the next unread character, for messages.
     long Line() const;
 
+    // The file's characters up to its end mark, for the input checks that look at whole
+    // lines.
+    const std::string &Data() const { return data_; }
+
   private:
     // The body of ReadDouble and ReadExtended: the next real token converted by convert.
     template <typename Real> Real ReadReal(bool (*convert)(const char *, std::size_t, Real &));
@@ -84,5 +93,9 @@ class TextReader {
     bool readError_ = false;
     bool lastFromToken_ = false;
 };
+
+// The numbers at the start of a line: how many of its tokens, from the first, are real
+// tokens as the reader takes them, counting at most most of them.
+int LeadingNumbers(std::string_view line, int most);
 
 } // namespace navorel

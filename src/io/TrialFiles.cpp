@@ -109,6 +109,31 @@ long long CountRecords(TextReader &file, const FileColumns &columns) {
     return records;
 }
 
+// The data lines of a file's text: those that begin with a number, and how many of them
+// hold fewer numbers than a record of the layout reads.
+TrialLines ScanLines(const std::string &data, int numbers) {
+    TrialLines lines;
+    lines.Numbers = numbers;
+    long line = 0;
+    for (std::size_t pos = 0; pos < data.size();) {
+        ++line;
+        const std::size_t lf = data.find('\n', pos);
+        const std::size_t end = lf == std::string::npos ? data.size() : lf;
+        const int found = LeadingNumbers(std::string_view(data).substr(pos, end - pos), numbers);
+        if (found > 0) {
+            ++lines.DataLines;
+            if (found < numbers) {
+                if (lines.ShortLines++ == 0)
+                    lines.FirstShortLine = line;
+            } else {
+                ++lines.FullLines;
+            }
+        }
+        pos = end + 1;
+    }
+    return lines;
+}
+
 // Positions and heading of the record from the numbers read.
 void FormTrackRecord(bool compass, bool latLon, TCurrentTrack &t) {
     std::uint8_t zone = 0;
@@ -257,21 +282,85 @@ void WriteTrialList() {
         return;
 }
 
-TrialScan ScanTrial(const std::string &trialPath) {
+TrialScan ScanTrial(const std::string &trialPath, PositionTest reaches, const void *context) {
     TrialScan scan;
     const bool compass = State.RunOptions.HeadingFromCompass;
+    const bool latLon = State.RunOptions.LatLonInput;
     TCurrentTrack scratch{};
-    const TrialColumns columns = ColumnsOf(compass, State.RunOptions.LatLonInput, scratch);
+    const TrialColumns columns = ColumnsOf(compass, latLon, scratch);
 
     TextReader trial;
     scan.Opened = trial.Open(trialPath);
-    scan.Records = CountRecords(trial, columns.starboard);
+    scan.Lines = ScanLines(trial.Data(), columns.starboard.count);
+    bool first = true;
+    double previousTime = 0;
+    while (ReadFileRecord(trial, columns.starboard)) {
+        ++scan.Records;
+        const long line = trial.Line() - 1;
+        double x = 0, y = 0;
+        Extended easting = 0, northing = 0;
+        bool grid = !latLon;
+        if (latLon) {
+            const Extended lat = compass
+                                     ? static_cast<Extended>(scratch.StarboardLatDeg)
+                                     : scratch.StarboardLatDeg + scratch.StarboardLatMin / 60.0L;
+            const Extended lon = compass
+                                     ? static_cast<Extended>(scratch.StarboardLonDeg)
+                                     : scratch.StarboardLonDeg + scratch.StarboardLonMin / 60.0L;
+            x = static_cast<double>(lat);
+            y = static_cast<double>(lon);
+            if (!(lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180)) {
+                if (scan.OutOfRange++ == 0) {
+                    scan.FirstOutOfRangeLine = line;
+                    scan.OutOfRangeLat = x;
+                    scan.OutOfRangeLon = y;
+                }
+            } else {
+                if (!(lat >= -80 && lat <= 84) && scan.OutsideUtmBand++ == 0)
+                    scan.FirstOutsideUtmLine = line;
+                std::uint8_t zone = 0;
+                char letter = 0;
+                LatLonToUTM(WGS84, lat, lon, northing, easting, zone, letter);
+                grid = true;
+            }
+        } else {
+            easting = scratch.Easting;
+            northing = scratch.Northing;
+            x = static_cast<double>(easting);
+            y = static_cast<double>(northing);
+        }
+        if (first) {
+            scan.FirstX = x;
+            scan.FirstY = y;
+            scan.FirstTime = scratch.Time;
+        } else if (!(scratch.Time > previousTime) && scan.TimeSteps++ == 0) {
+            scan.FirstTimeStepLine = line;
+        }
+        previousTime = scratch.Time;
+        scan.LastTime = scratch.Time;
+        first = false;
+        if (grid) {
+            const double e = static_cast<double>(easting), n = static_cast<double>(northing);
+            if (!scan.GridKnown) {
+                scan.MinEasting = scan.MaxEasting = e;
+                scan.MinNorthing = scan.MaxNorthing = n;
+            }
+            scan.GridKnown = true;
+            scan.MinEasting = std::min(scan.MinEasting, e);
+            scan.MaxEasting = std::max(scan.MaxEasting, e);
+            scan.MinNorthing = std::min(scan.MinNorthing, n);
+            scan.MaxNorthing = std::max(scan.MaxNorthing, n);
+            if (!scan.ReachesStation && reaches != nullptr && reaches(easting, northing, context))
+                scan.ReachesStation = true;
+        }
+    }
     const std::string trackPath = TrackFileName(trialPath);
     scan.TrackIsTrialFile = SameFile(trialPath, trackPath);
     if (!compass) {
         const std::string portPath = PortFileName(trialPath);
         TextReader port;
         scan.PortOpened = port.Open(portPath);
+        scan.PortLines = ScanLines(port.Data(), columns.port.count);
         scan.PortRecords = CountRecords(port, columns.port);
         scan.TrackIsPortFile = SameFile(portPath, trackPath);
     }

@@ -2,6 +2,8 @@
 // Trial files (one passage each, in four layouts), the trial list "nazwy.txt" and the
 // per-trial track files in Results.
 
+#include "state/Variables_graph.h"
+
 #include <string>
 #include <vector>
 
@@ -37,6 +39,15 @@ void CloseTrial();
 // Writes "nazwy.txt" and creates every track file with its header line.
 void WriteTrialList();
 
+// The data lines of one file of a trial: lines that begin with a number.
+struct TrialLines {
+    int Numbers = 0;          // the numbers of a record of the layout in this file
+    long long DataLines = 0;  // lines that begin with a number
+    long long ShortLines = 0; // of them, lines holding fewer numbers than Numbers
+    long FirstShortLine = 0;  // the first such line (0: none)
+    long long FullLines = 0;  // lines holding Numbers numbers or more
+};
+
 // What a trial file holds under the reading rules, found without writing anything: for
 // the input checks before the run writes its first file.
 struct TrialScan {
@@ -46,7 +57,31 @@ struct TrialScan {
     long long PortRecords = 0;     // records of the port file (two positions)
     bool TrackIsTrialFile = false; // the track file path is the trial file's own path
     bool TrackIsPortFile = false;  // with two positions: it is the port file's path
+    TrialLines Lines;              // of the trial (starboard) file
+    TrialLines PortLines;          // of the port file (two positions)
+    // The positions of the records as read (latitude and longitude in degrees, or easting
+    // and northing), the first and the range; the grid positions of the records that have
+    // one (every record with UTM, those within the geographic range with latitudes and
+    // longitudes).
+    double FirstX = 0, FirstY = 0;
+    double FirstTime = 0, LastTime = 0;
+    long long OutOfRange = 0;     // latitude beyond ±90° or longitude beyond ±180°
+    long FirstOutOfRangeLine = 0; // its line
+    double OutOfRangeLat = 0, OutOfRangeLon = 0;
+    long long OutsideUtmBand = 0; // latitude outside -80° .. 84°
+    long FirstOutsideUtmLine = 0;
+    long long TimeSteps = 0; // records whose time is not after the previous one's
+    long FirstTimeStepLine = 0;
+    bool GridKnown = false; // at least one record has a grid position
+    double MinEasting = 0, MaxEasting = 0, MinNorthing = 0, MaxNorthing = 0;
+    bool ReachesStation = false; // a grid position satisfied the reach test
 };
-TrialScan ScanTrial(const std::string &trialPath);
+
+// The reach test of the input checks: whether a record at this grid position can reach a
+// station of an axis. Called for every record with a grid position; may be empty.
+using PositionTest = bool (*)(Extended easting, Extended northing, const void *context);
+
+TrialScan ScanTrial(const std::string &trialPath, PositionTest reaches = nullptr,
+                    const void *context = nullptr);
 
 } // namespace navorel

@@ -245,6 +245,16 @@ void WriteOptionsAndCounts(PageWriter &page) {
         page.SetTop(optionsBottom);
 }
 
+// What the input checks found likely wrong but let pass, as the run's manifest has it.
+void WriteWarnings(PageWriter &page) {
+    const std::vector<std::string> &warnings = RunWarnings();
+    if (warnings.empty())
+        return;
+    page.Heading(QStringLiteral("Warnings"));
+    for (const std::string &warning : warnings)
+        page.Paragraph(QString::fromStdString(warning));
+}
+
 void WriteToleranceNote(PageWriter &page) {
     page.Heading(QStringLiteral("Tolerance bounds"));
     QString factors;
@@ -689,12 +699,6 @@ void WriteAxisWidths(PageWriter &page, QPainter &painter, std::uint8_t axis) {
 
 } // namespace
 
-std::string ManifestPathFor(const std::string &reportPath) {
-    if (EndsWithIgnoringCase(reportPath, ".pdf"))
-        return reportPath.substr(0, reportPath.size() - 4) + ".json";
-    return reportPath + ".json";
-}
-
 bool WriteStudyReport(const std::string &path, const ReportSettings &settings, std::string &error) {
     if (State.BaseDir.empty()) {
         error = "no run has completed: there is nothing to report";
@@ -730,6 +734,7 @@ bool WriteStudyReport(const std::string &path, const ReportSettings &settings, s
         if (CompletedRun().Clearances)
             WriteClearanceSummary(page);
         WriteOptionsAndCounts(page);
+        WriteWarnings(page);
         WriteToleranceNote(page);
         WriteInputs(page, StudyInputs());
         WritePlotPage(page, painter, settings);

@@ -5,6 +5,8 @@
 // chart of the extents along its stations and the table of its station statistics. The
 // run manifest (JSON) goes beside it.
 
+#include "app/ResultsManifest.h"
+
 #include <string>
 
 namespace navorel {
@@ -13,10 +15,6 @@ struct ReportSettings {
     // The plot is framed by the whole study, whatever the window shows.
     int Interval = 1; // every n-th time step of each passage in the plot
 };
-
-// The manifest's path for a report: the report's name with ".json" in place of ".pdf"
-// (or added, for another name).
-std::string ManifestPathFor(const std::string &reportPath);
 
 // Writes the report of the run state into path and the manifest beside it. Needs an
 // application object (for the fonts). Returns false with the reason in error; a report

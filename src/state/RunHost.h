@@ -32,6 +32,9 @@ class RunHost {
     virtual void ShowAxis(double startX, double stopX, double startY, double stopY,
                           double discretization) = 0; // Edit3..Edit7
     virtual void ShowPlotter() = 0;
+    // A warning of the input checks or of the result folder: likely wrong, but it can be
+    // meant, so the run goes on.
+    virtual void ShowWarning(const std::string &text) { (void)text; }
 };
 
 } // namespace navorel

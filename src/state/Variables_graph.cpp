@@ -9,7 +9,17 @@ namespace navorel {
 
 RunState State;
 
-std::string ResultsDir() { return State.BaseDir + "/Results/"; }
+std::string ResultsFolder;
+
+std::string ResultsDir() {
+    if (ResultsFolder.empty())
+        return State.BaseDir + "/Results/";
+    std::string dir =
+        ResultsFolder.front() == '/' ? ResultsFolder : State.BaseDir + "/" + ResultsFolder;
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir + "/";
+}
 
 void AdviseFilledRange(const void *begin, const void *end) {
 #ifdef MADV_HUGEPAGE

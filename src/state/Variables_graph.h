@@ -181,8 +181,12 @@ struct RunState {
 // The one run state of the process.
 extern RunState State;
 
-// BaseDir + "/Results/": the folder of every result file.
+// The folder of every result file, ending in "/": BaseDir + "/Results/", or the folder
+// chosen in ResultsFolder (relative to BaseDir unless it starts with "/").
 std::string ResultsDir();
+
+// The result folder chosen for the runs of the process; empty: "Results".
+extern std::string ResultsFolder;
 
 // Asks for the pages of [begin, end), which a run is about to write in full, to be mapped
 // in huge pages where the system offers them on request: far fewer page faults while the

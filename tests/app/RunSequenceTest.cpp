@@ -151,14 +151,15 @@ TEST_F(RunSequence, CancelledShipDialogReadsTheSameShipAgain) {
     EXPECT_EQ(study.Results(), first);
 }
 
-TEST_F(RunSequence, ZeroAxesLeavesTheBoundaryHeaderAloneAndShowsThePlotter) {
+// A configuration without axes gives nothing to measure: the run is refused before it
+// writes anything, and the plotter is not shown.
+TEST_F(RunSequence, ZeroAxesAreRefusedBeforeAnythingIsWritten) {
     study.Write("viewer_Rirar10.cfg", Configuration("0", {}));
     ChooseTrials({"run1.txt"});
-    ASSERT_EQ(Run(), "");
-    EXPECT_EQ(study.Read("Results/pasy.txt"),
-              "xmax ymax xmax ymax xave yave xave yave x95% y95% x95% y95%\r\n");
-    EXPECT_EQ(host.PlotterShown, 1);
-    EXPECT_EQ(State.BoundaryRowCount, 0);
+    EXPECT_EQ(Run(), "viewer_Rirar10.cfg, line 9: 0 axes, at least 1: the run measures the area "
+                     "along the axes");
+    EXPECT_FALSE(study.Exists("Results/pasy.txt"));
+    EXPECT_EQ(host.PlotterShown, 0);
 }
 
 // Three axes over four passages, the collision option on: a passage with no record, one

@@ -25,13 +25,13 @@ constexpr int Steps = 25;
 double StepEasting(int r) { return 62 + 30 * r; }
 
 // A plot window 904 m wide from (0, 0): at zoom 1 one pixel is one metre and the view is
-// centred on easting 452. One axis far west of the track, so that neither its line nor
-// its boundaries come near the hulls; a box ship 10 m long, 4 m wide, heading east along
-// northing 300 for 25 time steps.
+// centred on easting 452. One axis 260 m north of the track that only the first hull
+// reaches past its end, so that neither its line nor most of its boundaries come near the
+// hulls; a box ship 10 m long, 4 m wide, heading east along northing 300 for 25 time steps.
 void WritePictureStudy(StudyFolder &study) {
     study.Write("viewer_Rirar10.cfg",
                 "Picture study\r\n\r\n\r\n\r\n0 904 0 window\r\n\r\n\r\n\r\n"
-                "1 axis\r\n\r\n10 40 300 300 10\r\n\r\n\r\n\r\n\r\n\r\n0\r\n");
+                "1 axis\r\n\r\n62 90 560 560 10\r\n\r\n\r\n\r\n\r\n\r\n0\r\n");
     study.Write("ship.txt", "box ship\r\nx y\r\n-5 -2\r\n5 -2\r\n5 2\r\n-5 2\r\n-5 -2\r\n");
     std::string trial = "Time Heading Easting Northing\r\n";
     for (int r = 1; r <= Steps; ++r)

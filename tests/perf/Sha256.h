@@ -1,11 +1,10 @@
 #pragma once
-// SHA-256 (FIPS 180-4) of a byte string, as 64 lower-case hexadecimal digits.
+// The digest of the run manifest, for the pinned digests of the result files.
 
-#include <string>
-#include <string_view>
+#include "io/Sha256.h"
 
 namespace navorel::testing {
 
-std::string Sha256Hex(std::string_view data);
+using navorel::Sha256Hex;
 
 } // namespace navorel::testing

@@ -5,8 +5,10 @@
 //
 // Inputs beyond a capacity of the run state or unusable for a run (11 or 266 axes, 21
 // trials, 4001 records, a one-point ship, a zero discretization, a zero-length axis, a
-// missing or short port file, a trial inside Results) are refused before anything is
-// written. tests/app/InputChecksTest.cpp holds every capacity at the limit and one beyond.
+// missing or short port file, a trial inside Results, a missing configuration or one
+// without axes, a trial of no whole record, a missing fairway edge with the collision
+// probability) are refused before anything is written. tests/app/InputChecksTest.cpp holds every
+// capacity at the limit and one beyond.
 
 #include "BatchProcess.h"
 #include "StudyFolder.h"
@@ -93,10 +95,6 @@ std::string Garbage(std::size_t size) {
     return bytes;
 }
 
-std::size_t LineCount(const std::string &text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 struct Case {
     const char *name;
     std::function<void(StudyFolder &)> spoil;
@@ -114,14 +112,15 @@ struct Case {
 const char *const TrackHeader = "Time[s] Hdg[deg] E[m] N[m]\r\n";
 
 const Case Cases[] = {
+    // A folder without its area configuration is not a study: no axes to measure along.
     {"missing configuration",
-     [](StudyFolder &s) { std::filesystem::remove(s / "viewer_Rirar10.cfg"); }, 0, "",
-     [](const StudyFolder &s, const Files &) {
-         // No axes: the boundary file is its header alone.
-         EXPECT_EQ(LineCount(s.Read("Results/pasy.txt")), 1u);
-     }},
+     [](StudyFolder &s) { std::filesystem::remove(s / "viewer_Rirar10.cfg"); }, 1,
+     "{dir}/viewer_Rirar10.cfg: not found; run in the study folder"},
+    // A chart feature that is only drawn can be missing on purpose: a warning, even with
+    // --quiet, and the results as before.
     {"missing file of a feature that is only drawn",
-     [](StudyFolder &s) { std::filesystem::remove(s / "chart/buoys.txt"); }, 0, "",
+     [](StudyFolder &s) { std::filesystem::remove(s / "chart/buoys.txt"); }, 0,
+     "warning: viewer_Rirar10.cfg: chart feature 2 {dir}/chart/buoys.txt: not found",
      [](const StudyFolder &s, const Files &good) { EXPECT_EQ(s.Results(), good); }},
     {"decimal commas in the configuration",
      [](StudyFolder &s) {
@@ -133,19 +132,13 @@ const Case Cases[] = {
          s.Write("ship.txt", Replaced(Replaced(Ship, " ", ",0 "), "\r", ",0\r"));
      },
      1, "{dir}/ship.txt: 0 contour points, at least 2"},
+    // Every line of the trial would be passed over: no line holds a whole record.
     {"decimal commas in a trial",
      [](StudyFolder &s) { s.Write("Trials/t1.txt", Replaced(s.Read("Trials/t1.txt"), ".", ",")); },
-     0, "",
-     [](const StudyFolder &s, const Files &) {
-         // Every line of the trial is passed over: a passage without records.
-         EXPECT_EQ(s.Read("Results/t1.txt"), TrackHeader);
-         EXPECT_GT(LineCount(s.Read("Results/t2.txt")), 30u);
-     }},
+     1, "{dir}/Trials/t1.txt: no data line holds the 4 numbers of a record"},
     {"binary garbage as the configuration",
-     [](StudyFolder &s) { s.Write("viewer_Rirar10.cfg", Garbage(3000)); }, 0, "",
-     [](const StudyFolder &s, const Files &) {
-         EXPECT_EQ(LineCount(s.Read("Results/pasy.txt")), 1u);
-     }},
+     [](StudyFolder &s) { s.Write("viewer_Rirar10.cfg", Garbage(3000)); }, 1,
+     "viewer_Rirar10.cfg, line "},
     {"binary garbage as the ship file", [](StudyFolder &s) { s.Write("ship.txt", Garbage(3000)); },
      1, "{dir}/ship.txt: 0 contour points, at least 2"},
     {"binary garbage as a trial", [](StudyFolder &s) { s.Write("Trials/t2.txt", Garbage(3000)); },
@@ -158,13 +151,10 @@ const Case Cases[] = {
              s.Write(name, Replaced(s.Read(name), " ", nul));
      },
      0, "", [](const StudyFolder &s, const Files &good) { EXPECT_EQ(s.Results(), good); }},
+    // A lone CR ends no line: the first line skipped is the whole file, which leaves no axis.
     {"CR-only line ends in the configuration",
      [](StudyFolder &s) { s.Write("viewer_Rirar10.cfg", Replaced(Configuration, "\r\n", "\r")); },
-     0, "",
-     [](const StudyFolder &s, const Files &) {
-         // A lone CR ends no line: the first line skipped is the whole file.
-         EXPECT_EQ(LineCount(s.Read("Results/pasy.txt")), 1u);
-     }},
+     1, "viewer_Rirar10.cfg, line 1: 0 axes, at least 1"},
     {"CR-only line ends in the ship file",
      [](StudyFolder &s) { s.Write("ship.txt", Replaced(Ship, "\r\n", "\r")); }, 1,
      "{dir}/ship.txt: 0 contour points, at least 2"},
@@ -174,13 +164,11 @@ const Case Cases[] = {
      },
      0, "",
      [](const StudyFolder &s, const Files &) { EXPECT_EQ(s.Read("Results/t1.txt"), TrackHeader); }},
+    // The probability of collision cannot be had without the fairway edge.
     {"missing file of the fairway edge",
-     [](StudyFolder &s) { std::filesystem::remove(s / "chart/edge.txt"); }, 0, "",
-     [](const StudyFolder &s, const Files &good) {
-         // The edge has no points: nothing to sample, and the rest of the run as before.
-         EXPECT_EQ(s.Read("Results/l_s.txt"), "");
-         EXPECT_EQ(s.Read("Results/pasy.txt"), good.at("pasy.txt"));
-     }},
+     [](StudyFolder &s) { std::filesystem::remove(s / "chart/edge.txt"); }, 1,
+     "viewer_Rirar10.cfg: chart feature 1 {dir}/chart/edge.txt: not found; the probability of "
+     "collision needs this fairway edge"},
     {"a one-point ship", [](StudyFolder &s) { s.Write("ship.txt", "ship\r\nx y\r\n-12 -3\r\n"); },
      1, "{dir}/ship.txt: 1 contour point, at least 2"},
     {"a zero discretization",
@@ -238,10 +226,7 @@ const Case Cases[] = {
          s.Write("viewer_Rirar10.cfg", Replaced(Configuration, "\r\n2\r\n\r\n0 200",
                                                 "\r\n" + std::string(39, '0') + "2\r\n\r\n0 200"));
      },
-     0, "",
-     [](const StudyFolder &s, const Files &) {
-         EXPECT_EQ(LineCount(s.Read("Results/pasy.txt")), 1u);
-     }},
+     1, "viewer_Rirar10.cfg, line 9: 0 axes, at least 1"},
     {"a trial that is a folder",
      [](StudyFolder &s) {
          std::filesystem::remove(s / "Trials/t2.txt");

@@ -198,8 +198,9 @@ inline std::string BatchArguments(const StudyShape &shape, const Options &o,
     arguments += o.twoPositions ? " --heading positions" : " --heading compass";
     arguments += o.latLon ? " --coordinates latlon" : " --coordinates utm";
     arguments += o.collision ? " --collision yes" : " --collision no";
+    // Grid headings apply to geographic trials only; the batch runner refuses them with UTM.
     if (o.statistics)
-        arguments += " --station-stats --grid-headings";
+        arguments += o.latLon ? " --station-stats --grid-headings" : " --station-stats";
     arguments += " --north-orientation " + north;
     for (int t = 1; t <= shape.trials; ++t)
         arguments += " " + TrialPath(o.twoPositions, o.latLon, t);

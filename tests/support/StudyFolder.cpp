@@ -66,8 +66,10 @@ std::map<std::string, std::string> StudyFolder::Results() const {
     std::error_code ec;
     if (!fs::is_directory(results, ec))
         return files;
+    // The run manifest holds the time of the run and the study's folder: its tests look
+    // at it on its own.
     for (const auto &entry : fs::directory_iterator(results))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file() && entry.path().filename() != "run.json")
             files[entry.path().filename().string()] =
                 Read("Results/" + entry.path().filename().string());
     return files;

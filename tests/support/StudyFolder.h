@@ -24,7 +24,8 @@ class StudyFolder {
     void Enter();
     void Leave();
 
-    // Contents of a file ("" when missing) and of every file under Results.
+    // Contents of a file ("" when missing) and of every file under Results but the run
+    // manifest run.json.
     std::string Read(const std::string &name) const;
     bool Exists(const std::string &name) const;
     std::map<std::string, std::string> Results() const;

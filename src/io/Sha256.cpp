@@ -1,9 +1,9 @@
-#include "Sha256.h"
+#include "io/Sha256.h"
 
 #include <array>
 #include <cstdint>
 
-namespace navorel::testing {
+namespace navorel {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::string Sha256Hex(std::string_view data) {
     return hex;
 }
 
-} // namespace navorel::testing
+} // namespace navorel

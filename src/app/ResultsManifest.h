@@ -1,0 +1,80 @@
+#pragma once
+// The manifest of one run: its warnings, the files it writes into the result folder and its
+// manifest "run.json" there. The manifest names every input with its size and SHA-256,
+// the options, the counts, the warnings and every result file the run wrote with its
+// digest, so that a folder of results can be told apart from another run's and checked
+// against its inputs later. Before a run writes its first file, the files of the previous
+// run's manifest that this run does not write again move into "earlier/" of the result
+// folder: the folder then holds one run's files, and nothing is lost.
+
+#include <string>
+#include <vector>
+
+namespace navorel {
+
+inline constexpr const char *RunManifestName = "run.json";
+inline constexpr const char *EarlierResultsFolder = "earlier";
+
+struct StudyFile {
+    std::string Role; // "area configuration", "chart feature 2", "ship contour", "trial 1", ...
+    std::string Path; // full path
+    bool Found = false;
+    long long Bytes = 0;
+    std::string Sha256; // lower-case hexadecimal; empty when the file could not be read
+};
+
+// Size and SHA-256 of one file.
+StudyFile DescribeFile(const std::string &role, const std::string &path);
+
+// The files the last run read: the area configuration, the chart feature files, the ship
+// file and the trial files (with two antennas their port files too), in that order.
+std::vector<StudyFile> StudyInputs();
+
+// The warnings of the run in progress (or of the last run), in the order met.
+const std::vector<std::string> &RunWarnings();
+void AddRunWarning(const std::string &text);
+
+// Starts the record of a run: no warnings, no files.
+void StartResultsManifest();
+
+// The files, full paths in the result folder, that a run of the chosen trials writes under
+// the options set: the trial list, the contour, the boundaries, the track files and the
+// files of the options (passage contours, station files, collision files, station
+// statistics); without the track files when withTrackFiles is false.
+std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
+                                        bool withTrackFiles = true);
+
+// A further file that the runs write after their computation (a picture, a report), full
+// path; counted as one of a run's files when it lies in the result folder. Kept for every
+// later run of the process.
+void PlanRunOutput(const std::string &path);
+
+// A file written after the last run completed (a picture or report saved from the
+// plotter): when it lies in the result folder it joins that run's files and the manifest
+// is written again, so that the next run sets it aside with the others.
+void AddWrittenResult(const std::string &path);
+
+// Moves the files that the result folder's manifest lists and that are not among planned
+// (nor planned by PlanRunOutput) into its "earlier" folder, replacing files of the same
+// name there. A file whose digest differs from the manifest's was changed after that run:
+// it moves as well and is named in a warning; with strict set such a warning is thrown as
+// RunError before anything moves. Without a manifest nothing moves. Returns the number of
+// files moved.
+int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict = false);
+
+// The number of files the last run moved into "earlier".
+int MovedToEarlier();
+
+// The manifest of the last run as JSON text. reportName is the report's file name (empty
+// for the result folder's own manifest).
+std::string RunManifestText(const std::string &reportName = std::string());
+
+// The manifest's path for a report: the report's name with ".json" in place of ".pdf"
+// (or added, for another name).
+std::string ManifestPathFor(const std::string &reportPath);
+
+// Writes the manifest into the result folder; the run's files are those planned that the
+// run wrote. Returns false when it could not be written.
+bool WriteResultsManifest();
+
+} // namespace navorel
