@@ -91,30 +91,27 @@ bool WritePdfFile(const std::string &path, const QPageSize &page, int resolution
     return true;
 }
 
-bool WritePng(const std::string &path, const PlotSettings &settings, std::string &error) {
-    QImage image(settings.Width, settings.Height, QImage::Format_RGB32);
+bool WritePng(const std::string &path, QSize size, const PictureDrawing &draw, std::string &error) {
+    QImage image(size, QImage::Format_RGB32);
     {
         QPainter painter(&image);
-        DrawPlot(painter, settings);
+        draw(painter);
     }
     return SavePng(path, image, error);
 }
 
-Drawing PlotDrawing(const PlotSettings &settings) {
-    return [&settings](QPainter &painter, const QRect &) { DrawPlot(painter, settings); };
-}
-
-bool WriteSvg(const std::string &path, const PlotSettings &settings, std::string &error) {
-    return WriteSvgFile(path, QSize(settings.Width, settings.Height), 0,
-                        QStringLiteral("Navorel plot"), PlotDrawing(settings), error);
+bool WriteSvg(const std::string &path, QSize size, const PictureDrawing &draw, std::string &error) {
+    return WriteSvgFile(
+        path, size, 0, QStringLiteral("Navorel plot"),
+        [&draw](QPainter &painter, const QRect &) { draw(painter); }, error);
 }
 
 // One pixel of the plot is one point of the page.
-bool WritePdf(const std::string &path, const PlotSettings &settings, std::string &error) {
-    return WritePdfFile(path,
-                        QPageSize(QSizeF(settings.Width, settings.Height), QPageSize::Point,
-                                  QString(), QPageSize::ExactMatch),
-                        72, QStringLiteral("Navorel plot"), PlotDrawing(settings), error);
+bool WritePdf(const std::string &path, QSize size, const PictureDrawing &draw, std::string &error) {
+    return WritePdfFile(
+        path, QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch), 72,
+        QStringLiteral("Navorel plot"),
+        [&draw](QPainter &painter, const QRect &) { draw(painter); }, error);
 }
 
 constexpr double MmPerInch = 25.4;
@@ -221,21 +218,28 @@ PictureFormat PictureFormatOf(const std::string &path) {
     return PictureFormat::Unknown;
 }
 
-bool WritePlotPicture(const std::string &path, const PlotSettings &settings, std::string &error) {
-    PlotSettings labelled = settings;
-    labelled.DrawLabels = true;
+bool WritePicture(const std::string &path, QSize size, const PictureDrawing &draw,
+                  std::string &error) {
     switch (PictureFormatOf(path)) {
     case PictureFormat::Png:
-        return WritePng(path, labelled, error);
+        return WritePng(path, size, draw, error);
     case PictureFormat::Svg:
-        return WriteSvg(path, labelled, error);
+        return WriteSvg(path, size, draw, error);
     case PictureFormat::Pdf:
-        return WritePdf(path, labelled, error);
+        return WritePdf(path, size, draw, error);
     case PictureFormat::Unknown:
         break;
     }
     error = "cannot tell the picture format of " + path + ": name a .png, .svg or .pdf file";
     return false;
+}
+
+bool WritePlotPicture(const std::string &path, const PlotSettings &settings, std::string &error) {
+    PlotSettings labelled = settings;
+    labelled.DrawLabels = true;
+    return WritePicture(
+        path, QSize(settings.Width, settings.Height),
+        [&labelled](QPainter &painter) { DrawPlot(painter, labelled); }, error);
 }
 
 bool RenderPlotFile(const std::string &path, int zoom, int interval, std::string &error) {
