@@ -2,11 +2,19 @@
 // of 257 points, 10 axes of boundary rows) into an image of the plotter's size, at every
 // time step: the whole plot at zoom 1 and at zoom 10, and a bare QPainter loop that draws
 // the same contour polylines and nothing else, for comparison.
+//
+// And the window's step as the plotter window takes it with the contours drawn off its
+// thread (PlotLayerCache): the picture of a view one pan step (or one zoom level) away from
+// the last, drawn on the window thread with the images of the contours and boundaries laid
+// in. Cold: no images there yet; warm: the finished images of the view before, moved or
+// scaled to the new view. LayerImages is the time until the images of a view are complete,
+// on the drawing thread, while the window stays free.
 
 #include "PerfStudy.h"
 
 #include "app/RunSequence.h"
 #include "plotter/PlotDrawing.h"
+#include "plotter/PlotLayerCache.h"
 #include "plotter/PlotView.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
@@ -18,9 +26,11 @@
 #include <QPoint>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -114,6 +124,72 @@ void DrawPolylinesOnly(benchmark::State &state) {
     }
 }
 
+// The window's redraw of a view with the contours and boundaries from the cache: the
+// grid, the chart and the axes drawn, the images of the two laid in.
+void DrawWindowPicture(QImage &image, PlotLayerCache &cache, const TViewWindow &window, int zoom) {
+    PlotSettings settings;
+    settings.Zoom = zoom;
+    settings.Interval = 1;
+    const std::function<void(QPainter &, const PlotView &)> contours =
+        [&cache](QPainter &painter, const PlotView &view) {
+            cache.Request(view, 1);
+            cache.DrawInto(painter, view, 1);
+        };
+    const std::function<void(QPainter &, const PlotView &)> boundaries =
+        [&cache](QPainter &painter, const PlotView &view) {
+            cache.DrawBoundariesInto(painter, view);
+        };
+    settings.Contours = &contours;
+    settings.Boundaries = &boundaries;
+    TViewWindow &state = State.ViewWindow;
+    const TViewWindow saved = state;
+    state = window;
+    QPainter painter(&image);
+    DrawPlot(painter, settings);
+    painter.end();
+    state = saved;
+}
+
+enum class Step { Pan, Zoom };
+
+// One window step from the configured view at zoom (panned one click east, or one level
+// in), with (warm) or without (cold) the finished image of the view before it.
+void WindowStep(benchmark::State &state, Step step, int zoom, bool warm) {
+    QImage image(PlotterClientWidth, PlotterClientHeight, QImage::Format_RGB32);
+    const TViewWindow before = State.ViewWindow;
+    TViewWindow after = before;
+    int afterZoom = zoom;
+    if (step == Step::Pan)
+        LeftRightClick(after, PanRestPosition + 1, zoom);
+    else
+        afterZoom = std::min(zoom + 1, MaxZoom);
+    PlotLayerCache cache;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cache.Invalidate();
+        if (warm) {
+            cache.Request(MakePlotView(before, zoom, PlotterClientWidth, PlotterClientHeight), 1);
+            cache.WaitIdle();
+        }
+        state.ResumeTiming();
+        DrawWindowPicture(image, cache, after, afterZoom);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    cache.Invalidate();
+}
+
+// The images of a view made whole on the drawing thread.
+void LayerImages(benchmark::State &state, int zoom) {
+    PlotLayerCache cache;
+    const PlotView view =
+        MakePlotView(State.ViewWindow, zoom, PlotterClientWidth, PlotterClientHeight);
+    for (auto _ : state) {
+        cache.Invalidate();
+        cache.Request(view, 1);
+        cache.WaitIdle();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -130,6 +206,24 @@ int main(int argc, char **argv) {
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("DrawPolylinesOnly/zoom:1", DrawPolylinesOnly)
         ->Unit(benchmark::kMillisecond);
+    for (const int zoom : {1, 10})
+        for (const bool warm : {false, true})
+            for (const Step step : {Step::Pan, Step::Zoom}) {
+                const std::string name =
+                    std::string("WindowStep/") + (step == Step::Pan ? "pan" : "zoom") +
+                    "/zoom:" + std::to_string(zoom) + (warm ? "/warm" : "/cold");
+                // A few steps: each warm one waits for the images of the view before.
+                benchmark::RegisterBenchmark(
+                    name.c_str(), [=](benchmark::State &s) { WindowStep(s, step, zoom, warm); })
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(warm ? 5 : 20);
+            }
+    for (const int zoom : {1, 10})
+        benchmark::RegisterBenchmark(("LayerImages/zoom:" + std::to_string(zoom)).c_str(),
+                                     [=](benchmark::State &s) { LayerImages(s, zoom); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -2,6 +2,7 @@
 // The window operations of a run without windows: the choices come from the command
 // line, progress goes to standard error.
 
+#include "batch/PlotOutput.h"
 #include "gis/UtmZone.h"
 #include "state/ExtraOptions.h"
 #include "state/RunHost.h"
@@ -23,6 +24,7 @@ struct BatchOptions {
     std::string PlotFile;
     int Zoom = 1;
     int Interval = 1;
+    FigureRequest Figure;      // --figure, --extent, --size, --dpi
     std::string GisFile;       // empty: no GIS file
     UtmZone Zone;              // the grid's zone as given, for --gis with UTM trials
     std::string ReportFile;    // empty: no report

@@ -15,9 +15,9 @@ bool ExportRunGis(const std::string &path, const UtmZone &given, UtmZone &zone,
     return ResolveRunZone(given, zone, error) && ExportGis(path, zone, error);
 }
 
-constexpr BatchOutputFunctions Functions{BatchOutputVersion, CanRenderPlot,   RenderPlot,
-                                         CanWriteReport,     WriteReportFile, ExportRunGis,
-                                         RunClearances};
+constexpr BatchOutputFunctions Functions{BatchOutputVersion, CanRenderPlot,  RenderPlot,
+                                         RenderFigure,       CanWriteReport, WriteReportFile,
+                                         ExportRunGis,       RunClearances};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 // module uses the run state of the program that loads it: the program exports its symbols
 // and holds the whole core, and the module holds only the output code.
 
+#include "batch/PlotOutput.h"
 #include "gis/UtmZone.h"
 
 #include <string>
@@ -14,13 +15,15 @@
 namespace navorel {
 
 // Changes whenever the table below or what its functions expect changes.
-inline constexpr int BatchOutputVersion = 2;
+inline constexpr int BatchOutputVersion = 3;
 
 struct BatchOutputFunctions {
     int Version; // BatchOutputVersion of the build that made the table
     // PlotOutput.h
     bool (*CanRenderPlot)(const std::string &path, std::string &error);
     bool (*RenderPlot)(const std::string &path, int zoom, int interval, std::string &error);
+    bool (*RenderFigure)(const std::string &path, const FigureRequest &request, int interval,
+                         std::string &error);
     // report/ReportOutput.h
     bool (*CanWriteReport)(const std::string &path, std::string &error);
     bool (*WriteReportFile)(const std::string &path, std::string &error);

@@ -13,4 +13,8 @@ bool RenderPlot(const std::string &path, int, int, std::string &error) {
     return CanRenderPlot(path, error);
 }
 
+bool RenderFigure(const std::string &path, const FigureRequest &, int, std::string &error) {
+    return CanRenderPlot(path, error);
+}
+
 } // namespace navorel

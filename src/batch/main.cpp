@@ -36,7 +36,9 @@ constexpr const char *Usage =
     "                     [--station-stats] [--coverage P] [--confidence P]\n"
     "                     [--tolerance-lines] [--grid-headings] [--report FILE.pdf]\n"
     "                     [--clearances] [--threads N] [--strict] [--check]\n"
-    "                     [--results DIR] [--study DIR] [--version] [TRIAL ...]\n";
+    "                     [--results DIR] [--study DIR] [--version] [--figure]\n"
+    "                     [--extent study|axes|E1,N1,E2,N2] [--size WxH] [--dpi N]\n"
+    "                     [TRIAL ...]\n";
 
 constexpr const char *Description =
     "Computes the manoeuvring area swept by a ship's hull over a series of simulator\n"
@@ -149,7 +151,7 @@ std::string OptionNamed(const std::string &what) {
 // message says what the option takes.
 struct RawOptions {
     std::string extraFiles, heading, coordinates, collision, zoom, interval, threads, gis, zone,
-        coverage, confidence, plot;
+        coverage, confidence, plot, extent, size, dpi;
     bool plotGiven = false;
 };
 
@@ -256,6 +258,26 @@ BatchOptions ParseArguments(int argc, char **argv) {
                    "draw every n-th time step of each passage (default 1)")
         ->type_name("1..100")
         ->group(after);
+    app.add_flag("--figure", options.Figure.Figure,
+                 "draw the --plot picture as a figure for a report: the study framed whole, "
+                 "with legend, scale bar, north arrow, grid labels, datum and zone, title and "
+                 "date")
+        ->group(after);
+    app.add_option("--extent", raw.extent,
+                   "what the figure frames: every track, axis and boundary (default), the "
+                   "axes, or two corners in grid metres")
+        ->type_name("study|axes|E1,N1,E2,N2")
+        ->group(after);
+    app.add_option("--size", raw.size,
+                   "the figure's size: pixels for .png (default 904x602), millimetres for "
+                   ".svg and .pdf (default 180x120)")
+        ->type_name("WxH")
+        ->group(after);
+    app.add_option("--dpi", raw.dpi,
+                   "the figure's resolution, 24 to 2400 dots per inch (default 96, 300 for "
+                   ".pdf)")
+        ->type_name("N")
+        ->group(after);
     app.add_option("--gis", raw.gis,
                    "write the study for a GIS into FILE: a GeoPackage (.gpkg) in the UTM grid, "
                    "or GeoJSON (.geojson) in longitude and latitude")
@@ -333,6 +355,22 @@ BatchOptions ParseArguments(int argc, char **argv) {
         options.Extra.Coverage = Proportion("--coverage", raw.coverage);
     if (given("--confidence"))
         options.Extra.Confidence = Proportion("--confidence", raw.confidence);
+    // The framing and size of a figure, which the plain picture does not take.
+    std::string figureError;
+    if (given("--extent") &&
+        !navorel::ParseFigureExtent(raw.extent, options.Figure.Extent, figureError))
+        UsageError(figureError);
+    if (given("--size") && !navorel::ParseFigureSize(raw.size, options.Figure.Width,
+                                                     options.Figure.Height, figureError))
+        UsageError(figureError);
+    if (given("--dpi"))
+        options.Figure.Dpi = Bounded("--dpi", raw.dpi, 24, 2400);
+    for (const char *framing : {"--extent", "--size", "--dpi"})
+        if (given(framing) && !options.Figure.Figure)
+            UsageError(std::string(framing) + " applies to --plot with --figure");
+    if (options.Figure.Figure && options.PlotFile.empty())
+        UsageError("--figure needs --plot FILE");
+    options.Figure.Zone = options.Zone;
     if (given("--results") && options.ResultsDir.empty())
         UsageError("--results needs a folder name");
     if (given("--study") && options.StudyDir.empty())
@@ -459,7 +497,12 @@ int main(int argc, char **argv) {
     if (plotterShown && !options.Quiet)
         std::fprintf(stderr, "Results: %s\n", navorel::ResultsDir().c_str());
     if (plotterShown && !options.PlotFile.empty()) {
-        if (!output->RenderPlot(options.PlotFile, options.Zoom, options.Interval, plotError)) {
+        const bool drawn =
+            options.Figure.Figure
+                ? output->RenderFigure(options.PlotFile, options.Figure, options.Interval,
+                                       plotError)
+                : output->RenderPlot(options.PlotFile, options.Zoom, options.Interval, plotError);
+        if (!drawn) {
             std::fprintf(stderr, "navorel-batch: %s\n", plotError.c_str());
             status = 1;
         } else if (!options.Quiet) {

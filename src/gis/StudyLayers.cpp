@@ -88,13 +88,10 @@ void AddToleranceLines(GisLayer &boundaries, std::uint8_t axis, bool firstIsRigh
     flush();
 }
 
-// The six boundary lines of every axis from the rows of "pasy.txt": per row the right and
-// the left point of the outermost, the mean and the two-standard-deviation boundaries.
-bool AddBoundaries(std::vector<GisLayer> &layers, std::string &error) {
-    GisLayer boundaries = Layer("boundaries", GisGeometryKind::LineString,
-                                {{"axis", GisFieldType::Integer},
-                                 {"kind", GisFieldType::Text},
-                                 {"side", GisFieldType::Text}});
+} // namespace
+
+bool ReadBoundaryRows(std::vector<std::array<TPoint, 6>> &rows, std::string &error) {
+    rows.clear();
     const std::string path = BoundaryFilePath();
     TextReader file;
     if (!file.Open(path)) {
@@ -102,7 +99,6 @@ bool AddBoundaries(std::vector<GisLayer> &layers, std::string &error) {
         return false;
     }
     file.SkipLine();
-    std::vector<std::array<TPoint, 6>> rows;
     while (!file.AtEnd()) {
         std::array<TPoint, 6> row{};
         bool complete = true;
@@ -128,6 +124,22 @@ bool AddBoundaries(std::vector<GisLayer> &layers, std::string &error) {
                 " readable rows where the run reported " + std::to_string(expected) + " stations";
         return false;
     }
+    return true;
+}
+
+namespace {
+
+// The six boundary lines of every axis from the rows of "pasy.txt": per row the right and
+// the left point of the outermost, the mean and the two-standard-deviation boundaries.
+bool AddBoundaries(std::vector<GisLayer> &layers, std::string &error) {
+    GisLayer boundaries = Layer("boundaries", GisGeometryKind::LineString,
+                                {{"axis", GisFieldType::Integer},
+                                 {"kind", GisFieldType::Text},
+                                 {"side", GisFieldType::Text}});
+    std::vector<std::array<TPoint, 6>> rows;
+    if (!ReadBoundaryRows(rows, error))
+        return false;
+    const std::size_t axes = std::min<std::size_t>(State.AxisCount, MaxAxes);
 
     static const char *const Kinds[3] = {"outermost", "mean", "two_sd"};
     std::size_t first = 0;

@@ -5,6 +5,7 @@
 
 #include "gis/SweptArea.h"
 
+#include <array>
 #include <string>
 #include <variant>
 #include <vector>
@@ -66,5 +67,11 @@ struct GisLayer {
 // Reads the boundary file and the track files of the completed run; returns false with a
 // message naming the file that could not be read, or when no run has completed.
 bool StudyLayers(const SweptAreas &areas, std::vector<GisLayer> &layers, std::string &error);
+
+// The rows of the boundary file of the completed run, each with its six points as the file
+// orders them: the outermost, the mean and the two-standard-deviation boundary, each a
+// pair of the first-side and the second-side point. False with a message naming the file
+// when it cannot be read or its readable rows are not the stations the run reported.
+bool ReadBoundaryRows(std::vector<std::array<TPoint, 6>> &rows, std::string &error);
 
 } // namespace navorel

@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace navorel {
 
@@ -30,11 +32,6 @@ const QColor Type5Brown{216, 140, 76};
 const QColor AxisSilver{192, 192, 192};
 const QColor BoundaryRed{255, 0, 0};
 const QColor ToleranceGreen{0, 255, 0};
-
-// Passages 1 to 4 have colours of their own; the fifth and all later ones share the last.
-const std::array<QColor, 5> PassageColours{QColor(255, 255, 0), QColor(255, 170, 0),
-                                           QColor(170, 255, 85), QColor(255, 42, 212),
-                                           QColor(255, 112, 0)};
 
 // The grid: 201 lines each way, 100 m apart, from 10 km before the plot window's
 // south-west corner.
@@ -53,6 +50,39 @@ QPoint ToPixel(const PlotView &view, const TPoint &point) {
 void DrawLine(QPainter &painter, const PlotView &view, const TPoint &from, const TPoint &to) {
     painter.drawLine(ToPixel(view, from), ToPixel(view, to));
 }
+
+} // namespace
+
+// Whether the segment from a to b crosses the view's box in metres (Liang and Barsky's
+// clipping of the segment's parameter range against the four edges).
+bool SegmentShown(const PlotView &view, const TPoint &a, const TPoint &b) {
+    if (!view.Usable || !std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
+        !std::isfinite(b.y))
+        return false;
+    const double west = view.Left, east = ToGridX(view, view.Width);
+    const double south = view.Bottom, north = ToGridY(view, 0);
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - west, east - a.x, a.y - south, north - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+namespace {
 
 void DrawGrid(QPainter &painter, const PlotView &view, const TViewWindow &window) {
     painter.setPen(QPen(GridGrey, 1, Qt::SolidLine));
@@ -78,7 +108,18 @@ TPoint Type1Point(const TPoint &relative) {
 
 // Every feature draws over its own run of points in FeaturePoints, which follows the run
 // of the feature before it.
-void DrawFeatures(QPainter &painter, const PlotView &view) {
+} // namespace
+
+void DrawChartFeatures(QPainter &painter, const PlotView &view, const LayerLook &look,
+                       std::array<bool, 6> *shown) {
+    const auto note = [&](int type, bool visible) {
+        if (shown != nullptr && visible)
+            (*shown)[static_cast<std::size_t>(type)] = true;
+    };
+    const auto noteSegment = [&](int type, const TPoint &a, const TPoint &b) {
+        if (shown != nullptr && !(*shown)[static_cast<std::size_t>(type)])
+            note(type, SegmentShown(view, a, b));
+    };
     std::size_t first = 1;
     for (std::size_t f = 1; f <= State.FeatureCount; ++f) {
         const TFeature &feature = State.FeatureTable[f];
@@ -88,32 +129,39 @@ void DrawFeatures(QPainter &painter, const PlotView &view) {
             std::min<std::size_t>(first + feature.PointCount, MaxFeaturePoints + 1) - 1;
         switch (feature.TypeCode) {
         case 1:
-            painter.setPen(QPen(Type1White, 1, Qt::SolidLine));
-            for (std::size_t i = first; i < last; ++i)
-                DrawLine(painter, view, Type1Point(State.FeaturePoints[i]),
-                         Type1Point(State.FeaturePoints[i + 1]));
+            painter.setPen(QPen(Type1White, look.LineWidth, Qt::SolidLine));
+            for (std::size_t i = first; i < last; ++i) {
+                const TPoint a = Type1Point(State.FeaturePoints[i]);
+                const TPoint b = Type1Point(State.FeaturePoints[i + 1]);
+                DrawLine(painter, view, a, b);
+                noteSegment(1, a, b);
+            }
             break;
         case 2:
         case 5:
-            painter.setPen(feature.TypeCode == 2 ? QPen(Type2Aqua, 1, Qt::DotLine)
-                                                 : QPen(Type5Brown, 1, Qt::SolidLine));
-            for (std::size_t i = first; i < last; ++i)
+            painter.setPen(feature.TypeCode == 2 ? QPen(Type2Aqua, look.LineWidth, Qt::DotLine)
+                                                 : QPen(Type5Brown, look.LineWidth, Qt::SolidLine));
+            for (std::size_t i = first; i < last; ++i) {
                 DrawLine(painter, view, State.FeaturePoints[i], State.FeaturePoints[i + 1]);
+                noteSegment(feature.TypeCode, State.FeaturePoints[i], State.FeaturePoints[i + 1]);
+            }
             break;
         case 3:
-            painter.setPen(QPen(Type3Red, 1, Qt::SolidLine));
+            painter.setPen(QPen(Type3Red, look.LineWidth, Qt::SolidLine));
             painter.setBrush(QBrush(Type3Red, Qt::SolidPattern));
             for (std::size_t i = first; i <= last; ++i) {
                 const QPoint p = ToPixel(view, State.FeaturePoints[i]);
-                DrawSquareMarker(painter, p.x(), p.y());
+                DrawSquareMarker(painter, p.x(), p.y(), look.MarkerHalf);
+                note(3, SegmentShown(view, State.FeaturePoints[i], State.FeaturePoints[i]));
             }
             break;
         case 4:
-            painter.setPen(QPen(Type4Lime, 1, Qt::SolidLine));
+            painter.setPen(QPen(Type4Lime, look.LineWidth, Qt::SolidLine));
             painter.setBrush(QBrush(Type4Lime, Qt::SolidPattern));
             for (std::size_t i = first; i <= last; ++i) {
                 const QPoint p = ToPixel(view, State.FeaturePoints[i]);
-                DrawTriangleMarker(painter, p.x(), p.y());
+                DrawTriangleMarker(painter, p.x(), p.y(), look.MarkerHalf);
+                note(4, SegmentShown(view, State.FeaturePoints[i], State.FeaturePoints[i]));
             }
             break;
         default:
@@ -123,12 +171,17 @@ void DrawFeatures(QPainter &painter, const PlotView &view) {
     }
 }
 
-void DrawAxes(QPainter &painter, const PlotView &view) {
-    painter.setPen(QPen(AxisSilver, 1, Qt::SolidLine));
+bool DrawAxisLines(QPainter &painter, const PlotView &view, const LayerLook &look) {
+    painter.setPen(QPen(AxisSilver, look.LineWidth, Qt::SolidLine));
     painter.setBrush(QBrush(AxisSilver, Qt::SolidPattern));
     const std::size_t axes = std::min<std::size_t>(State.AxisCount, MaxAxisLines);
-    for (std::size_t k = 1; k <= axes; ++k)
-        DrawLine(painter, view, State.AxisLines[k].AxisStart, State.AxisLines[k].AxisStop);
+    bool shown = false;
+    for (std::size_t k = 1; k <= axes; ++k) {
+        const TAxisLine &line = State.AxisLines[k];
+        DrawLine(painter, view, line.AxisStart, line.AxisStop);
+        shown = shown || SegmentShown(view, line.AxisStart, line.AxisStop);
+    }
+    return shown;
 }
 
 // One open polyline through the placed hull contour of every drawn time step. A polyline
@@ -136,41 +189,69 @@ void DrawAxes(QPainter &painter, const PlotView &view) {
 // paints nothing and is not drawn. Its pixel box follows from its box in metres, since
 // the pixel column grows with the easting and the row falls with the northing; so only
 // the polylines that are drawn are transformed point by point.
-void DrawPassages(QPainter &painter, const PlotView &view, int interval) {
+bool DrawPassageContour(QPainter &painter, const PlotView &view, int interval, std::size_t passage,
+                        const std::atomic<bool> *stop) {
     std::array<QPoint, MaxDensePoints> polyline;
+    const std::size_t step = static_cast<std::size_t>(std::clamp(interval, 1, 100));
+    const std::size_t points = std::min<std::size_t>(State.HullCount, MaxDensePoints);
+    const std::size_t i = passage;
+    constexpr int reach = 2; // pixels a 1-pixel pen may paint beyond its points
+    painter.setPen(QPen(PassageColour(i), 1, Qt::SolidLine));
+    bool drawn = false;
+    const std::size_t records = std::min<std::size_t>(State.RecordCount[i], MaxRecords);
+    for (std::size_t r = 1, n = 0; r <= records; r += step, ++n) {
+        if (stop != nullptr && n % 64 == 0 && stop->load(std::memory_order_relaxed))
+            return drawn;
+        if (points > 0) {
+            double west = State.PositionHistory[1][r][i].x, east = west;
+            double south = State.PositionHistory[1][r][i].y, north = south;
+            bool finite = true;
+            for (std::size_t k = 1; k <= points; ++k) {
+                const TPoint &p = State.PositionHistory[k][r][i];
+                finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+                west = std::min(west, p.x);
+                east = std::max(east, p.x);
+                south = std::min(south, p.y);
+                north = std::max(north, p.y);
+            }
+            if (finite &&
+                (ToPixelX(view, east) < -reach || ToPixelX(view, west) > view.Width + reach ||
+                 ToPixelY(view, south) < -reach || ToPixelY(view, north) > view.Height + reach))
+                continue;
+        }
+        for (std::size_t k = 1; k <= points; ++k)
+            polyline[k - 1] = ToPixel(view, State.PositionHistory[k][r][i]);
+        painter.drawPolyline(polyline.data(), static_cast<int>(points));
+        drawn = drawn || points > 0;
+    }
+    return drawn;
+}
+
+void DrawPassageContours(QPainter &painter, const PlotView &view, int interval,
+                         std::vector<bool> *drawn) {
+    const std::size_t passages = std::min<std::size_t>(State.TrialCount, MaxPassages);
+    if (drawn != nullptr)
+        drawn->assign(passages + 1, false);
+    for (std::size_t i = 1; i <= passages; ++i) {
+        const bool any = DrawPassageContour(painter, view, interval, i);
+        if (drawn != nullptr)
+            (*drawn)[i] = any;
+    }
+}
+
+std::size_t ContourPointsToDraw(int interval) {
     const std::size_t step = static_cast<std::size_t>(std::clamp(interval, 1, 100));
     const std::size_t passages = std::min<std::size_t>(State.TrialCount, MaxPassages);
     const std::size_t points = std::min<std::size_t>(State.HullCount, MaxDensePoints);
-    constexpr int reach = 2; // pixels a 1-pixel pen may paint beyond its points
-    QPen pen(PassageColours[0], 1, Qt::SolidLine);
+    std::size_t total = 0;
     for (std::size_t i = 1; i <= passages; ++i) {
-        pen.setColor(PassageColours[std::min<std::size_t>(i, PassageColours.size()) - 1]);
-        painter.setPen(pen);
         const std::size_t records = std::min<std::size_t>(State.RecordCount[i], MaxRecords);
-        for (std::size_t r = 1; r <= records; r += step) {
-            if (points > 0) {
-                double west = State.PositionHistory[1][r][i].x, east = west;
-                double south = State.PositionHistory[1][r][i].y, north = south;
-                bool finite = true;
-                for (std::size_t k = 1; k <= points; ++k) {
-                    const TPoint &p = State.PositionHistory[k][r][i];
-                    finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
-                    west = std::min(west, p.x);
-                    east = std::max(east, p.x);
-                    south = std::min(south, p.y);
-                    north = std::max(north, p.y);
-                }
-                if (finite &&
-                    (ToPixelX(view, east) < -reach || ToPixelX(view, west) > view.Width + reach ||
-                     ToPixelY(view, south) < -reach || ToPixelY(view, north) > view.Height + reach))
-                    continue;
-            }
-            for (std::size_t k = 1; k <= points; ++k)
-                polyline[k - 1] = ToPixel(view, State.PositionHistory[k][r][i]);
-            painter.drawPolyline(polyline.data(), static_cast<int>(points));
-        }
+        total += (records + step - 1) / step * points;
     }
+    return total;
 }
+
+namespace {
 
 void DrawBoundaryLine(QPainter &painter, const PlotView &view,
                       const Table<TPoint, MaxBoundaryRows> &line, std::size_t rows) {
@@ -178,7 +259,9 @@ void DrawBoundaryLine(QPainter &painter, const PlotView &view,
         DrawLine(painter, view, line[k], line[k + 1]);
 }
 
-void DrawBoundaries(QPainter &painter, const PlotView &view) {
+} // namespace
+
+void DrawBoundaryLines(QPainter &painter, const PlotView &view) {
     QPen pen(BoundaryRed, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(QBrush(BoundaryRed, Qt::SolidPattern));
@@ -186,6 +269,8 @@ void DrawBoundaries(QPainter &painter, const PlotView &view) {
     DrawBoundaryLine(painter, view, State.BoundaryLine1, rows);
     DrawBoundaryLine(painter, view, State.BoundaryLine2, rows);
 }
+
+namespace {
 
 // The tolerance bounds: per axis the first and the second points of consecutive stations
 // that have bounds, joined in green dashes; a station without bounds breaks the lines.
@@ -246,11 +331,15 @@ void DrawLabel(QPainter &painter, const LabelPlace &place, const QString &text) 
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
 }
 
-void DrawLabels(QPainter &painter, const PlotView &view) {
+void DrawLabels(QPainter &painter, const PlotView &view, const PlotSettings &settings) {
     painter.setFont(FormFont());
-    DrawLabel(painter, GridLabelPlace, QString::fromLatin1(GridLabelText));
-    DrawLabel(painter, EdgeLabelXPlace, QString::fromStdString(EdgeLabelX(view)));
-    DrawLabel(painter, EdgeLabelYPlace, QString::fromStdString(EdgeLabelY(view)));
+    const int right = settings.Width - PlotterClientWidth;
+    const int down = settings.Height - PlotterClientHeight;
+    DrawLabel(painter, MovedPlace(GridLabelPlace, right, down), QString::fromLatin1(GridLabelText));
+    DrawLabel(painter, MovedPlace(EdgeLabelXPlace, 0, down),
+              QString::fromStdString(EdgeLabelX(view)));
+    DrawLabel(painter, MovedPlace(EdgeLabelYPlace, 0, down),
+              QString::fromStdString(EdgeLabelY(view)));
 }
 
 void DrawNoWidthNote(QPainter &painter, const PlotSettings &settings) {
@@ -262,13 +351,21 @@ void DrawNoWidthNote(QPainter &painter, const PlotSettings &settings) {
 
 } // namespace
 
-void DrawSquareMarker(QPainter &painter, int px, int py) {
-    painter.fillRect(QRect(px - 3, py - 3, 6, 6), painter.brush());
+QColor PassageColour(std::size_t passage) {
+    // Passages 1 to 4 have colours of their own; the fifth and all later ones share the last.
+    static const std::array<QColor, 5> colours{QColor(255, 255, 0), QColor(255, 170, 0),
+                                               QColor(170, 255, 85), QColor(255, 42, 212),
+                                               QColor(255, 112, 0)};
+    return colours[std::clamp<std::size_t>(passage, 1, colours.size()) - 1];
 }
 
-void DrawTriangleMarker(QPainter &painter, int px, int py) {
-    const std::array<QPoint, 3> corners{QPoint(px - 3, py + 3), QPoint(px, py - 3),
-                                        QPoint(px + 3, py + 3)};
+void DrawSquareMarker(QPainter &painter, int px, int py, int half) {
+    painter.fillRect(QRect(px - half, py - half, 2 * half, 2 * half), painter.brush());
+}
+
+void DrawTriangleMarker(QPainter &painter, int px, int py, int half) {
+    const std::array<QPoint, 3> corners{QPoint(px - half, py + half), QPoint(px, py - half),
+                                        QPoint(px + half, py + half)};
     // The outline edge by edge, so that every corner pixel is drawn: a polygon's outline
     // leaves out the last pixel of some edges.
     const QPen pen = painter.pen();
@@ -286,15 +383,23 @@ PlotView DrawPlot(QPainter &painter, const PlotSettings &settings) {
                      QBrush(FormBlue, Qt::SolidPattern));
 
     const TViewWindow &window = State.ViewWindow;
-    const PlotView view = MakePlotView(window, settings.Zoom, settings.Width, settings.Height);
+    const PlotView view =
+        settings.Canvas ? MakeCanvasView(window, settings.Zoom, settings.Width, settings.Height)
+                        : MakePlotView(window, settings.Zoom, settings.Width, settings.Height);
     if (view.Usable) {
         DrawGrid(painter, view, window);
-        DrawFeatures(painter, view);
-        DrawAxes(painter, view);
-        DrawPassages(painter, view, settings.Interval);
+        DrawChartFeatures(painter, view);
+        DrawAxisLines(painter, view);
+        if (settings.Contours != nullptr)
+            (*settings.Contours)(painter, view);
+        else
+            DrawPassageContours(painter, view, settings.Interval);
         if (settings.Swept != nullptr)
             DrawSweptAreas(painter, view, *settings.Swept);
-        DrawBoundaries(painter, view);
+        if (settings.Boundaries != nullptr)
+            (*settings.Boundaries)(painter, view);
+        else
+            DrawBoundaryLines(painter, view);
         if (settings.Tolerance != nullptr)
             DrawToleranceLines(painter, view, *settings.Tolerance);
         if (settings.Overlays != nullptr)
@@ -305,7 +410,7 @@ PlotView DrawPlot(QPainter &painter, const PlotSettings &settings) {
         DrawNoWidthNote(painter, settings);
     }
     if (settings.DrawLabels)
-        DrawLabels(painter, view);
+        DrawLabels(painter, view, settings);
     painter.restore();
     return view;
 }

@@ -10,6 +10,10 @@
 #include <QColor>
 #include <QString>
 
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -29,11 +33,19 @@ struct PlotSettings {
     int Interval = 1; // every n-th time step of each passage is drawn, 1..100
     int Width = PlotterClientWidth;
     int Height = PlotterClientHeight;
+    // Width and Height are the window's client area when it has been enlarged: the view
+    // keeps the scale of the 904 x 602 area and shows more (MakeCanvasView).
+    bool Canvas = false;
     // Also draw the plotter's labels (grid note and the edge coordinates) into the
     // picture, as the window shows them on top of it: for pictures saved to files.
     bool DrawLabels = false;
     // Swept areas to draw over the hull contours, below the boundary lines (none: not shown).
     const SweptAreas *Swept = nullptr;
+    // Draws the hull contours in their place in the order of the plot, in place of drawing
+    // them from the run state (the window lays its image of them there).
+    const std::function<void(QPainter &, const PlotView &)> *Contours = nullptr;
+    // Likewise the two outer boundary lines.
+    const std::function<void(QPainter &, const PlotView &)> *Boundaries = nullptr;
     // Tolerance bounds to draw as a further pair of boundary lines (none: not shown).
     const ToleranceLines *Tolerance = nullptr;
     // Boundaries of other results over everything else, listed in a legend (none: not shown).
@@ -50,6 +62,11 @@ struct LabelPlace {
 inline constexpr LabelPlace GridLabelPlace{730, 586, 167, 13};
 inline constexpr LabelPlace EdgeLabelXPlace{2, 574, 59, 13};
 inline constexpr LabelPlace EdgeLabelYPlace{2, 586, 65, 13};
+// A label's place in a client area grown by (right, down) pixels: the labels keep their
+// distance from the bottom edge, the grid note also from the right edge.
+constexpr LabelPlace MovedPlace(const LabelPlace &place, int right, int down) {
+    return {place.Left + right, place.Top + down, place.Width, place.Height};
+}
 inline constexpr const char *GridLabelText = "Grid: UTM WGS-84 / 100m x 100m";
 
 // The note drawn in place of the plot when the plot window has no width.
@@ -68,9 +85,42 @@ inline constexpr Extended Type1OriginY = 6098705.486L;
 PlotView DrawPlot(QPainter &painter, const PlotSettings &settings);
 
 // A 6 x 6 square centred on (px, py), filled with the current brush, no outline.
-void DrawSquareMarker(QPainter &painter, int px, int py);
+void DrawSquareMarker(QPainter &painter, int px, int py, int half = 3);
 // A triangle with its apex up, 6 pixels wide and high, centred on (px, py): filled with
 // the current brush and outlined with the current pen.
-void DrawTriangleMarker(QPainter &painter, int px, int py);
+void DrawTriangleMarker(QPainter &painter, int px, int py, int half = 3);
+
+// The layers of the plot one by one, for the figures that draw them in their own frame.
+// The plot draws them with the default look: 1-pixel lines, 6-pixel markers.
+struct LayerLook {
+    double LineWidth = 1; // pixels
+    int MarkerHalf = 3;   // half the width of a marker, pixels
+};
+
+// The colour of a passage's contours: passages 1 to 4 their own, the later ones one more.
+QColor PassageColour(std::size_t passage);
+
+// The chart features in table order; shown (when given) marks each type 1..5 of which a
+// segment or marker lies within the view.
+void DrawChartFeatures(QPainter &painter, const PlotView &view, const LayerLook &look = {},
+                       std::array<bool, 6> *shown = nullptr);
+// The axes; true when one of them crosses the view.
+bool DrawAxisLines(QPainter &painter, const PlotView &view, const LayerLook &look = {});
+// Every interval-th hull contour of every passage in the passage's colour, 1 pixel wide;
+// drawn (when given) marks [passage] for each passage of which a
+// contour was drawn, [0] unused.
+void DrawPassageContours(QPainter &painter, const PlotView &view, int interval,
+                         std::vector<bool> *drawn = nullptr);
+// The contours of one passage; stops early (with what it has drawn) once stop is set.
+// True when a contour of it was drawn.
+bool DrawPassageContour(QPainter &painter, const PlotView &view, int interval, std::size_t passage,
+                        const std::atomic<bool> *stop = nullptr);
+// How many contour points the plot draws at an interval, before those off the view are
+// left out: the measure of its cost.
+std::size_t ContourPointsToDraw(int interval);
+// The two outer boundary lines, red, 2 pixels wide.
+void DrawBoundaryLines(QPainter &painter, const PlotView &view);
+// Whether the segment from a to b crosses the view.
+bool SegmentShown(const PlotView &view, const TPoint &a, const TPoint &b);
 
 } // namespace navorel

@@ -12,6 +12,11 @@
 #include <QPdfWriter>
 #include <QString>
 #include <QSvgGenerator>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace navorel {
 
@@ -21,25 +26,21 @@ std::string CannotWrite(const std::string &path, const QFile &file) {
     return "cannot write the picture " + path + ": " + file.errorString().toStdString();
 }
 
-bool WritePng(const std::string &path, QSize size, const PictureDrawing &draw, std::string &error) {
-    QImage image(size, QImage::Format_RGB32);
-    {
-        QPainter painter(&image);
-        draw(painter);
-    }
+// Draws into a painter on a device of the given pixel size.
+using Drawing = std::function<void(QPainter &painter, const QRect &device)>;
+
+bool SavePng(const std::string &path, const QImage &image, std::string &error) {
     QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = CannotWrite(path, file);
-        return false;
-    }
-    if (!image.save(&file, "PNG")) {
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG")) {
         error = CannotWrite(path, file);
         return false;
     }
     return true;
 }
 
-bool WriteSvg(const std::string &path, QSize size, const PictureDrawing &draw, std::string &error) {
+// resolution 0 leaves the drawing's own (72 dots per inch).
+bool WriteSvgFile(const std::string &path, const QSize &size, int resolution, const QString &title,
+                  const Drawing &draw, std::string &error) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) {
         error = CannotWrite(path, file);
@@ -47,12 +48,14 @@ bool WriteSvg(const std::string &path, QSize size, const PictureDrawing &draw, s
     }
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
+    if (resolution > 0)
+        svg.setResolution(resolution);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(QStringLiteral("Navorel plot"));
+    svg.setTitle(title);
     {
         QPainter painter(&svg);
-        draw(painter);
+        draw(painter, QRect(QPoint(0, 0), size));
     }
     if (file.error() != QFileDevice::NoError) {
         error = CannotWrite(path, file);
@@ -61,27 +64,25 @@ bool WriteSvg(const std::string &path, QSize size, const PictureDrawing &draw, s
     return true;
 }
 
-// One pixel of the plot is one point of the page.
-bool WritePdf(const std::string &path, QSize size, const PictureDrawing &draw, std::string &error) {
+bool WritePdfFile(const std::string &path, const QPageSize &page, int resolution,
+                  const QString &title, const Drawing &draw, std::string &error) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) {
         error = CannotWrite(path, file);
         return false;
     }
     QPdfWriter pdf(&file);
-    pdf.setTitle(QStringLiteral("Navorel plot"));
+    pdf.setTitle(title);
     pdf.setCreator(QStringLiteral("Navorel"));
-    pdf.setResolution(72);
-    pdf.setPageLayout(
-        QPageLayout(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch),
-                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    pdf.setResolution(resolution);
+    pdf.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     {
         QPainter painter(&pdf);
         if (!painter.isActive()) {
             error = "cannot draw the picture " + path;
             return false;
         }
-        draw(painter);
+        draw(painter, QRect(0, 0, pdf.width(), pdf.height()));
     }
     if (file.error() != QFileDevice::NoError) {
         error = CannotWrite(path, file);
@@ -90,7 +91,106 @@ bool WritePdf(const std::string &path, QSize size, const PictureDrawing &draw, s
     return true;
 }
 
+bool WritePng(const std::string &path, QSize size, const PictureDrawing &draw, std::string &error) {
+    QImage image(size, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        draw(painter);
+    }
+    return SavePng(path, image, error);
+}
+
+bool WriteSvg(const std::string &path, QSize size, const PictureDrawing &draw, std::string &error) {
+    return WriteSvgFile(
+        path, size, 0, QStringLiteral("Navorel plot"),
+        [&draw](QPainter &painter, const QRect &) { draw(painter); }, error);
+}
+
+// One pixel of the plot is one point of the page.
+bool WritePdf(const std::string &path, QSize size, const PictureDrawing &draw, std::string &error) {
+    return WritePdfFile(
+        path, QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch), 72,
+        QStringLiteral("Navorel plot"),
+        [&draw](QPainter &painter, const QRect &) { draw(painter); }, error);
+}
+
+constexpr double MmPerInch = 25.4;
+
+// Every format draws the figure the same way; only the device and its size differ.
+bool WriteFigurePng(const std::string &path, const FigureSettings &settings,
+                    const FigureCanvas &canvas, std::string &error) {
+    const double dpi = canvas.Dpi > 0 ? canvas.Dpi : 96;
+    const int width =
+        canvas.Width > 0 ? static_cast<int>(std::lround(canvas.Width)) : PlotterClientWidth;
+    const int height =
+        canvas.Height > 0 ? static_cast<int>(std::lround(canvas.Height)) : PlotterClientHeight;
+    if (static_cast<double>(width) * height > 4e8) {
+        error = "cannot draw the picture " + path + ": " + std::to_string(width) + " x " +
+                std::to_string(height) + " pixels are more than 400 million";
+        return false;
+    }
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) {
+        error = "cannot draw the picture " + path + ": not enough memory for its image";
+        return false;
+    }
+    image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / MmPerInch * 1000)));
+    image.setDotsPerMeterY(image.dotsPerMeterX());
+    {
+        QPainter painter(&image);
+        DrawFigure(painter, QRect(0, 0, width, height), dpi, settings);
+    }
+    return SavePng(path, image, error);
+}
+
+Drawing FigureDrawing(const FigureSettings &settings, double dpi) {
+    return [&settings, dpi](QPainter &painter, const QRect &device) {
+        DrawFigure(painter, device, dpi, settings);
+    };
+}
+
+bool WriteFigureSvg(const std::string &path, const FigureSettings &settings,
+                    const FigureCanvas &canvas, std::string &error) {
+    const double dpi = canvas.Dpi > 0 ? canvas.Dpi : 96;
+    const double widthMm = canvas.Width > 0 ? canvas.Width : 180;
+    const double heightMm = canvas.Height > 0 ? canvas.Height : 120;
+    const QSize size(std::max(1, static_cast<int>(std::lround(widthMm / MmPerInch * dpi))),
+                     std::max(1, static_cast<int>(std::lround(heightMm / MmPerInch * dpi))));
+    return WriteSvgFile(path, size, static_cast<int>(std::lround(dpi)),
+                        QStringLiteral("Navorel figure"), FigureDrawing(settings, dpi), error);
+}
+
+bool WriteFigurePdf(const std::string &path, const FigureSettings &settings,
+                    const FigureCanvas &canvas, std::string &error) {
+    const int dpi = static_cast<int>(std::lround(canvas.Dpi > 0 ? canvas.Dpi : 300));
+    const QSizeF sizeMm(canvas.Width > 0 ? canvas.Width : 180,
+                        canvas.Height > 0 ? canvas.Height : 120);
+    return WritePdfFile(path,
+                        QPageSize(sizeMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                        dpi, QStringLiteral("Navorel figure"), FigureDrawing(settings, dpi), error);
+}
+
 } // namespace
+
+bool WriteFigurePicture(const std::string &path, const FigureSettings &settings,
+                        const FigureCanvas &canvas, std::string &error) {
+    if (canvas.Dpi != 0 && !(canvas.Dpi >= MinFigureDpi && canvas.Dpi <= MaxFigureDpi)) {
+        error = "cannot draw the picture " + path + ": a resolution of 24 to 2400 dots per inch";
+        return false;
+    }
+    switch (PictureFormatOf(path)) {
+    case PictureFormat::Png:
+        return WriteFigurePng(path, settings, canvas, error);
+    case PictureFormat::Svg:
+        return WriteFigureSvg(path, settings, canvas, error);
+    case PictureFormat::Pdf:
+        return WriteFigurePdf(path, settings, canvas, error);
+    case PictureFormat::Unknown:
+        break;
+    }
+    error = "cannot tell the picture format of " + path + ": name a .png, .svg or .pdf file";
+    return false;
+}
 
 void EnsureGuiApplication() {
     if (QGuiApplication::instance() != nullptr)
@@ -105,6 +205,8 @@ void EnsureGuiApplication() {
     static QGuiApplication *const application = new QGuiApplication(argc, argv);
     (void)application;
 }
+
+void EndImageThreads() { QThreadPool::globalInstance()->waitForDone(); }
 
 PictureFormat PictureFormatOf(const std::string &path) {
     if (EndsWithIgnoringCase(path, ".png"))

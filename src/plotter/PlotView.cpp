@@ -50,6 +50,38 @@ PlotView MakePlotView(const TViewWindow &window, int zoom, int width, int height
     return view;
 }
 
+PlotView MakeCanvasView(const TViewWindow &window, int zoom, int width, int height) {
+    PlotView view = MakePlotView(window, zoom, PlotterClientWidth, PlotterClientHeight);
+    if (width == PlotterClientWidth && height == PlotterClientHeight)
+        return view;
+    if (view.Usable) {
+        view.Left = static_cast<double>(view.Left -
+                                        static_cast<Extended>(width - view.Width) / 2 / view.Scale);
+        view.Bottom = static_cast<double>(
+            view.Bottom - static_cast<Extended>(height - view.Height) / 2 / view.Scale);
+    }
+    view.Width = width;
+    view.Height = height;
+    view.Aspect = width > 0 ? static_cast<double>(static_cast<Extended>(height) / width) : 0;
+    view.Usable = view.Usable && width > 0 && height > 0;
+    return view;
+}
+
+void ZoomAbout(TViewWindow &window, int zoom, int newZoom, int width, int height, double px,
+               double py) {
+    const PlotView before = MakeCanvasView(window, zoom, width, height);
+    const PlotView after = MakeCanvasView(window, newZoom, width, height);
+    if (!before.Usable || !after.Usable)
+        return;
+    // The grid point under the pointer, and how far the pointer lies from the centre in
+    // pixels: at the new scale the centre lies that many of the new pixels away from it.
+    const Extended x = ToGridX(before, px), y = ToGridY(before, py);
+    const Extended centreX = ToGridX(before, width / 2.0), centreY = ToGridY(before, height / 2.0);
+    const Extended dxPx = (x - centreX) * before.Scale, dyPx = (y - centreY) * before.Scale;
+    window.CentreX = static_cast<double>(window.CentreX + (x - centreX) - dxPx / after.Scale);
+    window.CentreY = static_cast<double>(window.CentreY + (y - centreY) - dyPx / after.Scale);
+}
+
 int ToPixelX(const PlotView &view, double x) {
     return RoundPixel((static_cast<Extended>(x) - view.Left) * view.Scale);
 }

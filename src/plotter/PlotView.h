@@ -53,6 +53,16 @@ struct PlotView {
 // The view of a plot window at a zoom level (clamped to 1..10) on a client area.
 PlotView MakePlotView(const TViewWindow &window, int zoom, int width, int height);
 
+// The view of a client area of any size that keeps the scale and the centre of the
+// plotter's view at the client size 904 x 602: a larger area shows more around the same
+// centre. At 904 x 602 it is MakePlotView's view exactly.
+PlotView MakeCanvasView(const TViewWindow &window, int zoom, int width, int height);
+
+// Moves the centre so that the grid point under pixel (px, py) of the canvas view at zoom
+// stays under it at newZoom (the wheel zooming about the pointer).
+void ZoomAbout(TViewWindow &window, int zoom, int newZoom, int width, int height, double px,
+               double py);
+
 // Pixel column of an easting and pixel row of a northing (rows grow downwards).
 int ToPixelX(const PlotView &view, double x);
 int ToPixelY(const PlotView &view, double y);

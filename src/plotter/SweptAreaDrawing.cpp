@@ -1,5 +1,7 @@
 #include "plotter/SweptAreaDrawing.h"
 
+#include "plotter/PlotDrawing.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QPainter>
@@ -13,10 +15,6 @@ namespace navorel {
 
 namespace {
 
-// The colours the passages' contours are drawn in; the fifth and later passages share one.
-const std::array<QColor, 5> PassageColours{QColor(255, 255, 0), QColor(255, 170, 0),
-                                           QColor(170, 255, 85), QColor(255, 42, 212),
-                                           QColor(255, 112, 0)};
 const QColor VeilWhite{255, 255, 255, 64};
 const QColor OutlineWhite{255, 255, 255};
 
@@ -49,7 +47,7 @@ void DrawSweptAreas(QPainter &painter, const PlotView &view, const SweptAreas &a
     const QPainterPath all = PathOf(view, areas.Overall);
     painter.fillPath(all, QBrush(VeilWhite));
     for (std::size_t p = 0; p < areas.Passages.size(); ++p) {
-        const QColor colour = PassageColours[std::min(p, PassageColours.size() - 1)];
+        const QColor colour = PassageColour(p + 1);
         painter.strokePath(PathOf(view, areas.Passages[p]), QPen(colour, 1, Qt::DashLine));
     }
     painter.strokePath(all, QPen(OutlineWhite, 1, Qt::SolidLine));

@@ -1,8 +1,9 @@
 #include "plotter/TForm2.h"
 
 #include "compare/ResultSet.h"
-
+#include "gis/CompletedRun.h"
 #include "io/NumberWriter.h"
+#include "plotter/FigureFrame.h"
 #include "plotter/FormStyle.h"
 #include "plotter/GisExportDialog.h"
 #include "plotter/PlotDrawing.h"
@@ -23,6 +24,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -34,6 +36,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace navorel {
 
@@ -60,7 +64,30 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const LabelPlace &place, co
 // A label keeps its designed place and grows to the right when its text needs more room.
 void SetLabelText(QLabel *label, const LabelPlace &place, const QString &text) {
     label->setText(text);
-    label->resize(std::max(place.Width, label->sizeHint().width()), place.Height);
+    label->setGeometry(place.Left, place.Top, std::max(place.Width, label->sizeHint().width()),
+                       place.Height);
+}
+
+// The cost of the plot's two costly layers in contour points: a boundary row (two 2-pixel
+// segments) costs about as much as ten contour points. Up to some 50 ms of drawing the
+// window draws them itself.
+constexpr std::size_t DirectDrawingCost = 250000;
+std::size_t DrawingCost(int interval) {
+    return ContourPointsToDraw(interval) +
+           10 * std::min<std::size_t>(State.BoundaryRowCount, MaxBoundaryRows);
+}
+
+// The smallest size of a resizable plotter: half the designed one.
+constexpr int MinResizableWidth = PlotterClientWidth / 2;
+constexpr int MinResizableHeight = PlotterClientHeight / 2;
+
+// Latitude and longitude in decimal degrees with the hemisphere: "54.12345 N 14.98765 E".
+QString GeographicText(double latitudeDeg, double longitudeDeg) {
+    return QStringLiteral("%1\u00b0%2 %3\u00b0%4")
+        .arg(std::fabs(latitudeDeg), 0, 'f', 5)
+        .arg(latitudeDeg < 0 ? QLatin1Char('S') : QLatin1Char('N'))
+        .arg(std::fabs(longitudeDeg), 0, 'f', 5)
+        .arg(longitudeDeg < 0 ? QLatin1Char('W') : QLatin1Char('E'));
 }
 
 // The wait cursor while the outputs of the run are computed or written.
@@ -94,6 +121,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
     palette.setColor(QPalette::Window, FormBlue);
     setPalette(palette);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
 
     QStringList zoomItems;
     for (int z = MinZoom; z <= MaxZoom; ++z)
@@ -228,6 +256,17 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
     saveReport_->setObjectName(QStringLiteral("SaveReport"));
     connect(saveReport_, &QAction::triggered, this, &TForm2::ChooseSaveReport);
     addAction(saveReport_);
+    fit_ = new QAction(QStringLiteral("Fit"), this);
+    fit_->setObjectName(QStringLiteral("Fit"));
+    fit_->setShortcut(Qt::Key_Home);
+    connect(fit_, &QAction::triggered, this, &TForm2::FitClick);
+    addAction(fit_);
+    resizable_ = new QAction(QStringLiteral("Resizable window"), this);
+    resizable_->setObjectName(QStringLiteral("ResizableWindow"));
+    resizable_->setCheckable(true);
+    resizable_->setChecked(false);
+    connect(resizable_, &QAction::toggled, this, &TForm2::SetResizable);
+    addAction(resizable_);
     compareWith_ = new QAction(QStringLiteral("Compare with results..."), this);
     compareWith_->setObjectName(QStringLiteral("CompareWithResults"));
     connect(compareWith_, &QAction::triggered, this, &TForm2::ChooseComparedResults);
@@ -239,11 +278,15 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
     addAction(removeCompared_);
     UpdateRemoveMenu();
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(&layers_, &PlotLayerCache::Updated, this, [this] {
+        if (!RunInProgress() && !picture_.isNull())
+            ZoomClick();
+    });
 }
 
 int TForm2::ZoomLevel() const { return std::clamp(Zoom->ItemIndex() + 1, MinZoom, MaxZoom); }
 
-void TForm2::Render() {
+PlotSettings TForm2::ShownSettings() {
     PlotSettings settings;
     settings.Zoom = ZoomLevel();
     settings.Interval = Scroll_Interval->value();
@@ -251,12 +294,125 @@ void TForm2::Render() {
     settings.Tolerance = ToleranceShown();
     settings.Overlays = OverlaysShown();
     settings.Approaches = ApproachesShown();
+    settings.Width = width();
+    settings.Height = height();
+    settings.Canvas = true;
+    return settings;
+}
+
+void TForm2::Render() {
+    PlotSettings settings = ShownSettings();
+    const std::function<void(QPainter &, const PlotView &)> contours =
+        [this, &settings](QPainter &painter, const PlotView &view) {
+            layers_.Request(view, settings.Interval);
+            layers_.DrawInto(painter, view, settings.Interval);
+        };
+    const std::function<void(QPainter &, const PlotView &)> boundaries =
+        [this](QPainter &painter, const PlotView &view) {
+            layers_.DrawBoundariesInto(painter, view);
+        };
+    if (DrawingCost(settings.Interval) > DirectDrawingCost) {
+        settings.Contours = &contours;
+        settings.Boundaries = &boundaries;
+    }
     if (picture_.size() != QSize(settings.Width, settings.Height))
         picture_ = QImage(settings.Width, settings.Height, QImage::Format_RGB32);
     QPainter painter(&picture_);
     view_ = DrawPlot(painter, settings);
-    SetLabelText(UTM_edge_x, EdgeLabelXPlace, QString::fromStdString(EdgeLabelX(view_)));
-    SetLabelText(UTM_edge_y, EdgeLabelYPlace, QString::fromStdString(EdgeLabelY(view_)));
+    const int down = height() - PlotterClientHeight;
+    SetLabelText(UTM_edge_x, MovedPlace(EdgeLabelXPlace, 0, down),
+                 QString::fromStdString(EdgeLabelX(view_)));
+    SetLabelText(UTM_edge_y, MovedPlace(EdgeLabelYPlace, 0, down),
+                 QString::fromStdString(EdgeLabelY(view_)));
+}
+
+void TForm2::PlaceControls() {
+    const int right = width() - PlotterClientWidth;
+    const int down = height() - PlotterClientHeight;
+    UpDown->move(880 + right, 2);
+    LeftRight->move(843 + right, 2);
+    SetLabelText(Grid_label, MovedPlace(GridLabelPlace, right, down), Grid_label->text());
+    SetLabelText(UTM_edge_x, MovedPlace(EdgeLabelXPlace, 0, down), UTM_edge_x->text());
+    SetLabelText(UTM_edge_y, MovedPlace(EdgeLabelYPlace, 0, down), UTM_edge_y->text());
+    const LabelPlace pointer = MovedPlace(PointerLabelPlace, right, down);
+    const int pointerWidth = std::max(pointer.Width, PointerLabel->sizeHint().width());
+    PointerLabel->setGeometry(pointer.Left + pointer.Width - pointerWidth, pointer.Top,
+                              pointerWidth, pointer.Height);
+}
+
+void TForm2::SetResizable(bool resizable) {
+    if (resizable_->isChecked() != resizable)
+        resizable_->setChecked(resizable); // comes back here through the toggle
+    if (resizable) {
+        setMinimumSize(MinResizableWidth, MinResizableHeight);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        setFixedSize(PlotterClientWidth, PlotterClientHeight);
+    }
+}
+
+bool TForm2::Resizable() const { return resizable_->isChecked(); }
+
+void TForm2::resizeEvent(QResizeEvent *) {
+    PlaceControls();
+    if (!picture_.isNull())
+        ZoomClick();
+}
+
+void TForm2::SetZoomLevel(int zoom) {
+    zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    if (zoom != ZoomLevel())
+        Zoom->SetItemIndex(zoom - 1);
+    ZoomClick();
+}
+
+void TForm2::FitClick() {
+    if (RunInProgress())
+        return;
+    const GridBox box = FigureBox(FigureExtent());
+    if (box.Empty)
+        return;
+    State.ViewWindow.CentreX = (box.West + box.East) / 2;
+    State.ViewWindow.CentreY = (box.South + box.North) / 2;
+    SetZoomLevel(FitZoom(box, State.ViewWindow, width(), height()));
+}
+
+void TForm2::keyPressEvent(QKeyEvent *event) {
+    if (RunInProgress()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int zoom = ZoomLevel();
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        SetZoomLevel(zoom + 1);
+        break;
+    case Qt::Key_Minus:
+        SetZoomLevel(zoom - 1);
+        break;
+    case Qt::Key_Home: // where the shortcut of "Fit" does not take it first
+        FitClick();
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        navorel::UpDownClick(State.ViewWindow,
+                             event->key() == Qt::Key_Up ? PanRestPosition + 1 : PanRestPosition - 1,
+                             zoom);
+        ZoomClick();
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+        navorel::LeftRightClick(
+            State.ViewWindow,
+            event->key() == Qt::Key_Right ? PanRestPosition + 1 : PanRestPosition - 1, zoom);
+        ZoomClick();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void TForm2::ZoomClick() {
@@ -290,6 +446,12 @@ void TForm2::LeftRightClick() {
 void TForm2::ShowPlotter() {
     SetRunInProgress(false);
     ClosestApproachesOfNewRun();
+    layers_.Invalidate(); // the image of an earlier run
+    UtmZone zone;
+    std::string unknown;
+    geographic_.reset();
+    if (ResolveRunZone(UtmZone(), zone, unknown))
+        geographic_ = std::make_unique<GridGeographic>(zone);
     ShowSweptAreasOfNewRun();
     ZoomClick();
     show();
@@ -300,10 +462,13 @@ void TForm2::ShowPlotter() {
 void TForm2::SetRunInProgress(bool running) {
     if (running == RunInProgress())
         return;
-    if (running)
+    if (running) {
+        // The run renews the state that the contours are drawn from.
+        layers_.Invalidate();
         outputs_.RunStarts();
-    else
+    } else {
         outputs_.RunEnds();
+    }
     for (QWidget *control :
          {static_cast<QWidget *>(Zoom), static_cast<QWidget *>(Interval),
           static_cast<QWidget *>(UpDown), static_cast<QWidget *>(LeftRight),
@@ -313,6 +478,7 @@ void TForm2::SetRunInProgress(bool running) {
     savePicture_->setEnabled(!running);
     exportForGis_->setEnabled(!running);
     saveReport_->setEnabled(!running);
+    fit_->setEnabled(!running);
     compareWith_->setEnabled(!running);
     removeCompared_->setEnabled(!running && !overlays_.empty());
     dragging_ = false;
@@ -327,20 +493,24 @@ void TForm2::SetRunInProgress(bool running) {
         ZoomClick();
 }
 
-bool TForm2::SavePicture(const QString &path, QString &error) {
+bool TForm2::SavePicture(const QString &path, QString &error, bool figure) {
     if (RunInProgress()) {
         error = QStringLiteral("The picture can be saved when the run has finished.");
         return false;
     }
-    PlotSettings settings;
-    settings.Zoom = ZoomLevel();
-    settings.Interval = Scroll_Interval->value();
-    settings.Swept = SweptAreasShown();
-    settings.Tolerance = ToleranceShown();
-    settings.Overlays = OverlaysShown();
-    settings.Approaches = ApproachesShown();
     std::string message;
-    const bool written = WritePlotPicture(path.toStdString(), settings, message);
+    bool written = false;
+    if (figure) {
+        ToleranceLines tolerance;
+        FigureSettings settings = CompletedRunFigure(UtmZone(), tolerance);
+        settings.Interval = Scroll_Interval->value();
+        settings.Swept = SweptAreasShown();
+        settings.Tolerance = ToleranceShown();
+        const WaitCursor wait;
+        written = WriteFigurePicture(path.toStdString(), settings, FigureCanvas(), message);
+    } else {
+        written = WritePlotPicture(path.toStdString(), ShownSettings(), message);
+    }
     error = QString::fromStdString(message);
     return written;
 }
@@ -352,9 +522,13 @@ void TForm2::ChooseSavePicture() {
     dialog.setObjectName(QStringLiteral("SavePictureDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The plot as shown, or the figure of the whole study for a report.
     const QStringList filters{QStringLiteral("PNG image (*.png)"),
                               QStringLiteral("SVG drawing (*.svg)"),
-                              QStringLiteral("PDF document (*.pdf)")};
+                              QStringLiteral("PDF document (*.pdf)"),
+                              QStringLiteral("Figure, PNG image (*.png)"),
+                              QStringLiteral("Figure, SVG drawing (*.svg)"),
+                              QStringLiteral("Figure, PDF document (*.pdf)")};
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(QStringLiteral("png"));
     dialog.setDirectory(SaveFolder());
@@ -363,13 +537,14 @@ void TForm2::ChooseSavePicture() {
         static const char *const suffixes[] = {"png", "svg", "pdf"};
         const auto index = filters.indexOf(f);
         if (index >= 0)
-            dialog.setDefaultSuffix(QString::fromLatin1(suffixes[index]));
+            dialog.setDefaultSuffix(QString::fromLatin1(suffixes[index % 3]));
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const bool figure = filters.indexOf(dialog.selectedNameFilter()) >= 3;
     QString error;
     const QString path = dialog.selectedFiles().constFirst();
-    if (!SavePicture(path, error))
+    if (!SavePicture(path, error, figure))
         QMessageBox::warning(this, windowTitle(), error);
     else
         emit FileWritten(QStringLiteral("Picture written: ") + path, {path});
@@ -609,6 +784,9 @@ void TForm2::wheelEvent(QWheelEvent *event) {
     const int zoom = std::clamp(ZoomLevel() + steps, MinZoom, MaxZoom);
     if (zoom == ZoomLevel())
         return;
+    // The grid point under the pointer stays under it.
+    ZoomAbout(State.ViewWindow, ZoomLevel(), zoom, width(), height(), event->position().x(),
+              event->position().y());
     Zoom->SetItemIndex(zoom - 1);
     ZoomClick();
 }
@@ -651,9 +829,13 @@ void TForm2::ShowPointer(const QPointF &position) {
         PointerLabel->hide();
         return;
     }
-    const std::string text = " x=" + FormatFixed(ToGridX(view_, position.x()), 1) +
-                             "  y=" + FormatFixed(ToGridY(view_, position.y()), 1);
-    PointerLabel->setText(QString::fromStdString(text));
+    const double x = ToGridX(view_, position.x()), y = ToGridY(view_, position.y());
+    QString text = QString::fromStdString(" x=" + FormatFixed(x, 1) + "  y=" + FormatFixed(y, 1));
+    double latitude = 0, longitude = 0;
+    if (geographic_ != nullptr && geographic_->ToGeographic(x, y, latitude, longitude))
+        text += QStringLiteral("  ") + GeographicText(latitude, longitude);
+    PointerLabel->setText(text);
+    PlaceControls();
     PointerLabel->show();
 }
 
@@ -675,7 +857,6 @@ void TForm2::TolerancePercentChange() {
 
 bool TForm2::SaveReport(const QString &path, QString &error) {
     ReportSettings settings;
-    settings.Zoom = ZoomLevel();
     settings.Interval = Scroll_Interval->value();
     std::string message;
     bool written = false;

@@ -4,12 +4,17 @@
 //
 // Every event of the window ends in ZoomClick, which draws the whole plot afresh from the
 // run state into the window's picture and sets the edge labels; the window shows that
-// picture. While a run is in progress the window neither reads nor draws the run state:
-// it keeps its last picture and its controls take no input until the run hands the state
-// over by showing the plotter.
+// picture. Where the hull contours and boundary rows are many, those two layers come from
+// images drawn on a thread of their own (PlotLayerCache): the picture then shows the
+// newest images of them, moved to the view, until those of the view are done, so that
+// panning and zooming never wait. While a run is
+// in progress the window neither reads nor draws the run state: it keeps its last picture and its
+// controls take no input until the run hands the state over by showing the plotter.
 //
-// Beyond the buttons, the mouse navigates too: the wheel steps the zoom level, dragging
-// moves the view centre, and a label shows the grid coordinates under the pointer.
+// Beyond the buttons, the mouse navigates too: the wheel steps the zoom level about the
+// pointer, dragging moves the view centre, and a label shows the grid coordinates under the
+// pointer (and its latitude and longitude where the zone is known). The keys + and -
+// step the zoom, the arrows pan as the buttons do, Home fits the study.
 //
 // The "Swept area" check box lays the area the hull covered (per passage and in all) over
 // the plot; "Tolerance bounds:" draws the tolerance bounds of the chosen coverage and
@@ -19,13 +24,17 @@
 // small legend, until removed. After a run that computed the clearances, "Closest
 // approach:" draws the chosen passage's closest approaches to the chart features.
 
+#include "gis/GridGeographic.h"
 #include "plotter/CompletedRunOutputs.h"
 #include "plotter/PlotDrawing.h"
+#include "plotter/PlotLayerCache.h"
 #include "plotter/PlotView.h"
 
 #include <QImage>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -77,8 +86,18 @@ class TForm2 : public QWidget {
     const PlotView &View() const { return view_; }
 
     // Writes the plot as shown (zoom, interval and view centre) into a .png, .svg or
-    // .pdf file; false with a message when it cannot.
-    bool SavePicture(const QString &path, QString &error);
+    // .pdf file, or with figure the figure of the whole study (the swept areas and the
+    // tolerance bounds as shown); false with a message when it cannot.
+    bool SavePicture(const QString &path, QString &error, bool figure = false);
+
+    // "Resizable window" (off at start): the window can be resized, and the plot follows
+    // its size, keeping its centre and scale, so that enlarging shows more. Off again, it
+    // returns to 904 x 602.
+    void SetResizable(bool resizable);
+    bool Resizable() const;
+    // "Fit" (and the Home key): the largest zoom level that shows the whole study, about
+    // its centre.
+    void FitClick();
 
     // The "Swept area" check box: shows or hides the swept areas of the completed run,
     // computing them the first time they are shown after a run.
@@ -116,9 +135,17 @@ class TForm2 : public QWidget {
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
   private:
+    // The settings of the plot as the window shows it.
+    PlotSettings ShownSettings();
     void Render();
+    // Selects a zoom level and redraws.
+    void SetZoomLevel(int zoom);
+    // Puts the labels and the pan buttons at their places for the client size.
+    void PlaceControls();
     void ShowPointer(const QPointF &position);
     void ChooseSavePicture();
     void ChooseExportForGis();
@@ -155,6 +182,8 @@ class TForm2 : public QWidget {
     QDoubleSpinBox *CoverageSpinBox;
     QDoubleSpinBox *ConfidenceSpinBox;
     QAction *saveReport_;
+    QAction *resizable_;
+    QAction *fit_;
     QAction *compareWith_;
     QAction *removeCompared_;
     QMenu *removeMenu_;
@@ -171,6 +200,11 @@ class TForm2 : public QWidget {
     // The swept areas, tolerance bounds, GIS file and report of the completed run.
     CompletedRunOutputs outputs_;
     QString lastGisPath_, lastGisZone_;
+    // The contours and boundaries of a large study, drawn off the window thread.
+    PlotLayerCache layers_;
+    // The grid of the completed run when its zone is known, for the pointer's latitude and
+    // longitude.
+    std::unique_ptr<GridGeographic> geographic_;
     std::vector<BoundaryOverlay> overlays_;
     std::vector<QString> overlayFolders_; // the folder of each overlay
     // After a run: the overlays that still match its axes, read again.

@@ -18,7 +18,9 @@ bool WriteReportFile(const std::string &path, std::string &error) {
     if (!CanWriteReport(path, error))
         return false;
     EnsureGuiApplication();
-    return WriteStudyReport(path, ReportSettings{}, error);
+    const bool written = WriteStudyReport(path, ReportSettings{}, error);
+    EndImageThreads();
+    return written;
 }
 
 } // namespace navorel

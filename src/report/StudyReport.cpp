@@ -3,7 +3,7 @@
 #include "gis/Clearances.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
-#include "plotter/PlotDrawing.h"
+#include "plotter/FigureDrawing.h"
 #include "report/ExtentChart.h"
 #include "report/ReportPages.h"
 #include "report/RunManifest.h"
@@ -209,27 +209,21 @@ void DrawShipContour(QPainter &painter, const QRectF &box, double lineWidth) {
     painter.restore();
 }
 
+// The plot as a figure framed by the whole study, whatever the window showed.
 void WritePlotPage(PageWriter &page, QPainter &painter, const ReportSettings &settings) {
     page.NewPage();
     page.Heading(QStringLiteral("Plot"));
-    PlotSettings plot;
-    plot.Zoom = settings.Zoom;
-    plot.Interval = settings.Interval;
-    plot.DrawLabels = true;
     ToleranceLines tolerance;
-    if (ExtraOptions.ToleranceLines) {
-        ComputeToleranceLines(tolerance);
-        plot.Tolerance = &tolerance;
-    }
-    const double available = page.Left() - Mm(45);
-    const double scale = std::min(page.Width() / plot.Width, available / plot.Height);
+    FigureSettings figure = CompletedRunFigure(UtmZone(), tolerance);
+    figure.Interval = settings.Interval;
+    const double height = std::min(page.Left() - Mm(45), page.Width() * 2 / 3);
     painter.save();
-    painter.translate(0, page.Top());
-    painter.scale(scale, scale);
-    painter.setClipRect(QRectF(0, 0, plot.Width, plot.Height));
-    DrawPlot(painter, plot);
+    DrawFigure(painter,
+               QRect(0, static_cast<int>(page.Top()), static_cast<int>(page.Width()),
+                     static_cast<int>(height)),
+               Resolution, figure);
     painter.restore();
-    page.Advance(plot.Height * scale + Mm(3));
+    page.Advance(height + Mm(3));
     DrawShipContour(painter, QRectF(0, page.Top(), page.Width() / 2, Mm(40)), Mm(0.2));
     page.Advance(Mm(42));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The report of a completed run as a PDF (A4 landscape): the study's inputs with their
-// SHA-256 digests, the options, the ship contour and the counts; the plot; and per axis a
+// SHA-256 digests, the options, the ship contour and the counts; the plot as a figure of
+// the whole study; and per axis a
 // chart of the extents along its stations and the table of its station statistics. The
 // run manifest (JSON) goes beside it.
 
@@ -11,7 +12,7 @@
 namespace navorel {
 
 struct ReportSettings {
-    int Zoom = 1;     // of the plot, 1..10
+    // The plot is framed by the whole study, whatever the window shows.
     int Interval = 1; // every n-th time step of each passage in the plot
 };
 

@@ -90,5 +90,44 @@ TEST(BatchPicture, ZoomAndIntervalReachTheDrawing) {
     }
 }
 
+// The figure style: its size as asked, in pixels or in millimetres, and its options refused
+// without it or when unusable, before anything is computed.
+TEST(BatchPicture, FigureTakesItsSizeAndRefusesUnusableFraming) {
+    StudyFolder study;
+    WritePictureStudy(study);
+    study.Enter();
+    const std::string run = "--quiet --ship ship.txt --coordinates utm Trials/run1.txt ";
+    testing::BatchOutcome outcome =
+        testing::RunBatch(run + "--plot fig.png --figure --size 3000x2000 --extent axes");
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(QImage(QString::fromStdString(study / "fig.png")).size(), QSize(3000, 2000));
+    outcome = testing::RunBatch(run + "--plot fig.png --figure");
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(QImage(QString::fromStdString(study / "fig.png")).size(), QSize(904, 602));
+    // 160 mm x 100 mm: 453.5 x 283.5 points, which the page box gives in whole points.
+    outcome = testing::RunBatch(run + "--plot fig.pdf --figure --size 160x100 --dpi 150");
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const testing::BatchOutcome info =
+        testing::RunBatch("'" + (study / "fig.pdf") + "'", "pdfinfo");
+    EXPECT_NE(info.output.find("454 x 283 pts"), std::string::npos) << info.output;
+
+    struct Refused {
+        const char *arguments, *message;
+    } refused[] = {
+        {"--plot p.png --size 100x100", "--size applies to --plot with --figure"},
+        {"--plot p.png --extent axes", "--extent applies to --plot with --figure"},
+        {"--figure", "--figure needs --plot FILE"},
+        {"--plot p.png --figure --extent 1,2,3", "--extent takes study, axes or E1,N1,E2,N2"},
+        {"--plot p.png --figure --size 0x10", "--size takes WIDTHxHEIGHT"},
+        {"--plot p.png --figure --dpi 10", "--dpi takes a whole number from 24 to 2400"},
+    };
+    for (const Refused &r : refused) {
+        outcome = testing::RunBatch(run + r.arguments);
+        EXPECT_EQ(outcome.status, 2) << r.arguments;
+        EXPECT_NE(outcome.output.find(r.message), std::string::npos) << outcome.output;
+        EXPECT_FALSE(study.Exists("p.png")) << r.arguments;
+    }
+}
+
 } // namespace
 } // namespace navorel

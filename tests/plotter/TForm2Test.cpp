@@ -212,6 +212,83 @@ TEST_F(TForm2Test, SavedPictureIsThePlotAsShown) {
     EXPECT_FALSE(form.SavePicture(dir.filePath(QStringLiteral("view.gif")), error));
 }
 
+TEST_F(TForm2Test, ResizedWindowKeepsCentreAndScaleAndShowsMore) {
+    form.ShowPlotter();
+    ChooseZoom(2);
+    const PlotView before = form.View();
+    const double centreX = ToGridX(before, 452), centreY = ToGridY(before, 301);
+    form.SetResizable(true);
+    EXPECT_NE(form.minimumSize(), form.maximumSize());
+    form.resize(1204, 802);
+    const PlotView after = form.View();
+    EXPECT_EQ(form.Picture().size(), QSize(1204, 802));
+    EXPECT_EQ(after.Scale, before.Scale);
+    EXPECT_NEAR(ToGridX(after, 602), centreX, 1e-6);
+    EXPECT_NEAR(ToGridY(after, 401), centreY, 1e-6);
+    EXPECT_LT(after.Left, before.Left) << "more shown to the west";
+    // The labels and the pan buttons keep their distance from the bottom and right edges.
+    EXPECT_EQ(Child<QLabel>("UTM_edge_y")->pos(), QPoint(2, 786));
+    EXPECT_EQ(Child<QLabel>("Grid_label")->pos(), QPoint(1030, 786));
+    EXPECT_EQ(Child<UpDownPair>("UpDown")->pos(), QPoint(1180, 2));
+
+    // Back to the designed size, the view is the first one again.
+    form.SetResizable(false);
+    EXPECT_EQ(form.size(), QSize(904, 602));
+    EXPECT_EQ(form.View().Left, before.Left);
+    EXPECT_EQ(form.View().Bottom, before.Bottom);
+}
+
+TEST_F(TForm2Test, WheelZoomKeepsTheGridPointUnderThePointer) {
+    form.ShowPlotter();
+    for (const QPointF at : {QPointF(100, 80), QPointF(800, 550), QPointF(452, 301)}) {
+        const double x = ToGridX(form.View(), at.x()), y = ToGridY(form.View(), at.y());
+        const int zoom = form.ZoomLevel();
+        QWheelEvent forward(at, form.mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&form, &forward);
+        ASSERT_EQ(form.ZoomLevel(), zoom + 1);
+        EXPECT_NEAR(ToGridX(form.View(), at.x()), x, 1e-6) << at.x();
+        EXPECT_NEAR(ToGridY(form.View(), at.y()), y, 1e-6) << at.y();
+    }
+}
+
+TEST_F(TForm2Test, FitFramesTheStudyAndKeysZoomAndPan) {
+    // A passage of two contour points 120 m apart far east of the configured window.
+    State.TrialCount = 1;
+    State.RecordCount[1] = 1;
+    State.HullCount = 2;
+    State.PositionHistory[1][1][1] = {410000, 6099000};
+    State.PositionHistory[2][1][1] = {410120, 6099060};
+    form.ShowPlotter();
+    QTest::keyClick(&form, Qt::Key_Home);
+    // 120 m and 5 % on either side: 132 m; zoom 7 shows 143 m across, zoom 8 only 125.
+    EXPECT_EQ(form.ZoomLevel(), 7);
+    EXPECT_DOUBLE_EQ(State.ViewWindow.CentreX, 410060);
+    EXPECT_DOUBLE_EQ(State.ViewWindow.CentreY, 6099030);
+
+    QTest::keyClick(&form, Qt::Key_Plus);
+    EXPECT_EQ(form.ZoomLevel(), 8);
+    QTest::keyClick(&form, Qt::Key_Minus);
+    QTest::keyClick(&form, Qt::Key_Minus);
+    EXPECT_EQ(form.ZoomLevel(), 6);
+    QTest::keyClick(&form, Qt::Key_Right);
+    QTest::keyClick(&form, Qt::Key_Down);
+    EXPECT_NEAR(State.ViewWindow.CentreX, 410060 + 200.0 / 6, 1e-9);
+    EXPECT_NEAR(State.ViewWindow.CentreY, 6099030 - 200.0 / 6, 1e-9);
+}
+
+TEST_F(TForm2Test, SavesTheFigureOfTheWholeStudy) {
+    form.ShowPlotter();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("figure.png"));
+    QString error;
+    ASSERT_TRUE(form.SavePicture(path, error, true)) << error.toStdString();
+    const QImage figure(path);
+    ASSERT_EQ(figure.size(), QSize(904, 602));
+    EXPECT_EQ(At(figure, 2, 2), White) << "a figure stands on a white page";
+    EXPECT_GT(CountColour(figure, Blue), 100000) << "around its map";
+}
+
 // The scroll bar shows no number: the interval chosen stands beside the group's title.
 TEST_F(TForm2Test, IntervalShowsItsValue) {
     EXPECT_EQ(LabelText("Interval_value"), "1");
