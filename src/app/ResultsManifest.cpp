@@ -7,6 +7,7 @@
 #include "io/ResultFiles.h"
 #include "io/Sha256.h"
 #include "io/TrialFiles.h"
+#include "io/WholeFile.h"
 #include "state/ExtraOptions.h"
 #include "state/RunRecords.h"
 #include "state/Variables_graph.h"
@@ -327,27 +328,14 @@ std::string ManifestPathFor(const std::string &reportPath) {
 
 bool WriteResultsManifest() {
     const std::string path = ResultsDir() + RunManifestName;
-    // Written whole under a temporary name and renamed, so that a manifest is never half
-    // written. When other result files failed, the manifest failing too adds nothing to
-    // the report of the run's end.
-    const std::string temporary = path + ".tmp";
-    const std::string text = RunManifestText();
-    const int fd = ::open(temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
-    bool ok = fd >= 0;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    if (fd >= 0 && ::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        if (WriteFailures.Count == 0)
-            WriteFailures.Record(path);
-    }
+    // Written whole and synced to disk before it takes its name, so that a manifest is
+    // never half written. When other result files failed, the manifest failing too adds
+    // nothing to the report of the run's end.
+    WholeFile file(path, WholeFile::Durability::Synced);
+    file.Write(RunManifestText());
+    const bool ok = file.Commit();
+    if (!ok && WriteFailures.Count == 0)
+        WriteFailures.Record(path);
     return ok;
 }
 

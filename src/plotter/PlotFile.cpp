@@ -1,9 +1,9 @@
 #include "plotter/PlotFile.h"
 
 #include "io/ResultFiles.h"
+#include "plotter/WholeFileDevice.h"
 #include "state/ExtraOptions.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageLayout>
@@ -17,8 +17,20 @@ namespace navorel {
 
 namespace {
 
-std::string CannotWrite(const std::string &path, const QFile &file) {
-    return "cannot write the picture " + path + ": " + file.errorString().toStdString();
+// The picture goes whole into its file or not at all; the error names the file and the
+// system's reason.
+bool Finish(WholeFileDevice &file, std::string &error) {
+    if (file.Commit())
+        return true;
+    error = "cannot write the picture " + file.Error();
+    return false;
+}
+
+bool Refused(WholeFileDevice &file, std::string &error) {
+    if (file.isOpen())
+        return false;
+    error = "cannot write the picture " + file.Error();
+    return true;
 }
 
 bool WritePng(const std::string &path, const PlotSettings &settings, std::string &error) {
@@ -27,67 +39,58 @@ bool WritePng(const std::string &path, const PlotSettings &settings, std::string
         QPainter painter(&image);
         DrawPlot(painter, settings);
     }
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = CannotWrite(path, file);
+    WholeFileDevice file(path, WholeFile::Durability::Synced);
+    if (Refused(file, error))
         return false;
-    }
     if (!image.save(&file, "PNG")) {
-        error = CannotWrite(path, file);
+        file.Abandon();
+        error = "cannot write the picture " + (file.Error().empty() ? path : file.Error());
         return false;
     }
-    return true;
+    return Finish(file, error);
 }
 
 bool WriteSvg(const std::string &path, const PlotSettings &settings, std::string &error) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = CannotWrite(path, file);
+    WholeFileDevice file(path, WholeFile::Durability::Synced);
+    if (Refused(file, error))
         return false;
-    }
-    QSvgGenerator svg;
-    svg.setOutputDevice(&file);
-    svg.setSize(QSize(settings.Width, settings.Height));
-    svg.setViewBox(QRect(0, 0, settings.Width, settings.Height));
-    svg.setTitle(QStringLiteral("Navorel plot"));
     {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(QSize(settings.Width, settings.Height));
+        svg.setViewBox(QRect(0, 0, settings.Width, settings.Height));
+        svg.setTitle(QStringLiteral("Navorel plot"));
         QPainter painter(&svg);
         DrawPlot(painter, settings);
     }
-    if (file.error() != QFileDevice::NoError) {
-        error = CannotWrite(path, file);
-        return false;
-    }
-    return true;
+    return Finish(file, error);
 }
 
 // One pixel of the plot is one point of the page.
 bool WritePdf(const std::string &path, const PlotSettings &settings, std::string &error) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = CannotWrite(path, file);
+    WholeFileDevice file(path, WholeFile::Durability::Synced);
+    if (Refused(file, error))
         return false;
-    }
-    QPdfWriter pdf(&file);
-    pdf.setTitle(QStringLiteral("Navorel plot"));
-    pdf.setCreator(QStringLiteral("Navorel"));
-    pdf.setResolution(72);
-    pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(settings.Width, settings.Height),
-                                            QPageSize::Point, QString(), QPageSize::ExactMatch),
-                                  QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    bool drawn = false;
     {
+        QPdfWriter pdf(&file);
+        pdf.setTitle(QStringLiteral("Navorel plot"));
+        pdf.setCreator(QStringLiteral("Navorel"));
+        pdf.setResolution(72);
+        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(settings.Width, settings.Height),
+                                                QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter painter(&pdf);
-        if (!painter.isActive()) {
-            error = "cannot draw the picture " + path;
-            return false;
-        }
-        DrawPlot(painter, settings);
+        drawn = painter.isActive();
+        if (drawn)
+            DrawPlot(painter, settings);
     }
-    if (file.error() != QFileDevice::NoError) {
-        error = CannotWrite(path, file);
+    if (!drawn) {
+        file.Abandon();
+        error = "cannot draw the picture " + path;
         return false;
     }
-    return true;
+    return Finish(file, error);
 }
 
 } // namespace

@@ -1,24 +1,24 @@
 #include "report/StudyReport.h"
 
+#include "app/ResultsManifest.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
+#include "io/WholeFile.h"
 #include "plotter/PlotDrawing.h"
+#include "plotter/WholeFileDevice.h"
 #include "report/ExtentChart.h"
-#include "report/RunManifest.h"
 #include "state/ExtraOptions.h"
 #include "state/Variables_graph.h"
 #include "stats/StationSummary.h"
 #include "stats/ToleranceLines.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -474,12 +474,15 @@ bool WriteStudyReport(const std::string &path, const ReportSettings &settings, s
         error = "no run has completed: there is nothing to report";
         return false;
     }
-    // The statistics raise no floating-point flag that a later run would take for its own.
-    QSaveFile file(Text(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = "cannot write the report " + path + ": " + file.errorString().toStdString();
+    // The report and its manifest are each written whole beside their places and take
+    // their names together, only when both are complete on disk.
+    WholeFileDevice file(path, WholeFile::Durability::Synced);
+    if (!file.isOpen()) {
+        error = "cannot write the report " + file.Error();
         return false;
     }
+    bool drawn = false;
+    // The statistics raise no floating-point flag that a later run would take for its own.
     {
         QPdfWriter pdf(&file);
         pdf.setTitle(QStringLiteral("Navorel study report"));
@@ -490,32 +493,45 @@ bool WriteStudyReport(const std::string &path, const ReportSettings &settings, s
                         QMarginsF(PageMarginMm, PageMarginMm, PageMarginMm, PageMarginMm),
                         QPageLayout::Millimeter));
         QPainter painter(&pdf);
-        if (!painter.isActive()) {
-            file.cancelWriting();
-            error = "cannot draw the report " + path;
-            return false;
+        drawn = painter.isActive();
+        if (drawn) {
+            PageWriter page(pdf, painter);
+            page.Title(QStringLiteral("Navorel study report"));
+            page.Paragraph(QStringLiteral("Study folder %1, reported %2 UTC.")
+                               .arg(Text(State.BaseDir))
+                               .arg(QDateTime::currentDateTimeUtc().toString(
+                                   QStringLiteral("yyyy-MM-dd HH:mm"))));
+            WriteOptionsAndCounts(page);
+            WriteToleranceNote(page);
+            WriteInputs(page, StudyInputs());
+            WritePlotPage(page, painter, settings);
+            for (std::size_t axis = 1; axis <= AxisCount(); ++axis)
+                WriteAxis(page, painter, static_cast<std::uint8_t>(axis));
         }
-        PageWriter page(pdf, painter);
-        page.Title(QStringLiteral("Navorel study report"));
-        page.Paragraph(
-            QStringLiteral("Study folder %1, reported %2 UTC.")
-                .arg(Text(State.BaseDir))
-                .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
-        WriteOptionsAndCounts(page);
-        WriteToleranceNote(page);
-        WriteInputs(page, StudyInputs());
-        WritePlotPage(page, painter, settings);
-        for (std::size_t axis = 1; axis <= AxisCount(); ++axis)
-            WriteAxis(page, painter, static_cast<std::uint8_t>(axis));
     }
-    const std::string manifest = ManifestPathFor(path);
-    if (!WriteRunManifest(manifest, NamePart(path), error)) {
-        file.cancelWriting();
+    if (!drawn) {
+        file.Abandon();
+        error = "cannot draw the report " + path;
         return false;
     }
-    if (!file.commit()) {
-        error = "cannot write the report " + path + ": " + file.errorString().toStdString();
-        QFile::remove(Text(manifest));
+    if (!file.Finish()) {
+        error = "cannot write the report " + file.Error();
+        return false;
+    }
+    WholeFile manifest(ManifestPathFor(path), WholeFile::Durability::Synced);
+    manifest.Write(RunManifestText(NamePart(path)));
+    if (!manifest.Finish()) {
+        file.Abandon();
+        error = "cannot write the manifest " + manifest.Error();
+        return false;
+    }
+    if (!file.Commit()) {
+        manifest.Abandon();
+        error = "cannot write the report " + file.Error();
+        return false;
+    }
+    if (!manifest.Commit()) {
+        error = "cannot write the manifest " + manifest.Error();
         return false;
     }
     return true;

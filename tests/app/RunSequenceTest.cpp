@@ -3,6 +3,7 @@
 
 #include "app/RunSequence.h"
 #include "area/PassageSweep.h"
+#include "io/WholeFile.h"
 #include "state/RunError.h"
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
@@ -407,6 +408,27 @@ TEST_F(RunSequence, UnwritableResultsAreReportedAtTheEndOfTheRun) {
     EXPECT_NE(message.find(" (5 files failed)"), std::string::npos) << message;
     EXPECT_EQ(host.PlotterShown, 1);
     EXPECT_EQ(study.Read("Results"), "a file where the folder belongs");
+}
+
+// The manifest of a run is written whole: a full disk at its flush to disk leaves the
+// earlier manifest as it was, no temporary beside it, and the run reports the failure.
+TEST_F(RunSequence, AFullDiskLeavesTheEarlierManifestWhole) {
+    ChooseTrials({"run1.txt"});
+    ASSERT_EQ(Run(), "");
+    const std::string earlier = study.Read("Results/run.json");
+    ASSERT_NE(earlier, "");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(study / "Results"))
+        ++entries;
+    InjectedFileFaults.FailFlush = true;
+    const std::string message = Run();
+    InjectedFileFaults.Clear();
+    EXPECT_EQ(message, "Results could not be written: " + study.Path() + "/Results/run.json");
+    EXPECT_EQ(study.Read("Results/run.json"), earlier);
+    std::size_t after = 0;
+    for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(study / "Results"))
+        ++after;
+    EXPECT_EQ(after, entries);
 }
 
 } // namespace
