@@ -402,8 +402,9 @@ void CheckTrialContents(const FileChoice &trials) {
                  " outside the UTM range of -80° to 84°");
         if (scan.TimeSteps > 0)
             Warn(trial + ", line " + std::to_string(scan.FirstTimeStepLine) + ": " +
-                 Count(scan.TimeSteps, "time step goes", "time steps go") +
-                 " backwards or repeat the time before");
+                 Count(scan.TimeSteps, "record whose time goes back or repeats",
+                       "records whose time goes back or repeats") +
+                 " the time before it");
     }
 }
 

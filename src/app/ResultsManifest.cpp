@@ -33,11 +33,15 @@ using Json = nlohmann::ordered_json;
 struct TResultsManifest {
     std::vector<std::string> warnings;
     std::vector<std::string> planned; // full paths in the result folder
-    std::vector<std::string> outputs; // written after the computation
     std::timespec start{};
+    int moved = 0;
 };
 
 TResultsManifest Manifest;
+
+// The files that the runs of the process write after their computation: set before a run,
+// kept from run to run.
+std::vector<std::string> PlannedOutputs;
 
 std::size_t Axes() { return std::min<std::size_t>(State.AxisCount, MaxAxes); }
 std::size_t Trials() { return std::min<std::size_t>(State.TrialCount, MaxPassages); }
@@ -124,7 +128,7 @@ std::vector<std::string> WrittenResultFiles() {
     for (const std::string &path : Manifest.planned)
         if (WrittenThisRun(path))
             files.insert(path);
-    for (const std::string &path : Manifest.outputs)
+    for (const std::string &path : PlannedOutputs)
         if (FolderPart(path) + "/" == results && WrittenThisRun(path))
             files.insert(path);
     files.erase(results + RunManifestName);
@@ -182,10 +186,12 @@ std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
     if (withTrackFiles)
         for (const std::string &trial : trials)
             files.push_back(TrackFileName(trial));
+    // The passage contour files are created at every axis's set-up, empty unless extra
+    // files are saved.
+    for (std::size_t p = 1; p <= trials.size(); ++p)
+        files.push_back(PassageContourFileName(static_cast<int>(p)));
     const TRunOptions &run = State.RunOptions;
     if (run.SaveExtraFiles) {
-        for (std::size_t p = 1; p <= trials.size(); ++p)
-            files.push_back(PassageContourFileName(static_cast<int>(p)));
         for (int k = 1; k <= static_cast<int>(Axes()); ++k) {
             // The station files of an axis: one more than its stations reported.
             const long long spans = std::clamp(AxisStationCount(static_cast<std::uint8_t>(k)) - 1,
@@ -205,7 +211,15 @@ std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
     return files;
 }
 
-void PlanRunOutput(const std::string &path) { Manifest.outputs.push_back(path); }
+void PlanRunOutput(const std::string &path) { PlannedOutputs.push_back(path); }
+
+void AddWrittenResult(const std::string &path) {
+    if (State.BaseDir.empty() || FolderPart(path) + "/" != ResultsDir())
+        return;
+    Manifest.planned.push_back(path);
+    // Its time is after the run's start; a manifest that cannot be written again stays.
+    WriteResultsManifest();
+}
 
 int SetAsideEarlierResults(const std::vector<std::string> &planned) {
     Manifest.planned = planned;
@@ -223,7 +237,7 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned) {
     std::set<std::string> kept;
     for (const std::string &path : Manifest.planned)
         kept.insert(NamePart(path));
-    for (const std::string &path : Manifest.outputs)
+    for (const std::string &path : PlannedOutputs)
         if (FolderPart(path) + "/" == results)
             kept.insert(NamePart(path));
     const std::string earlier = results + EarlierResultsFolder;
@@ -256,12 +270,15 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned) {
         }
         ++moved;
     }
+    Manifest.moved = moved;
     // The manifest that describes the files moved goes with them.
     if (moved > 0)
         (void)::rename((results + RunManifestName).c_str(),
                        (earlier + "/" + RunManifestName).c_str());
     return moved;
 }
+
+int MovedToEarlier() { return Manifest.moved; }
 
 std::string RunManifestText(const std::string &reportName) {
     Json manifest = Json::object();

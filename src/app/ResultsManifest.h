@@ -44,9 +44,15 @@ void StartResultsManifest();
 std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
                                         bool withTrackFiles = true);
 
-// A further file that the run writes after its computation (a picture, a report), full
-// path; counted as one of the run's files when it lies in the result folder.
+// A further file that the runs write after their computation (a picture, a report), full
+// path; counted as one of a run's files when it lies in the result folder. Kept for every
+// later run of the process.
 void PlanRunOutput(const std::string &path);
+
+// A file written after the last run completed (a picture or report saved from the
+// plotter): when it lies in the result folder it joins that run's files and the manifest
+// is written again, so that the next run sets it aside with the others.
+void AddWrittenResult(const std::string &path);
 
 // Moves the files that the result folder's manifest lists and that are not among planned
 // (nor planned by PlanRunOutput) into its "earlier" folder, replacing files of the same
@@ -54,6 +60,9 @@ void PlanRunOutput(const std::string &path);
 // it moves as well and is named in a warning. Without a manifest nothing moves. Returns
 // the number of files moved.
 int SetAsideEarlierResults(const std::vector<std::string> &planned);
+
+// The number of files the last run moved into "earlier".
+int MovedToEarlier();
 
 // The manifest of the last run as JSON text. reportName is the report's file name (empty
 // for the result folder's own manifest).

@@ -1,8 +1,11 @@
 #include "app/TForm1.h"
 
+#include "app/InputChecks.h"
 #include "app/Options.h"
+#include "app/ResultsManifest.h"
 #include "app/RunSequence.h"
 #include "io/NumberWriter.h"
+#include "io/ResultFiles.h"
 #include "plotter/FormStyle.h"
 #include "plotter/RadioGroup.h"
 #include "plotter/TForm2.h"
@@ -10,6 +13,7 @@
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -163,6 +167,11 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::Window) {
     connect(RadioGroup1, &RadioGroup::Clicked, this, &TForm1::OptionClick);
     connect(RadioGroup2, &RadioGroup::Clicked, this, &TForm1::OptionClick);
     connect(RadioGroup4, &RadioGroup::Clicked, this, &TForm1::OptionClick);
+    // However the coordinates are chosen (a click, the settings of the last session), the
+    // grid headings box follows them.
+    for (QAbstractButton *button : RadioGroup3->findChildren<QAbstractButton *>())
+        connect(button, &QAbstractButton::toggled, this, &TForm1::CoordinatesClick);
+    CoordinatesClick();
 
     for (const LabelDesign &design : Labels) {
         auto *label = new QLabel(QString::fromLatin1(design.caption), this);
@@ -215,6 +224,27 @@ void TForm1::OptionClick() {
         RadioGroup1Click(RadioGroup1->ItemIndex());
 }
 
+void TForm1::SetPlotter(TForm2 *plotter) {
+    plotter_ = plotter;
+    if (plotter_ == nullptr)
+        return;
+    connect(plotter_, &TForm2::FileWritten, this,
+            [this](const QString &what, const QStringList &paths) {
+                if (running_)
+                    return;
+                Edit2->setText(what);
+                for (const QString &path : paths) {
+                    AddWrittenResult(ToPath(path));
+                    AddWrittenResult(ManifestPathFor(ToPath(path)));
+                }
+            });
+}
+
+void TForm1::CoordinatesClick() {
+    // "UTM" is the first item; with no selection the box stays usable.
+    CheckBox1->setEnabled(RadioGroup3->ItemIndex() != 0);
+}
+
 void TForm1::StartClick() {
     if (running_)
         return;
@@ -224,6 +254,7 @@ void TForm1::StartClick() {
         std::lock_guard lock(pendingMutex_);
         pending_.progressValue = 0;
         pending_.progressMaximum = 0;
+        pending_.warnings.clear();
     }
     axisNumber_ = passageNumber_ = axisCount_ = trialCount_ = 0;
     ProgressBar1->setRange(0, 0);
@@ -233,10 +264,13 @@ void TForm1::StartClick() {
     if (worker_.joinable())
         worker_.join();
     worker_ = std::thread([this] {
-        bool failed = false;
+        bool failed = false, cancelled = false;
         std::string message;
         try {
             navorel::StartClick(*this);
+        } catch (const RunCancelled &e) {
+            cancelled = true;
+            message = e.what();
         } catch (const RunError &e) {
             failed = true;
             message = e.what();
@@ -251,11 +285,12 @@ void TForm1::StartClick() {
             message = "The run ended with an unknown error";
         }
         QMetaObject::invokeMethod(
-            this, [this, failed, message] { EndRun(failed, message); }, Qt::QueuedConnection);
+            this, [this, failed, cancelled, message] { EndRun(failed, cancelled, message); },
+            Qt::QueuedConnection);
     });
 }
 
-void TForm1::EndRun(bool failed, const std::string &message) {
+void TForm1::EndRun(bool failed, bool cancelled, const std::string &message) {
     if (worker_.joinable())
         worker_.join();
     FlushTexts();
@@ -271,6 +306,10 @@ void TForm1::EndRun(bool failed, const std::string &message) {
     }
     if (plotter_ != nullptr)
         plotter_->SetRunInProgress(false);
+    if (cancelled)
+        Edit2->setText(QString::fromStdString(ErrorBoxText(message)));
+    if (!failed && !cancelled)
+        NoteRunEnd();
     if (failed) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Navorel"),
                         QString::fromStdString(ErrorBoxText(message)), QMessageBox::Ok, this);
@@ -278,6 +317,25 @@ void TForm1::EndRun(bool failed, const std::string &message) {
         box.exec();
     }
     emit RunFinished();
+}
+
+// The end of a completed run in the status line: where the results went, and the
+// warnings met. A sound run into a Results folder with nothing set aside keeps its last
+// status; the folder is in the line's tooltip.
+void TForm1::NoteRunEnd() {
+    const QString results = QString::fromStdString(ResultsDir());
+    Edit2->setToolTip(QStringLiteral("Results in ") + results);
+    QString note;
+    if (MovedToEarlier() > 0)
+        note += QStringLiteral(" Results in %1; the earlier run's other files in %1%2/.")
+                    .arg(results, QString::fromLatin1(EarlierResultsFolder));
+    const std::size_t warnings = RunWarnings().size();
+    if (warnings > 0)
+        note += QStringLiteral(" %1 (in the passage list).")
+                    .arg(warnings == 1 ? QStringLiteral("1 warning")
+                                       : QStringLiteral("%1 warnings").arg(warnings));
+    if (!note.isEmpty())
+        Edit2->setText(Edit2->text() + note);
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {
@@ -306,8 +364,12 @@ void TForm1::FlushTexts() {
     }
     if (taken.statusChanged)
         Edit2->setText(QString::fromStdString(taken.status));
-    if (taken.passageChanged)
-        Memo1->setPlainText(QString::fromStdString(taken.passage));
+    if (taken.passageChanged) {
+        std::string text = taken.passage;
+        for (const std::string &warning : taken.warnings)
+            text += "\nWarning: " + warning;
+        Memo1->setPlainText(QString::fromStdString(text));
+    }
     if (taken.progressMaximum > 0) {
         ProgressBar1->setRange(0, taken.progressMaximum);
         ProgressBar1->setValue(std::min(taken.progressValue, taken.progressMaximum));
@@ -368,6 +430,15 @@ void TForm1::ShowPassage(const std::string &text) {
     RequestFlush();
 }
 
+void TForm1::ShowWarning(const std::string &text) {
+    {
+        std::lock_guard lock(pendingMutex_);
+        pending_.warnings.push_back(text);
+        pending_.passageChanged = true;
+    }
+    RequestFlush();
+}
+
 void TForm1::RepaintPassage() {
     RequestFlush();
     if (OnWindowThread())
@@ -384,7 +455,8 @@ void TForm1::ApplyOptions() {
             // The coverage and the confidence come from the plotter.
             if (RadioGroup5->ItemIndex() == 0 || RadioGroup5->ItemIndex() == 1)
                 ExtraOptions.StationStatistics = RadioGroup5->ItemIndex() == 0;
-            ExtraOptions.GridHeadings = CheckBox1->isChecked();
+            // Greyed under UTM: the box does not apply there.
+            ExtraOptions.GridHeadings = CheckBox1->isChecked() && CheckBox1->isEnabled();
         },
         true);
 }
@@ -417,14 +489,40 @@ FileChoice TForm1::ChooseFiles(const char *name, const QString &title, const std
     return choice;
 }
 
+// A ship file is checked when it is chosen: one that cannot be read brings the dialog
+// back with the reason. A cancelled dialog ends the run before anything is written.
 FileChoice TForm1::ChooseShipFile(const std::string &initialDir) {
-    return ChooseFiles("OpenDialog1", QStringLiteral("Choose file with ship's parameters..."),
-                       initialDir, false);
+    std::string dir = initialDir;
+    for (;;) {
+        FileChoice choice = ChooseFiles(
+            "OpenDialog1", QStringLiteral("Choose file with ship's parameters..."), dir, false);
+        if (!choice.Confirmed || choice.Files.empty()) {
+            if (closeWhenDone_)
+                return choice;
+            throw RunCancelled("No ship file was chosen.");
+        }
+        const std::string problem = ShipFileProblem(choice.Files.front());
+        if (problem.empty())
+            return choice;
+        dir = FolderPart(choice.Files.front());
+        Post(
+            [this, problem] {
+                QMessageBox box(QMessageBox::Warning, QStringLiteral("Navorel"),
+                                QString::fromStdString(ErrorBoxText(problem)), QMessageBox::Ok,
+                                this);
+                box.setObjectName(QStringLiteral("ShipFileBox"));
+                box.exec();
+            },
+            true);
+    }
 }
 
 FileChoice TForm1::ChooseTrialFiles(const std::string &initialDir) {
-    return ChooseFiles("OpenDialog2", QStringLiteral("Choose files with simulation trials..."),
-                       initialDir, true);
+    FileChoice choice = ChooseFiles(
+        "OpenDialog2", QStringLiteral("Choose files with simulation trials..."), initialDir, true);
+    if (!choice.Confirmed && !closeWhenDone_)
+        throw RunCancelled("No trial files were chosen.");
+    return choice;
 }
 
 void TForm1::ShowHullCount(int n) {

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -40,7 +41,9 @@ class TForm1 : public QWidget, public RunHost {
     ~TForm1() override;
 
     // The plotter that ShowPlotter shows and that keeps away from the state during a run.
-    void SetPlotter(TForm2 *plotter) { plotter_ = plotter; }
+    // The plotter window shown at the end of a run; what it saves is confirmed in the
+    // status line.
+    void SetPlotter(TForm2 *plotter);
 
     // The click on START: begins a run unless one is in progress.
     void StartClick();
@@ -61,6 +64,8 @@ class TForm1 : public QWidget, public RunHost {
     void ShowAxis(double startX, double stopX, double startY, double stopY,
                   double discretization) override;
     void ShowPlotter() override;
+    // A line in the passage memo while the run goes on, and a note at its end.
+    void ShowWarning(const std::string &text) override;
 
   signals:
     // A run has ended (after its error box, if any, was closed).
@@ -76,10 +81,13 @@ class TForm1 : public QWidget, public RunHost {
     // Puts the latest status and passage texts and the progress into the controls.
     void FlushTexts();
     void RequestFlush();
-    void EndRun(bool failed, const std::string &message);
+    void EndRun(bool failed, bool cancelled, const std::string &message);
+    void NoteRunEnd();
     FileChoice ChooseFiles(const char *name, const QString &title, const std::string &dir,
                            bool several);
     void OptionClick();
+    // Grid headings apply to geographic trials only: the check box is greyed under UTM.
+    void CoordinatesClick();
 
     QPushButton *Start;
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8;
@@ -99,6 +107,7 @@ class TForm1 : public QWidget, public RunHost {
     // Texts and progress written by the run's thread, taken by the window thread.
     struct Pending {
         std::string status, passage;
+        std::vector<std::string> warnings; // of the run in progress, shown under the passage
         bool statusChanged = false, passageChanged = false;
         int progressValue = 0, progressMaximum = 0; // maximum 0: no measure yet
         bool flushPosted = false;

@@ -205,6 +205,18 @@ std::string_view NextToken(const std::string &data, std::size_t &pos, std::size_
 
 } // namespace
 
+bool ParseRealToken(std::string_view token, double &value) {
+    return !token.empty() && token.size() <= MaxRealChars &&
+           IsRealSyntax(token.data(), token.size()) &&
+           ConvertDouble(token.data(), token.size(), value);
+}
+
+bool ParseRealToken(std::string_view token, Extended &value) {
+    return !token.empty() && token.size() <= MaxRealChars &&
+           IsRealSyntax(token.data(), token.size()) &&
+           ConvertExtended(token.data(), token.size(), value);
+}
+
 bool TextReader::Open(const std::string &path) {
     Close();
     readError_ = false;

@@ -30,6 +30,12 @@
 
 namespace navorel {
 
+// A real token taken from elsewhere (a field of a delimited file) by the rules above: false
+// when the text is not a real token, is longer than 64 characters or overflows the type.
+// The value is the one a reader would give the same token.
+bool ParseRealToken(std::string_view token, double &value);
+bool ParseRealToken(std::string_view token, Extended &value);
+
 class TextReader {
   public:
     // Code returned by ReadChar at the end of the file.

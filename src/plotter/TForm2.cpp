@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -111,6 +112,13 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
     Scroll_Interval->setPageStep(10);
     Scroll_Interval->setAccessibleDescription(QStringLiteral("Positions' Interval"));
     connect(Scroll_Interval, &QScrollBar::valueChanged, this, &TForm2::Scroll_IntervalChange);
+    // The scroll bar shows no number: the value stands beside the title.
+    Interval_value = new QLabel(QStringLiteral("1"), Interval);
+    Interval_value->setObjectName(QStringLiteral("Interval_value"));
+    Interval_value->setGeometry(60, 0, 47, 13);
+    Interval_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(Scroll_Interval, &QScrollBar::valueChanged, Interval_value,
+            [this](int value) { Interval_value->setNum(value); });
 
     // Beside the interval: the swept areas over the plot, off until asked for.
     Swept_area = new QCheckBox(QString::fromLatin1(SweptAreaCaption), this);
@@ -297,6 +305,8 @@ void TForm2::ChooseSavePicture() {
                               QStringLiteral("PDF document (*.pdf)")};
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.setDirectory(SaveFolder());
+    dialog.selectFile(QStringLiteral("plot.png"));
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters](const QString &f) {
         static const char *const suffixes[] = {"png", "svg", "pdf"};
         const auto index = filters.indexOf(f);
@@ -306,8 +316,18 @@ void TForm2::ChooseSavePicture() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString error;
-    if (!SavePicture(dialog.selectedFiles().constFirst(), error))
+    const QString path = dialog.selectedFiles().constFirst();
+    if (!SavePicture(path, error))
         QMessageBox::warning(this, windowTitle(), error);
+    else
+        emit FileWritten(QStringLiteral("Picture written: ") + path, {path});
+}
+
+QString TForm2::SaveFolder() {
+    if (State.BaseDir.empty())
+        return QDir::currentPath();
+    const QString results = QString::fromStdString(ResultsDir());
+    return QDir(results).exists() ? results : QString::fromStdString(State.BaseDir);
 }
 
 const SweptAreas *TForm2::SweptAreasShown() const {
@@ -371,6 +391,8 @@ void TForm2::ChooseExportForGis() {
             ? QStringLiteral("The trial positions are UTM grid coordinates, which do not name "
                              "their zone: give it.")
             : QStringLiteral("The latitudes and longitudes of the trials name the zone.");
+    if (lastGisPath_.isEmpty())
+        lastGisPath_ = QDir(SaveFolder()).filePath(QStringLiteral("study.gpkg"));
     GisExportDialog dialog(trialZone, note, lastGisZone_, lastGisPath_, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -380,6 +402,8 @@ void TForm2::ChooseExportForGis() {
     QString error;
     if (!ExportForGis(dialog.Path(), dialog.ZoneText(), error))
         QMessageBox::warning(this, windowTitle(), error);
+    else
+        emit FileWritten(QStringLiteral("GIS file written: ") + dialog.Path(), {dialog.Path()});
 }
 
 // The window shows the picture of the last redraw; it draws one first when it has none.
@@ -494,11 +518,16 @@ void TForm2::ChooseSaveReport() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("PDF document (*.pdf)")});
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setDirectory(SaveFolder());
+    dialog.selectFile(QStringLiteral("report.pdf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString error;
-    if (!SaveReport(dialog.selectedFiles().constFirst(), error))
+    const QString path = dialog.selectedFiles().constFirst();
+    if (!SaveReport(path, error))
         QMessageBox::warning(this, windowTitle(), error);
+    else
+        emit FileWritten(QStringLiteral("Report written: ") + path, {path});
 }
 
 } // namespace navorel

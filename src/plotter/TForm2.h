@@ -51,6 +51,17 @@ class TForm2 : public QWidget {
     void ShowPlotter();
 
     void SetRunInProgress(bool running);
+
+    // The folder the save dialogs start in: the result folder of the last run, or the
+    // current directory before any.
+    static QString SaveFolder();
+
+  signals:
+    // A picture, report or GIS file written from the plotter: what for the status line,
+    // and the files' full paths.
+    void FileWritten(const QString &what, const QStringList &paths);
+
+  public:
     bool RunInProgress() const { return outputs_.RunInProgress(); }
 
     // The zoom level of the selected Zoom item, 1..10.
@@ -101,6 +112,7 @@ class TForm2 : public QWidget {
     RadioGroup *Zoom;
     QGroupBox *Interval;
     QScrollBar *Scroll_Interval;
+    QLabel *Interval_value; // the interval chosen, beside the group's title
     UpDownPair *UpDown;
     UpDownPair *LeftRight;
     QLabel *Grid_label;

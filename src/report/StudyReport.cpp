@@ -239,6 +239,16 @@ void WriteOptionsAndCounts(PageWriter &page) {
         page.SetTop(optionsBottom);
 }
 
+// What the input checks found likely wrong but let pass, as the run's manifest has it.
+void WriteWarnings(PageWriter &page) {
+    const std::vector<std::string> &warnings = RunWarnings();
+    if (warnings.empty())
+        return;
+    page.Heading(QStringLiteral("Warnings"));
+    for (const std::string &warning : warnings)
+        page.Paragraph(QString::fromStdString(warning));
+}
+
 void WriteToleranceNote(PageWriter &page) {
     page.Heading(QStringLiteral("Tolerance bounds"));
     QString factors;
@@ -502,6 +512,7 @@ bool WriteStudyReport(const std::string &path, const ReportSettings &settings, s
                                .arg(QDateTime::currentDateTimeUtc().toString(
                                    QStringLiteral("yyyy-MM-dd HH:mm"))));
             WriteOptionsAndCounts(page);
+            WriteWarnings(page);
             WriteToleranceNote(page);
             WriteInputs(page, StudyInputs());
             WritePlotPage(page, painter, settings);

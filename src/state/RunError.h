@@ -13,6 +13,13 @@ class RunError : public std::runtime_error {
     explicit RunError(const std::string &message) : std::runtime_error(message) {}
 };
 
+// A dialog cancelled in the main window: the run does not start, and the message says why
+// in the status line. It is no error, so no error box.
+class RunCancelled : public RunError {
+  public:
+    using RunError::RunError;
+};
+
 // The text of the error box: the message with a period added when its last character
 // sorts after ".".
 std::string ErrorBoxText(const std::string &message);

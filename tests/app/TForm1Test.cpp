@@ -5,14 +5,17 @@
 #include "app/TForm1.h"
 #include "plotter/RadioGroup.h"
 #include "plotter/TForm2.h"
+#include "state/ExtraOptions.h"
 #include "state/Variables_graph.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +24,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <vector>
 
 namespace navorel {
@@ -346,6 +350,87 @@ TEST_F(TForm1RunTest, ErrorEndsTheRunInAMessageBoxAndTheWindowStaysUsable) {
     EXPECT_TRUE(Child<QPushButton>("Start")->isEnabled());
     EXPECT_FALSE(plotter.isVisible());
     EXPECT_FALSE(plotter.RunInProgress());
+}
+
+// A cancelled dialog is no error: no error box, the run does not start, and the status
+// line says why; nothing is written.
+TEST_F(TForm1RunTest, ACancelledDialogEndsTheRunWithItsReasonInTheStatusLine) {
+    struct Case {
+        const char *dialog;
+        const char *status;
+    };
+    // The trial dialog first: the ship dialog cancelled stays so.
+    const Case cases[] = {{"OpenDialog2", "No trial files were chosen."},
+                          {"OpenDialog1", "No ship file was chosen."}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        std::filesystem::remove_all(study / "Results");
+        answerer.On(QString::fromLatin1(c.dialog),
+                    [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+        RunThroughStart();
+        EXPECT_EQ(errorText, "");
+        EXPECT_EQ(EditText("Edit2"), c.status);
+        EXPECT_FALSE(plotter.isVisible());
+        EXPECT_TRUE(study.Results().empty());
+    }
+}
+
+// The ship file is checked when it is chosen: a FIFO (which a reader would wait on for
+// ever) brings the dialog back with the reason, and the next choice runs.
+TEST_F(TForm1RunTest, AShipFileThatCannotBeReadBringsTheDialogBack) {
+    ASSERT_EQ(::mkfifo((study / "fifo").c_str(), 0600), 0);
+    int asked = 0;
+    QString reason;
+    answerer.On(QStringLiteral("OpenDialog1"), [&asked](QWidget *dialog) {
+        ModalAnswerer::Choose(dialog,
+                              ++asked == 1 ? QStringLiteral("fifo") : QStringLiteral("ship.txt"));
+    });
+    answerer.On(QStringLiteral("ShipFileBox"), [&reason](QWidget *box) {
+        reason = qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->accept();
+    });
+    RunThroughStart();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(reason.endsWith("fifo: not a regular file (a FIFO or a device) (the ship file)"))
+        << reason.toStdString();
+    EXPECT_EQ(errorText, "");
+    EXPECT_EQ(EditText("Edit8"), "5");
+    EXPECT_TRUE(plotter.isVisible());
+}
+
+// What is likely wrong but can be meant: a line under the passage and a note at the end of
+// the run, not an error box. The status line's tooltip says where the results went.
+TEST_F(TForm1RunTest, WarningsStandUnderThePassageAndAtTheEnd) {
+    std::filesystem::remove(study / "buoys.txt");
+    RunThroughStart();
+    EXPECT_EQ(errorText, "");
+    const QString memo = Child<QPlainTextEdit>("Memo1")->toPlainText();
+    EXPECT_TRUE(memo.startsWith("Passage computed: run3.txt\nWarning: viewer_Rirar10.cfg: "
+                                "chart feature 2 "))
+        << memo.toStdString();
+    EXPECT_TRUE(memo.endsWith("buoys.txt: not found; the chart is drawn without it"))
+        << memo.toStdString();
+    EXPECT_EQ(EditText("Edit2"),
+              "Finished with manoeuvring area calculation... 1 warning (in the passage list).");
+    EXPECT_EQ(Child<QLineEdit>("Edit2")->toolTip(),
+              QString::fromStdString("Results in " + study.Path() + "/Results/"));
+}
+
+// Grid headings turn true headings at geographic positions: under UTM the box is greyed
+// and the run takes it as off.
+TEST_F(TForm1Test, GridHeadingsBoxIsGreyedUnderUtm) {
+    auto *box = Child<QCheckBox>("CheckBox1");
+    EXPECT_TRUE(box->isEnabled()) << "Lat Lon at start";
+    box->setChecked(true);
+    ClickItem("RadioGroup3", 0);
+    EXPECT_FALSE(box->isEnabled());
+    form.ApplyOptions();
+    EXPECT_FALSE(ExtraOptions.GridHeadings);
+    ClickItem("RadioGroup3", 1);
+    EXPECT_TRUE(box->isEnabled());
+    form.ApplyOptions();
+    EXPECT_TRUE(ExtraOptions.GridHeadings);
+    ExtraOptions = TExtraOptions();
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "GuiStudy.h"
 #include "PlotPixels.h"
+#include "StudyFolder.h"
 
 #include "plotter/RadioGroup.h"
 #include "plotter/TForm2.h"
@@ -8,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -205,6 +210,39 @@ TEST_F(TForm2Test, SavedPictureIsThePlotAsShown) {
     const QRect plot(0, 0, 904, 570);
     EXPECT_EQ(saved.copy(plot), form.Picture().copy(plot).convertToFormat(saved.format()));
     EXPECT_FALSE(form.SavePicture(dir.filePath(QStringLiteral("view.gif")), error));
+}
+
+// The scroll bar shows no number: the interval chosen stands beside the group's title.
+TEST_F(TForm2Test, IntervalShowsItsValue) {
+    EXPECT_EQ(LabelText("Interval_value"), "1");
+    Child<QScrollBar>("Scroll_Interval")->setValue(7);
+    EXPECT_EQ(LabelText("Interval_value"), "7");
+}
+
+// The save dialog starts in the result folder of the run with a suggested name, and what
+// it wrote is announced for the status line.
+TEST_F(TForm2Test, SaveDialogStartsInResultsWithASuggestedName) {
+    StudyFolder study;
+    study.Write("Results/nazwy.txt", "ship.txt\r\n0\r\n");
+    State.BaseDir = study.Path();
+    ModalAnswerer answerer;
+    QString directory, name;
+    answerer.On(QStringLiteral("SavePictureDialog"), [&](QWidget *dialog) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+        directory = fileDialog->directory().absolutePath();
+        name = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+        QMetaObject::invokeMethod(fileDialog, "accept", Qt::DirectConnection);
+    });
+    QSignalSpy written(&form, &TForm2::FileWritten);
+    form.ShowPlotter();
+    Child<QAction>("SavePicture")->trigger();
+    State.BaseDir.clear();
+    EXPECT_EQ(QDir(directory), QDir(QString::fromStdString(study / "Results")));
+    EXPECT_EQ(name, "plot.png");
+    ASSERT_EQ(written.count(), 1);
+    EXPECT_EQ(written.at(0).at(0).toString(),
+              QString::fromStdString("Picture written: " + study.Path() + "/Results/plot.png"));
+    EXPECT_TRUE(study.Exists("Results/plot.png"));
 }
 
 } // namespace

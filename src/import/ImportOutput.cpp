@@ -1,0 +1,158 @@
+#include "import/ImportOutput.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <unistd.h>
+
+namespace navorel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SameContent(const std::string &path, const std::string &content) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return old == content;
+}
+
+bool WriteWhole(const std::string &path, const std::string &content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+constexpr const char *PlaceholderShip = "SHIP_FILE";
+
+} // namespace
+
+bool WriteAllOrNothing(const std::vector<OutputFile> &files, bool overwrite, std::string &error) {
+    std::set<std::string> seen;
+    std::vector<const OutputFile *> pending;
+    for (const OutputFile &f : files) {
+        const std::string key = fs::absolute(f.Path).lexically_normal().string();
+        if (!seen.insert(key).second) {
+            error = f.Path + ": two inputs would be written to this file";
+            return false;
+        }
+        std::error_code ec;
+        const fs::file_status status = fs::status(f.Path, ec);
+        if (fs::exists(status)) {
+            if (!fs::is_regular_file(status)) {
+                error = f.Path + ": exists and is not a regular file";
+                return false;
+            }
+            if (SameContent(f.Path, f.Content))
+                continue;
+            if (!overwrite) {
+                error = f.Path + ": exists with other content (--overwrite replaces it)";
+                return false;
+            }
+        }
+        pending.push_back(&f);
+    }
+
+    std::vector<std::string> temporaries;
+    const auto removeTemporaries = [&] {
+        for (const std::string &t : temporaries)
+            std::remove(t.c_str());
+    };
+    for (const OutputFile *f : pending) {
+        std::error_code ec;
+        const fs::path folder = fs::path(f->Path).parent_path();
+        if (!folder.empty())
+            fs::create_directories(folder, ec);
+        if (ec) {
+            error = folder.string() + ": the folder cannot be made (" + ec.message() + ")";
+            removeTemporaries();
+            return false;
+        }
+        const std::string temporary =
+            f->Path + ".import-" + std::to_string(static_cast<long>(::getpid()));
+        temporaries.push_back(temporary);
+        if (!WriteWhole(temporary, f->Content)) {
+            error = f->Path + ": cannot be written (" + std::strerror(errno) + ")";
+            removeTemporaries();
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (std::rename(temporaries[i].c_str(), pending[i]->Path.c_str()) != 0) {
+            error = pending[i]->Path + ": cannot be written (" + std::strerror(errno) + ")";
+            temporaries.erase(temporaries.begin(),
+                              temporaries.begin() + static_cast<std::ptrdiff_t>(i));
+            removeTemporaries();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ShellWord(const std::string &word) {
+    const bool safe = !word.empty() &&
+                      word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                             "0123456789_-./+:=,@%") == std::string::npos;
+    if (safe)
+        return word;
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string TomlString(const std::string &text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04X", c);
+            out += buffer;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string BatchCommand(TrialLayout layout, const std::vector<std::string> &trials,
+                         const std::string &ship) {
+    std::string command = "navorel-batch --ship " +
+                          ShellWord(ship.empty() ? PlaceholderShip : ship) + " --heading " +
+                          HeadingOption(layout) + " --coordinates " + CoordinatesOption(layout);
+    for (const std::string &t : trials)
+        command += " " + ShellWord(t);
+    return command;
+}
+
+std::string ScenarioSnippet(const std::string &name, TrialLayout layout,
+                            const std::vector<std::string> &trials, const std::string &ship) {
+    const bool bare = !name.empty() &&
+                      name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                             "0123456789_-") == std::string::npos;
+    std::string text = "[scenarios." + (bare ? name : TomlString(name)) + "]\n";
+    text += "trials = [";
+    for (std::size_t i = 0; i < trials.size(); ++i)
+        text += (i == 0 ? "" : ", ") + TomlString(trials[i]);
+    text += "]\n";
+    text += "ship = " + TomlString(ship.empty() ? PlaceholderShip : ship) + "\n";
+    text += std::string("heading = \"") + HeadingOption(layout) + "\"\n";
+    text += std::string("coordinates = \"") + CoordinatesOption(layout) + "\"\n";
+    return text;
+}
+
+} // namespace navorel

@@ -1,0 +1,234 @@
+// AIS sentences with published decoded fields (the examples of the message types in the
+// common AIVDM documentation), and sentences built bit by bit for the cases that those
+// examples do not show.
+
+#include "import/AisDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace navorel {
+namespace {
+
+// A payload built field by field, armoured into six-bit characters, with its checksum.
+class Payload {
+  public:
+    // The value's low bits, most significant first; a field wider than 64 bits has zeros
+    // above the value.
+    Payload &Put(long long value, int bits) {
+        for (int b = bits - 1; b >= 0; --b)
+            bits_.push_back(
+                b >= 64 ? 0 : static_cast<int>((static_cast<unsigned long long>(value) >> b) & 1));
+        return *this;
+    }
+    Payload &Text(const std::string &text, int chars) {
+        for (int i = 0; i < chars; ++i) {
+            const int c =
+                i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : '@';
+            Put(c >= 64 ? c - 64 : c, 6);
+        }
+        return *this;
+    }
+    // The whole sentence; fill bits pad the payload to whole characters.
+    std::string Sentence(const char *channel = "A") const {
+        std::vector<int> bits = bits_;
+        const int fill = static_cast<int>((6 - bits.size() % 6) % 6);
+        bits.resize(bits.size() + static_cast<std::size_t>(fill), 0);
+        std::string armoured;
+        for (std::size_t i = 0; i < bits.size(); i += 6) {
+            int v = 0;
+            for (std::size_t k = 0; k < 6; ++k)
+                v = v * 2 + bits[i + k];
+            armoured += static_cast<char>(v < 40 ? v + 48 : v + 56);
+        }
+        return WithChecksum("!AIVDM,1,1,," + std::string(channel) + "," + armoured + "," +
+                            std::to_string(fill));
+    }
+    static std::string WithChecksum(const std::string &body) {
+        unsigned sum = 0;
+        for (std::size_t i = 1; i < body.size(); ++i)
+            sum ^= static_cast<unsigned char>(body[i]);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "*%02X", sum);
+        return body + tail;
+    }
+
+  private:
+    std::vector<int> bits_;
+};
+
+// A class A position report with the given latitude and longitude in 1/10000 minute.
+Payload TypeOne(long long lat, long long lon) {
+    Payload p;
+    p.Put(1, 6).Put(0, 2).Put(211234560, 30).Put(0, 4).Put(0, 8).Put(85, 10).Put(1, 1);
+    p.Put(lon, 28).Put(lat, 27).Put(1234, 12).Put(123, 9).Put(15, 6).Put(0, 31);
+    return p;
+}
+
+TEST(AisDecoder, ClassAPositionOfThePublishedExample) {
+    AisDecoder d;
+    const AisResult r = d.Feed("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0*4A\r\n");
+    ASSERT_EQ(r.What, AisResult::Kind::Position);
+    EXPECT_EQ(r.Position.Type, 1);
+    EXPECT_EQ(r.Position.Mmsi, 371798000u);
+    EXPECT_DOUBLE_EQ(r.Position.SpeedKnots, 12.3);
+    EXPECT_DOUBLE_EQ(r.Position.Longitude, -74037230 / 600000.0); // -123.395383 degrees
+    EXPECT_DOUBLE_EQ(r.Position.Latitude, 29028980 / 600000.0);   // 48.381633 degrees
+    EXPECT_DOUBLE_EQ(r.Position.CourseDeg, 224.0);
+    EXPECT_EQ(r.Position.HeadingDeg, 215);
+    EXPECT_TRUE(r.Position.HasPosition && r.Position.HasSpeed && r.Position.HasCourse &&
+                r.Position.HasHeading);
+}
+
+TEST(AisDecoder, ClassBPositionWithoutHeading) {
+    AisDecoder d;
+    const AisResult r = d.Feed("!AIVDM,1,1,,A,B52K>;h00Fc>jpUlNV@ikwpUoP06,0*4C");
+    ASSERT_EQ(r.What, AisResult::Kind::Position);
+    EXPECT_EQ(r.Position.Type, 18);
+    EXPECT_EQ(r.Position.Mmsi, 338087471u);
+    EXPECT_DOUBLE_EQ(r.Position.SpeedKnots, 0.1);
+    EXPECT_NEAR(r.Position.Longitude, -74.0721317, 1e-7);
+    EXPECT_NEAR(r.Position.Latitude, 40.68454, 1e-7);
+    EXPECT_DOUBLE_EQ(r.Position.CourseDeg, 79.6);
+    EXPECT_FALSE(r.Position.HasHeading); // 511: not available
+}
+
+TEST(AisDecoder, StaticDataOfTwoParts) {
+    AisDecoder d;
+    const AisResult first =
+        d.Feed("!AIVDM,2,1,1,A,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0*1C");
+    EXPECT_EQ(first.What, AisResult::Kind::Pending);
+    const AisResult r = d.Feed("!AIVDM,2,2,1,A,88888888880,2*25");
+    ASSERT_EQ(r.What, AisResult::Kind::Static);
+    EXPECT_EQ(r.Static.Mmsi, 351759000u);
+    EXPECT_EQ(r.Static.Name, "EVER DIADEM");
+    EXPECT_EQ(r.Static.ShipType, 70);
+    EXPECT_EQ(r.Static.ToBow, 225);
+    EXPECT_EQ(r.Static.ToStern, 70);
+    EXPECT_EQ(r.Static.ToPort, 1);
+    EXPECT_EQ(r.Static.ToStarboard, 31);
+    EXPECT_TRUE(r.Static.HasDimensions);
+}
+
+TEST(AisDecoder, StaticDataReportPartsAAndB) {
+    AisDecoder d;
+    const AisResult a = d.Feed("!AIVDM,1,1,,A,H42O55i18tMET00000000000000,2*6D");
+    ASSERT_EQ(a.What, AisResult::Kind::Static);
+    EXPECT_EQ(a.Static.Mmsi, 271041815u);
+    EXPECT_EQ(a.Static.Name, "PROGUY");
+    EXPECT_FALSE(a.Static.HasDimensions);
+    const AisResult b = d.Feed("!AIVDM,1,1,,A,H42O55lti4hhhilD3nink000?050,0*40");
+    ASSERT_EQ(b.What, AisResult::Kind::Static);
+    EXPECT_EQ(b.Static.ShipType, 60);
+    EXPECT_EQ(b.Static.ToBow, 0);
+    EXPECT_EQ(b.Static.ToStern, 15);
+    EXPECT_EQ(b.Static.ToPort, 0);
+    EXPECT_EQ(b.Static.ToStarboard, 5);
+    EXPECT_TRUE(b.Static.HasDimensions);
+}
+
+TEST(AisDecoder, ExtendedClassBGivesPositionAndDimensions) {
+    Payload p;
+    p.Put(19, 6).Put(0, 2).Put(244123456, 30).Put(0, 8).Put(52, 10).Put(0, 1);
+    p.Put(4.5 * 600000, 28).Put(-33.25 * 600000, 27).Put(2705, 12).Put(271, 9).Put(7, 6);
+    p.Put(0, 4).Text("SEA BREEZE", 20).Put(37, 8).Put(12, 9).Put(4, 9).Put(2, 6).Put(3, 6);
+    p.Put(0, 4).Put(0, 1).Put(0, 1).Put(0, 1).Put(0, 4);
+    AisDecoder d;
+    const AisResult r = d.Feed(p.Sentence());
+    ASSERT_EQ(r.What, AisResult::Kind::Position);
+    ASSERT_TRUE(r.HasStatic);
+    EXPECT_EQ(r.Position.Mmsi, 244123456u);
+    EXPECT_DOUBLE_EQ(r.Position.Longitude, 4.5);
+    EXPECT_DOUBLE_EQ(r.Position.Latitude, -33.25);
+    EXPECT_DOUBLE_EQ(r.Position.SpeedKnots, 5.2);
+    EXPECT_DOUBLE_EQ(r.Position.CourseDeg, 270.5);
+    EXPECT_EQ(r.Position.HeadingDeg, 271);
+    EXPECT_EQ(r.Static.Name, "SEA BREEZE");
+    EXPECT_EQ(r.Static.ShipType, 37);
+    EXPECT_EQ(r.Static.ToBow + r.Static.ToStern, 16);
+    EXPECT_EQ(r.Static.ToPort + r.Static.ToStarboard, 5);
+}
+
+TEST(AisDecoder, ReceiveTimesFromTagBlocksAndPrefixes) {
+    AisDecoder d;
+    const std::string s = "!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0*4A";
+    AisResult r = d.Feed("\\s:rcv1,c:1714564800*00\\" + s);
+    EXPECT_EQ(r.What, AisResult::Kind::Position);
+    EXPECT_TRUE(r.HasReceiveTime);
+    EXPECT_EQ(r.ReceiveTime, 1714564800.0);
+    r = d.Feed("\\c:1714564800250*00\\" + s);
+    EXPECT_EQ(r.ReceiveTime, 1714564800.25);
+    r = d.Feed("2024-05-01T12:00:01Z " + s);
+    EXPECT_EQ(r.ReceiveTime, 1714564801.0);
+    r = d.Feed("1714564802.5;" + s);
+    EXPECT_EQ(r.ReceiveTime, 1714564802.5);
+    r = d.Feed(s);
+    EXPECT_FALSE(r.HasReceiveTime);
+}
+
+struct BadCase {
+    const char *name;
+    std::vector<std::string> lines; // the last one is rejected
+    AisReject reason;
+};
+
+class BadSentences : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadSentences, AreCountedWithTheirReason) {
+    const BadCase &c = GetParam();
+    AisDecoder d;
+    AisResult r;
+    for (const std::string &line : c.lines)
+        r = d.Feed(line);
+    ASSERT_EQ(r.What, AisResult::Kind::Rejected);
+    EXPECT_EQ(r.Reason, c.reason) << AisRejectText(r.Reason);
+    EXPECT_EQ(d.Rejected(c.reason), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ais, BadSentences,
+    ::testing::Values(
+        BadCase{"BadChecksum",
+                {"!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0*4B"},
+                AisReject::Checksum},
+        BadCase{
+            "NoChecksum", {"!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0"}, AisReject::Checksum},
+        BadCase{"TruncatedSentence",
+                {Payload::WithChecksum("!AIVDM,1,1,,A,15RTgt0PAso;90T,0")},
+                AisReject::Truncated},
+        BadCase{"MissingFields", {Payload::WithChecksum("!AIVDM,1,1,,A")}, AisReject::Format},
+        BadCase{"FillBitsBeyondFive",
+                {Payload::WithChecksum("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,6")},
+                AisReject::FillBits},
+        BadCase{"FillBitsOnAFirstPart",
+                {Payload::WithChecksum("!AIVDM,2,1,3,A,55?MbV02;H;s<HtKR20EHE:0@T4@Dn22,2")},
+                AisReject::FillBits},
+        BadCase{"SecondPartWithoutFirst", {"!AIVDM,2,2,1,A,88888888880,2*25"}, AisReject::Sequence},
+        BadCase{"PayloadOutsideTheAlphabet",
+                {Payload::WithChecksum("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208C~,0")},
+                AisReject::Payload},
+        BadCase{"LatitudeOf95Degrees",
+                {TypeOne(95LL * 600000, 10LL * 600000).Sentence()},
+                AisReject::Position},
+        BadCase{"LongitudeOf181And1Minute",
+                {TypeOne(54LL * 600000, 181LL * 600000 + 10000).Sentence()},
+                AisReject::Position},
+        BadCase{"BaseStationReport",
+                {Payload().Put(4, 6).Put(0, 2).Put(2300001, 30).Put(0, 130).Sentence()},
+                AisReject::OtherType}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(AisDecoder, PositionNotAvailableIsNoPosition) {
+    AisDecoder d;
+    const AisResult r = d.Feed(TypeOne(91LL * 600000, 181LL * 600000).Sentence());
+    ASSERT_EQ(r.What, AisResult::Kind::Position);
+    EXPECT_FALSE(r.Position.HasPosition);
+    EXPECT_DOUBLE_EQ(r.Position.SpeedKnots, 8.5);
+    EXPECT_DOUBLE_EQ(r.Position.CourseDeg, 123.4);
+}
+
+} // namespace
+} // namespace navorel

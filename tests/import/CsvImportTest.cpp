@@ -1,0 +1,355 @@
+// Simulator exports into trial files: the same passage exported three ways runs to the
+// same Results as its hand-written trial file; unreadable rows are named with line and
+// column; refused inputs write nothing.
+
+#include "import/CsvCommand.h"
+
+#include "BatchProcess.h"
+#include "StudyFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace navorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::StudyFolder;
+
+const std::string Data = NAVOREL_IMPORT_DATA;
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome Import(const std::string &columns, const std::vector<std::string> &inputs,
+               const std::string &study, void (*adjust)(CsvImportRequest &) = nullptr) {
+    CsvImportRequest request;
+    std::string error;
+    EXPECT_TRUE(ParseColumnSpec(columns, request.Options, error)) << error;
+    request.Inputs = inputs;
+    request.Study = study;
+    request.Ship = "ship.txt";
+    if (adjust != nullptr)
+        adjust(request);
+    std::ostringstream out, err;
+    const int status = RunCsvImport(request, out, err);
+    return {status, out.str(), err.str()};
+}
+
+void CopyStudy(const StudyFolder &to, bool withTrial) {
+    fs::copy(Data + "/study", to.Path(), fs::copy_options::recursive);
+    if (!withTrial)
+        fs::remove(to / "Trials/pass1.txt");
+}
+
+std::map<std::string, std::string> BatchResults(StudyFolder &study) {
+    study.Enter();
+    const testing::BatchOutcome run =
+        testing::RunBatch("--quiet --ship ship.txt --heading compass --coordinates utm "
+                          "--extra-files yes Trials/pass1.txt");
+    study.Leave();
+    EXPECT_EQ(run.status, 0) << run.output;
+    return study.Results();
+}
+
+struct ExportCase {
+    const char *name;
+    const char *file;
+    const char *columns;
+};
+
+class ThreeExports : public ::testing::TestWithParam<ExportCase> {};
+
+TEST_P(ThreeExports, RunLikeTheHandWrittenTrial) {
+    const ExportCase &c = GetParam();
+    StudyFolder byHand, imported;
+    CopyStudy(byHand, true);
+    CopyStudy(imported, false);
+    const Outcome o = Import(c.columns, {Data + "/csv/" + c.file}, imported.Path());
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_NE(o.out.find("30 records -> Trials/pass1.txt"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("navorel-batch --ship ship.txt --heading compass --coordinates utm "
+                         "Trials/pass1.txt"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("trials = [\"Trials/pass1.txt\"]"), std::string::npos) << o.out;
+
+    const auto expected = BatchResults(byHand);
+    const auto got = BatchResults(imported);
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_GT(got.size(), 5u);
+    for (const auto &[name, content] : expected)
+        EXPECT_TRUE(got.count(name) == 1 && got.at(name) == content) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Csv, ThreeExports,
+                         ::testing::Values(ExportCase{"CommaWithHeaderNames", "comma/pass1.csv",
+                                                      "time=Time,east=X,north=Y,heading=HDG"},
+                                           ExportCase{"SemicolonWithDecimalCommas",
+                                                      "semicolon/pass1.csv",
+                                                      "time=Zeit,heading=Kurs,east=Ost,north=Nord"},
+                                           ExportCase{"IsoTimesByColumnNumber", "iso/pass1.csv",
+                                                      "time=1,heading=2,east=3,north=4"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct RowCase {
+    const char *name;
+    const char *columns;
+    const char *text;
+    const char *message; // the message naming the row passed over
+};
+
+class UnreadableRows : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(UnreadableRows, AreNamedWithLineAndColumnAndPassedOver) {
+    const RowCase &c = GetParam();
+    StudyFolder study;
+    study.Write("in/run.csv", c.text);
+    const Outcome o = Import(c.columns, {study / "in/run.csv"}, study.Path());
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find(study / "in/run.csv" + ":" + c.message), std::string::npos) << o.err;
+    EXPECT_NE(o.out.find("2 records, 1 rows passed over"), std::string::npos) << o.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Csv, UnreadableRows,
+    ::testing::Values(
+        RowCase{"NotANumber", "time=t,heading=h,east=e,north=n",
+                "t,h,e,n\n0,10,1,2\n1,1O,1,2\n2,10,1,2\n", "3: column 2 (h): '1O' is not a number"},
+        RowCase{"DecimalCommaInACommaFile", "time=t,heading=h,east=e,north=n",
+                "t;h;e;n\n0;10.5;1;2\n1;10,5;1;2\n2;10.5;1;2\n",
+                "3: column 2 (h): '10,5' is not a number"},
+        RowCase{"ShortRow", "time=1,heading=2,east=3,north=4", "0 10 1 2\n1 10 1\n2 10 1 2\n",
+                "2: column 4: missing (the row has 3 fields)"},
+        RowCase{"EmptyField", "time=t,heading=h,east=e,north=n",
+                "t,h,e,n\n0,10,1,2\n\n1,10,,2\n2,10,1,2\n", "4: column 3 (e): empty"},
+        RowCase{"LatitudeBeyondThePole", "time=t,heading=h,lat=la,lon=lo",
+                "t,h,la,lo\n0,10,54.1,13.2\n1,10,91,13.2\n2,10,54.1,13.2\n",
+                "3: column 3 (la): '91' is beyond 90 degrees of latitude"},
+        RowCase{"LongitudeBeyondTheAntimeridian", "time=t,heading=h,lat=la,lon=lo",
+                "t,h,la,lo\n0,10,54.1,13.2\n1,10,54.1,-181\n2,10,54.1,13.2\n",
+                "3: column 4 (lo): '-181' is beyond 180 degrees of longitude"},
+        RowCase{"BadIsoTime", "time=t,heading=h,east=e,north=n",
+                "t,h,e,n\n2024-02-28T10:00:00Z,1,1,2\n2024-02-30T10:00:00Z,1,1,2\n"
+                "2024-02-29T10:00:00Z,1,1,2\n",
+                "3: column 1 (t): '2024-02-30T10:00:00Z' is not an ISO 8601 date and time"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+    const char *name;
+    const char *columns;
+    const char *text;
+    const char *message;
+};
+
+class RefusedExports : public ::testing::TestWithParam<RefusalCase> {};
+
+// A refused export next to a sound one: neither is written, and the study is unchanged.
+TEST_P(RefusedExports, WriteNothing) {
+    const RefusalCase &c = GetParam();
+    StudyFolder study;
+    study.Write("in/good.csv", "t,h,e,n\n0,10,1,2\n1,10,1,2\n");
+    study.Write("in/bad.csv", c.text);
+    study.Write("Trials/kept.txt", "0 1 2 3\r\n");
+    const auto before = testing::FilesUnder(study.Path());
+    const Outcome o =
+        Import(c.columns, {study / "in/good.csv", study / "in/bad.csv"}, study.Path());
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("nothing written"), std::string::npos) << o.err;
+    EXPECT_EQ(testing::FilesUnder(study.Path()), before);
+}
+
+std::string ManyRows(int n) {
+    std::string text = "t,h,e,n\n";
+    for (int i = 0; i < n; ++i)
+        text += std::to_string(i) + ",10,1,2\n";
+    return text;
+}
+const std::string Rows4001 = ManyRows(4001);
+
+INSTANTIATE_TEST_SUITE_P(
+    Csv, RefusedExports,
+    ::testing::Values(
+        RefusalCase{"NoUsableRow", "time=t,heading=h,east=e,north=n", "t,h,e,n\nx,y,z,w\n",
+                    "bad.csv: no usable row (1 passed over"},
+        RefusalCase{"OnlyAHeader", "time=t,heading=h,east=e,north=n", "t,h,e,n\n",
+                    "bad.csv: no usable row"},
+        RefusalCase{"EmptyFile", "time=t,heading=h,east=e,north=n", "", "bad.csv: no rows"},
+        RefusalCase{"NoSuchColumn", "time=t,heading=h,east=e,north=n", "t,h,x,n\n0,1,2,3\n",
+                    "bad.csv:1: no column 'e' for 'east' in the header (t, h, x, n)"},
+        RefusalCase{"MoreRowsThanATrialHolds", "time=t,heading=h,east=e,north=n", Rows4001.c_str(),
+                    "bad.csv: 4001 usable rows, a trial holds at most 4000"},
+        RefusalCase{"BinaryGarbage", "time=t,heading=h,east=e,north=n",
+                    "\x89PNG\r\n\x1a\n\x01\x02\n", "bad.csv: the delimiter cannot be told"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CsvImport, AMissingExportIsRefused) {
+    StudyFolder study;
+    const Outcome o = Import("time=1,heading=2,east=3,north=4", {study / "none.csv"}, study.Path());
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("none.csv: cannot be opened"), std::string::npos) << o.err;
+    EXPECT_FALSE(study.Exists("Trials"));
+}
+
+TEST(CsvImport, ATrialWithOtherContentIsReplacedOnlyWhenAskedFor) {
+    StudyFolder study;
+    study.Write("in/run.csv", "t,h,e,n\n0,10,1,2\n");
+    study.Write("Trials/run.txt", "by hand\r\n");
+    Outcome o = Import("time=t,heading=h,east=e,north=n", {study / "in/run.csv"}, study.Path());
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("run.txt: exists with other content"), std::string::npos) << o.err;
+    EXPECT_EQ(study.Read("Trials/run.txt"), "by hand\r\n");
+    o = Import("time=t,heading=h,east=e,north=n", {study / "in/run.csv"}, study.Path(),
+               [](CsvImportRequest &r) { r.Overwrite = true; });
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(study.Read("Trials/run.txt"), "Time[s] Hdg[deg] E[m] N[m]\r\n0 10 1 2\r\n");
+    // The same import again finds the same file and leaves it alone.
+    o = Import("time=t,heading=h,east=e,north=n", {study / "in/run.csv"}, study.Path());
+    EXPECT_EQ(o.status, 0) << o.err;
+}
+
+TEST(CsvImport, StrictRefusesAnyUnreadableRow) {
+    StudyFolder study;
+    study.Write("in/run.csv", "t,h,e,n\n0,10,1,2\n1,x,1,2\n");
+    const Outcome o = Import("time=t,heading=h,east=e,north=n", {study / "in/run.csv"},
+                             study.Path(), [](CsvImportRequest &r) { r.Strict = true; });
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("refused under --strict"), std::string::npos) << o.err;
+    EXPECT_FALSE(study.Exists("Trials"));
+}
+
+// Two antennas: a starboard file and its port file by the run's naming rule.
+TEST(CsvImport, TwoAntennasGiveAStarboardAndAPortFile) {
+    StudyFolder study;
+    study.Write("in/run1.csv", "T|SE|SN|PE|PN\n0|10|20|8.5|29\n1|11|21|9.5|30\n");
+    const Outcome o = Import("time=T,east=SE,north=SN,port-east=PE,port-north=PN",
+                             {study / "in/run1.csv"}, study.Path());
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(study.Read("Trials/run1S.txt"), "Time[s] E[m] N[m]\r\n0 10 20\r\n1 11 21\r\n");
+    EXPECT_EQ(study.Read("Trials/run1P.txt"), "Time[s] E[m] N[m]\r\n0 8.5 29\r\n1 9.5 30\r\n");
+    EXPECT_NE(o.out.find("--heading positions --coordinates utm Trials/run1S.txt"),
+              std::string::npos)
+        << o.out;
+}
+
+struct ConversionCase {
+    const char *name;
+    const char *text; // one row: time, heading, east, north
+    void (*adjust)(CsvImportRequest &);
+    Extended heading, easting, northing;
+};
+
+class Conversions : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Conversions, GiveCompassDegreesAndUtmMetres) {
+    const ConversionCase &c = GetParam();
+    StudyFolder study;
+    study.Write("run.csv", c.text);
+    CsvImportRequest request;
+    std::string error;
+    ASSERT_TRUE(ParseColumnSpec("time=1,heading=2,east=3,north=4", request.Options, error));
+    c.adjust(request);
+    const CsvTrial trial = ReadCsvTrial(study / "run.csv", request.Options);
+    ASSERT_EQ(trial.Refusal, "");
+    ASSERT_EQ(trial.Records.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(trial.Records[0].Heading), static_cast<double>(c.heading),
+                1e-12);
+    EXPECT_EQ(trial.Records[0].Easting, c.easting);
+    EXPECT_EQ(trial.Records[0].Northing, c.northing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Csv, Conversions,
+    ::testing::Values(
+        ConversionCase{"MathAngleEastIsNinety", "0,0,1,2\n",
+                       [](CsvImportRequest &r) { r.Options.MathAngles = true; }, 90, 1, 2},
+        ConversionCase{"MathAngleNorthWestIsThreeFifteen", "0,135,1,2\n",
+                       [](CsvImportRequest &r) { r.Options.MathAngles = true; }, 315, 1, 2},
+        ConversionCase{"RadiansToDegrees", "0,1.5707963267948966,1,2\n",
+                       [](CsvImportRequest &r) { r.Options.Radians = true; }, 90, 1, 2},
+        ConversionCase{"MathRadiansSouth", "0,-1.5707963267948966,1,2\n",
+                       [](CsvImportRequest &r) {
+                           r.Options.Radians = true;
+                           r.Options.MathAngles = true;
+                       },
+                       180, 1, 2},
+        ConversionCase{"LocalGridShiftedToItsUtmOrigin", "0,10,-12.5,30.25\n",
+                       [](CsvImportRequest &r) {
+                           r.Options.OriginEast = 450000;
+                           r.Options.OriginNorth = 6000000;
+                       },
+                       10, 449987.5L, 6000030.25L},
+        ConversionCase{"QuotedFieldsWithBlanks", "\"0\" , \"10\",\" 1\",2\n",
+                       [](CsvImportRequest &) {}, 10, 1, 2},
+        ConversionCase{
+            "TabsAndDecimalCommaGiven", "0\t10,5\t1,25\t2\n",
+            [](CsvImportRequest &r) { r.Options.DecimalMark = CsvOptions::Decimal::Comma; }, 10.5L,
+            1.25L, 2}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct IsoCase {
+    const char *name;
+    const char *text;
+    bool valid;
+    long long seconds;
+    long nanoseconds;
+};
+
+class IsoDateTimes : public ::testing::TestWithParam<IsoCase> {};
+
+// Expected seconds from the calendar by hand: 2024-05-01 is day 19844 since 1970.
+TEST_P(IsoDateTimes, Parse) {
+    const IsoCase &c = GetParam();
+    long long s = -1;
+    long ns = -1;
+    ASSERT_EQ(ParseIsoDateTime(c.text, s, ns), c.valid);
+    if (c.valid) {
+        EXPECT_EQ(s, c.seconds);
+        EXPECT_EQ(ns, c.nanoseconds);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Csv, IsoDateTimes,
+    ::testing::Values(
+        IsoCase{"Utc", "2024-05-01T12:30:15Z", true, 19844LL * 86400 + 45015, 0},
+        IsoCase{"NoZoneIsUtc", "2024-05-01 12:30:15", true, 19844LL * 86400 + 45015, 0},
+        IsoCase{"EastOfGreenwich", "2024-05-01T14:30:15+02:00", true, 19844LL * 86400 + 45015, 0},
+        IsoCase{"WestCompactOffset", "2024-05-01T07:30:15.5-0500", true, 19844LL * 86400 + 45015,
+                500000000},
+        IsoCase{"NoSeconds", "2024-05-01T12:30", true, 19844LL * 86400 + 45000, 0},
+        IsoCase{"Nanoseconds", "1970-01-01T00:00:00.123456789Z", true, 0, 123456789},
+        IsoCase{"LeapDay", "2024-02-29T00:00:00Z", true, 19782LL * 86400, 0},
+        IsoCase{"NoLeapDay", "2023-02-29T00:00:00Z", false, 0, 0},
+        IsoCase{"Hour24", "2024-05-01T24:00:00Z", false, 0, 0},
+        IsoCase{"TrailingText", "2024-05-01T12:00:00Zx", false, 0, 0},
+        IsoCase{"EmptyFraction", "2024-05-01T12:00:00.Z", false, 0, 0},
+        IsoCase{"DateOnly", "2024-05-01", false, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CsvColumns, BadChoicesAreNamed) {
+    CsvOptions o;
+    std::string error;
+    EXPECT_FALSE(ParseColumnSpec("time=1,speed=2", o, error));
+    EXPECT_NE(error.find("unknown key 'speed'"), std::string::npos) << error;
+    EXPECT_FALSE(ParseColumnSpec("time=1,time=2", o, error));
+    EXPECT_NE(error.find("'time' is given twice"), std::string::npos) << error;
+    EXPECT_FALSE(ParseColumnSpec("time=,east=2", o, error));
+    EXPECT_NE(error.find("'time' names no column"), std::string::npos) << error;
+    EXPECT_FALSE(ParseColumnSpec("time=0", o, error));
+    ASSERT_TRUE(ParseColumnSpec("time=1,heading=2,east=3", o, error));
+    TrialLayout layout;
+    EXPECT_FALSE(LayoutOfColumns(o, layout, error));
+    EXPECT_NE(error.find("choose time, heading, east, north"), std::string::npos) << error;
+}
+
+} // namespace
+} // namespace navorel
