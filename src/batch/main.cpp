@@ -2,6 +2,7 @@
 // current directory, writing the same Results files as a START with the same choices.
 
 #include "app/InputChecks.h"
+#include "app/ResultsLock.h"
 #include "app/ResultsManifest.h"
 #include "app/RunSequence.h"
 #include "batch/BatchHost.h"
@@ -34,7 +35,7 @@ constexpr const char *Usage =
     "                     [--interval 1..100] [--gis FILE] [--utm-zone ZONE] [--quiet]\n"
     "                     [--station-stats] [--coverage P] [--confidence P]\n"
     "                     [--tolerance-lines] [--grid-headings] [--report FILE.pdf]\n"
-    "                     [--threads N] [--strict] [--check] [--results DIR]\n"
+    "                     [--threads N] [--strict] [--check] [--wait] [--results DIR]\n"
     "                     [--study DIR] [--version] [TRIAL ...]\n";
 
 constexpr const char *Description =
@@ -211,6 +212,10 @@ BatchOptions ParseArguments(int argc, char **argv) {
 
     const std::string checks = "Checks";
     app.add_flag("--strict", options.Strict, "refuse the run on any warning")->group(checks);
+    app.add_flag("--wait", options.Wait,
+                 "when another run is writing the result folder, wait for it to end instead "
+                 "of being refused")
+        ->group(checks);
     app.add_flag("--check", options.Check,
                  "check the inputs and print a summary of the study; write nothing")
         ->group(checks);
@@ -315,6 +320,8 @@ std::string BatchMessage(const std::string &message) {
     std::string text = navorel::ErrorBoxText(message);
     if (text.rfind("No ship file was chosen", 0) == 0)
         text += " Name the ship file with --ship FILE.";
+    if (text.rfind("another run is writing ", 0) == 0)
+        text += "; start again when it has ended, or add --wait.";
     return text;
 }
 
@@ -358,6 +365,10 @@ int main(int argc, char **argv) {
     }
     navorel::ResultsFolder = options.ResultsDir;
     navorel::StrictChecks = options.Strict;
+    // The picture, report and GIS file written after the run belong to it: the result
+    // folder stays locked until the program ends.
+    navorel::ResultsLocking.Wait = options.Wait;
+    navorel::ResultsLocking.KeepAfterRun = true;
     if (options.Check)
         return CheckOnly(options);
     // The output code is loaded before the run, so that a run whose picture, report or

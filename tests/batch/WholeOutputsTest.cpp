@@ -1,0 +1,177 @@
+// navorel-batch keeps what was saved: one run at a time per result folder, and outputs
+// that a full disk cuts short are never put in place of the earlier ones.
+
+#include "BatchProcess.h"
+#include "StudyFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <thread>
+
+namespace navorel {
+namespace {
+
+using testing::StudyFolder;
+namespace fs = std::filesystem;
+
+// Four passages of 1500 records along an axis of 300 stations, with the extra files: a
+// run long enough for a second one to start while it writes.
+void WriteStudy(StudyFolder &study) {
+    study.Write("viewer_Rirar10.cfg", "Lock study\r\n\r\n\r\n\r\n0 3000 0\r\n\r\n\r\n\r\n1\r\n\r\n"
+                                      "0 3000 0 0 10\r\n\r\n\r\n\r\n\r\n\r\n0\r\n");
+    study.Write("ship.txt",
+                "ship\r\nx y\r\n-12 -3\r\n10 -3\r\n14 0\r\n10 3\r\n-12 3\r\n-12 -3\r\n");
+    for (int t = 1; t <= 4; ++t) {
+        std::string text = "Time Heading Easting Northing\r\n";
+        for (int i = 0; i < 1500; ++i)
+            text += std::to_string(i) + " 90 " + std::to_string(2 * i) + " " +
+                    std::to_string(t - 2.5 + 0.001 * i) + "\r\n";
+        study.Write("Trials/run" + std::to_string(t) + ".txt", text);
+    }
+}
+
+const std::string Arguments = "--quiet --ship ship.txt --coordinates utm --extra-files yes "
+                              "Trials/run1.txt Trials/run2.txt Trials/run3.txt Trials/run4.txt";
+
+std::map<std::string, std::string> CleanRun() {
+    StudyFolder clean;
+    WriteStudy(clean);
+    clean.Enter();
+    const testing::BatchOutcome outcome = testing::RunBatch(Arguments);
+    clean.Leave();
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    return clean.Results();
+}
+
+// A run that finds the result folder locked is refused at once, naming the process that
+// holds it, and writes nothing; with --wait it runs once the lock is free.
+TEST(OneRunAtATime, ASecondRunIsRefusedOrWaits) {
+    const auto expected = CleanRun();
+    ASSERT_GE(expected.size(), 300u);
+    StudyFolder study;
+    WriteStudy(study);
+    fs::create_directory(study / "Results");
+    const int held = ::open((study / "Results").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    study.Enter();
+    const testing::BatchOutcome refused = testing::RunBatch(Arguments);
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_EQ(refused.output, "navorel-batch: another run is writing " + study.Path() +
+                                  "/Results (process " + std::to_string(::getpid()) +
+                                  "); start again when it has ended, or add --wait.\n");
+    EXPECT_TRUE(fs::is_empty(study / "Results"));
+
+    auto waiting =
+        std::async(std::launch::async, [] { return testing::RunBatch("--wait " + Arguments); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    EXPECT_TRUE(fs::is_empty(study / "Results"));
+    ::flock(held, LOCK_UN);
+    ::close(held);
+    const testing::BatchOutcome waited = waiting.get();
+    study.Leave();
+    EXPECT_EQ(waited.status, 0) << waited.output;
+    EXPECT_EQ(study.Results(), expected);
+}
+
+// Two runs started together on one study: one of them is refused (or, should the first
+// have ended before the second began, both run), and Results is that of one clean run.
+TEST(OneRunAtATime, TwoRunsStartedTogether) {
+    const auto expected = CleanRun();
+    int refusals = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        StudyFolder study;
+        WriteStudy(study);
+        study.Enter();
+        auto first = std::async(std::launch::async, [] { return testing::RunBatch(Arguments); });
+        auto second = std::async(std::launch::async, [] { return testing::RunBatch(Arguments); });
+        const testing::BatchOutcome a = first.get(), b = second.get();
+        study.Leave();
+        for (const testing::BatchOutcome *o : {&a, &b})
+            EXPECT_TRUE(
+                o->status == 0 ||
+                (o->status == 1 && o->output.find("another run is writing") != std::string::npos))
+                << o->output;
+        EXPECT_TRUE(a.status == 0 || b.status == 0) << a.output << b.output;
+        refusals += (a.status == 1) + (b.status == 1);
+        EXPECT_EQ(study.Results(), expected) << "attempt " << attempt;
+    }
+    // Started together, the runs overlap: at least one of the three pairs met the lock.
+    EXPECT_GE(refusals, 1);
+}
+
+// A small file system in memory, filled up but for its earlier files; skipped where the
+// test may not mount one.
+class FullDisk {
+  public:
+    explicit FullDisk(const std::string &path) : path_(path) {
+        fs::create_directories(path);
+        mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=2m") == 0;
+    }
+    ~FullDisk() {
+        if (mounted_)
+            ::umount(path_.c_str());
+    }
+    bool Mounted() const { return mounted_; }
+    // Fills what space is left.
+    void Fill() const {
+        std::ofstream filler(path_ + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size()))
+            filler.flush();
+    }
+    void Empty() const { fs::remove(path_ + "/filler"); }
+
+  private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+// On a real full disk each output of the batch runner fails with the system's reason and
+// status 1, the earlier file stays as it was, and no temporary is left beside it.
+TEST(WholeOutputs, AFullDiskLeavesEveryEarlierOutputWhole) {
+    StudyFolder study;
+    WriteStudy(study);
+    const FullDisk disk(study / "disk");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    study.Enter();
+    const struct {
+        const char *option, *name;
+    } outputs[] = {{"--plot", "disk/p.png"},
+                   {"--plot", "disk/p.svg"},
+                   {"--plot", "disk/p.pdf"},
+                   {"--report", "disk/r.pdf"},
+                   {"--utm-zone 33N --gis", "disk/g.gpkg"},
+                   {"--utm-zone 33N --gis", "disk/g.geojson"}};
+    for (const auto &o : outputs) {
+        const std::string output = std::string(o.option) + " " + o.name, name = o.name;
+        study.Write(name, "earlier");
+        disk.Fill();
+        const testing::BatchOutcome outcome = testing::RunBatch(output + " " + Arguments);
+        EXPECT_EQ(outcome.status, 1) << output << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find(name + ": No space left on device"), std::string::npos)
+            << output << "\n"
+            << outcome.output;
+        EXPECT_EQ(study.Read(name), "earlier") << output;
+        // The earlier file and the filler only.
+        int entries = 0;
+        for ([[maybe_unused]] const auto &e : fs::directory_iterator(study / "disk"))
+            ++entries;
+        EXPECT_EQ(entries, 2) << output;
+        EXPECT_TRUE(study.Exists("Results/pasy.txt"));
+        disk.Empty();
+        fs::remove(study / name);
+    }
+    study.Leave();
+}
+
+} // namespace
+} // namespace navorel
