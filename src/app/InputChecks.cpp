@@ -21,8 +21,10 @@
 #include <cerrno>
 #include <cfenv>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -174,6 +176,92 @@ void CheckTrackFilesSpareTheTrials(const FileChoice &trials) {
         for (const Input &input : inputs)
             if (input.device == track.st_dev && input.inode == track.st_ino)
                 Refuse(trial + ": its track file in Results would be the trial file " + input.path);
+    }
+}
+
+// Every file this run writes (the result files, the picture, the report and its manifest,
+// the GIS file, run.json) against every file it reads and against each other, before
+// anything is written: an output over an input would destroy it, two outputs of one name
+// would lose one of them. A result path that holds a folder, a FIFO or a device cannot
+// take a file. A link at an output path is replaced by the new file, never followed, so
+// only the path itself is compared; an input is compared by the path and by the file a
+// link there leads to.
+void CheckOutputsSpareTheInputs(const FileChoice &trials) {
+    struct Identity {
+        dev_t device;
+        ino_t inode;
+        std::string role, path;
+    };
+    std::vector<Identity> inputs;
+    const auto add = [&inputs](const std::string &role, const std::string &path) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0)
+            inputs.push_back({info.st_dev, info.st_ino, role, path});
+        if (::stat(path.c_str(), &info) == 0)
+            inputs.push_back({info.st_dev, info.st_ino, role, path});
+    };
+    add("the area configuration", State.BaseDir + "/" + AreaConfigurationName);
+    const std::size_t features = std::min<std::size_t>(State.FeatureCount, MaxFeatures);
+    for (std::size_t f = 1; f <= features; ++f)
+        add("chart feature file " + std::to_string(f),
+            FeatureFilePath(State.FeatureTable[f].FileName));
+    if (!State.ShipFile.empty())
+        add("the ship file", State.ShipFile);
+    for (std::size_t t = 0; t < trials.Files.size(); ++t) {
+        add("trial " + std::to_string(t + 1), trials.Files[t]);
+        if (!State.RunOptions.HeadingFromCompass)
+            add("the port file of trial " + std::to_string(t + 1), PortFileName(trials.Files[t]));
+    }
+
+    // The result files by their names, each once: a trial chosen twice appends to its one
+    // track file twice, as it always did.
+    std::vector<std::string> outputs = RunResultFiles(trials.Files);
+    std::sort(outputs.begin(), outputs.end());
+    outputs.erase(std::unique(outputs.begin(), outputs.end()), outputs.end());
+    for (const std::string &path : PlannedRunOutputs())
+        outputs.push_back(path);
+    outputs.push_back(ResultsDir() + RunManifestName);
+    // Two outputs are one file when their folders are one folder and their names agree.
+    std::vector<std::string> places;
+    for (const std::string &output : outputs) {
+        const std::string folder = FolderPart(output);
+        char resolved[PATH_MAX];
+        const bool known = ::realpath(folder.empty() ? "." : folder.c_str(), resolved) != nullptr;
+        places.push_back(known ? std::string(resolved) + "/" + NamePart(output) : output);
+    }
+    std::vector<std::size_t> order(outputs.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&places](std::size_t a, std::size_t b) { return places[a] < places[b]; });
+    for (std::size_t k = 1; k < order.size(); ++k)
+        if (places[order[k]] == places[order[k - 1]])
+            Refuse(outputs[std::max(order[k], order[k - 1])] + ": would be written over " +
+                   outputs[std::min(order[k], order[k - 1])] + ", also written by this run");
+
+    const std::size_t resultFiles = outputs.size() - PlannedRunOutputs().size() - 1;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::string &output = outputs[i];
+        struct stat info {};
+        if (::lstat(output.c_str(), &info) != 0)
+            continue;
+        // A folder in place of a result file only fails that file, reported at the run's
+        // end with the run's other results written; a FIFO would hold the run, a device
+        // take its lines.
+        const bool folderFailsLater = S_ISDIR(info.st_mode) && i < resultFiles;
+        if (folderFailsLater)
+            continue;
+        if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) ||
+            S_ISBLK(info.st_mode) || S_ISSOCK(info.st_mode))
+            Refuse(output + ": " +
+                   (S_ISDIR(info.st_mode)    ? "a folder"
+                    : S_ISFIFO(info.st_mode) ? "a FIFO"
+                                             : "a device or other special file") +
+                   " stands where this run writes a file; move it away");
+        for (const Identity &input : inputs)
+            if (input.device == info.st_dev && input.inode == info.st_ino)
+                Refuse(output + ": this run writes its output there, over " + input.role + " " +
+                       input.path + "; name another output file or move the input");
     }
 }
 
@@ -442,6 +530,7 @@ void CheckRunInputs(const FileChoice &trials) {
     CheckShipFile();
     CheckShipContour();
     CheckTrials(trials);
+    CheckOutputsSpareTheInputs(trials);
     CheckAxes();
     CheckTrialContents(trials);
 }

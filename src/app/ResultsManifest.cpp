@@ -213,6 +213,8 @@ std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
 
 void PlanRunOutput(const std::string &path) { PlannedOutputs.push_back(path); }
 
+const std::vector<std::string> &PlannedRunOutputs() { return PlannedOutputs; }
+
 void AddWrittenResult(const std::string &path) {
     if (State.BaseDir.empty() || FolderPart(path) + "/" != ResultsDir())
         return;
@@ -279,6 +281,17 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned) {
 }
 
 int MovedToEarlier() { return Manifest.moved; }
+
+int ReplaceLinksAtResultPaths(const std::vector<std::string> &planned) {
+    int removed = 0;
+    for (const std::string &path : planned) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+            ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
 
 std::string RunManifestText(const std::string &reportName) {
     Json manifest = Json::object();

@@ -48,6 +48,8 @@ std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
 // path; counted as one of a run's files when it lies in the result folder. Kept for every
 // later run of the process.
 void PlanRunOutput(const std::string &path);
+// The files planned so far with PlanRunOutput.
+const std::vector<std::string> &PlannedRunOutputs();
 
 // A file written after the last run completed (a picture or report saved from the
 // plotter): when it lies in the result folder it joins that run's files and the manifest
@@ -63,6 +65,11 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned);
 
 // The number of files the last run moved into "earlier".
 int MovedToEarlier();
+
+// A link at the place of a result file would lead the run's writes to its target,
+// outside the result folder: each such link is removed, so that the run makes its own file
+// there. Returns the number of links removed.
+int ReplaceLinksAtResultPaths(const std::vector<std::string> &planned);
 
 // The manifest of the last run as JSON text. reportName is the report's file name (empty
 // for the result folder's own manifest).

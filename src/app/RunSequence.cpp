@@ -188,7 +188,9 @@ void StartClick(RunHost &host) {
     std::vector<std::string> trialPaths;
     for (std::size_t k = 1; k <= State.TrialCount; ++k)
         trialPaths.push_back(State.TrialList[k]);
-    SetAsideEarlierResults(RunResultFiles(trialPaths));
+    const std::vector<std::string> planned = RunResultFiles(trialPaths);
+    SetAsideEarlierResults(planned);
+    ReplaceLinksAtResultPaths(planned);
     for (std::size_t w = warningsBefore; w < RunWarnings().size(); ++w)
         host.ShowWarning(RunWarnings()[w]);
     try {

@@ -173,5 +173,82 @@ TEST(WholeOutputs, AFullDiskLeavesEveryEarlierOutputWhole) {
     study.Leave();
 }
 
+// Outputs that would be written over an input or over another output are refused before
+// anything is written, naming both; special files where an output goes are refused, never
+// opened; a link where an output goes is replaced, its target left alone.
+TEST(WholeOutputs, NoOutputOverAnInputOrAnotherOutput) {
+    const std::string trials = " Trials/run1.txt Trials/run2.txt";
+    const struct {
+        const char *name;
+        const char *arguments; // after --quiet --coordinates utm
+        const char *refusal;   // in the message; nullptr for a run that completes
+        const char *kept;      // a file that must keep its bytes
+    } cases[] = {
+        {"picture over the ship file", "--ship ship.png --plot ship.png",
+         "/ship.png: this run writes its output there, over the ship file", "ship.png"},
+        {"report's manifest over a trial", "--ship ship.txt --report Trials/t.pdf Trials/t.json",
+         "/Trials/t.json: this run writes its output there, over trial 1", "Trials/t.json"},
+        {"GIS file over a trial",
+         "--ship ship.txt --utm-zone 33N --gis Trials/g.geojson "
+         "Trials/g.geojson",
+         "/Trials/g.geojson: this run writes its output there, over trial 1", "Trials/g.geojson"},
+        {"ship file kept in Results under a result name", "--ship Results/pasy.txt",
+         "/Results/pasy.txt: this run writes its output there, over the ship file",
+         "Results/pasy.txt"},
+        {"picture and report of one name", "--ship ship.txt --plot x.pdf --report x.pdf",
+         "/x.pdf: would be written over ", nullptr},
+        {"FIFO where a result file goes", "--ship ship.txt",
+         "/Results/pasy.txt: a FIFO stands where this run writes a file", nullptr},
+        {"folder where the picture goes", "--ship ship.txt --plot folder.png",
+         "/folder.png: a folder stands where this run writes a file", nullptr},
+        {"link from Results to a file outside", "--ship ship.txt", nullptr, "outside.txt"},
+        {"report named by a link to a device", "--ship ship.txt --report device.pdf", nullptr,
+         nullptr},
+    };
+    for (const auto &c : cases) {
+        StudyFolder study;
+        WriteStudy(study);
+        study.Write("ship.png", study.Read("ship.txt"));
+        study.Write("Results/pasy.txt", study.Read("ship.txt"));
+        study.Write("Trials/t.json", study.Read("Trials/run1.txt"));
+        study.Write("Trials/g.geojson", study.Read("Trials/run1.txt"));
+        study.Write("outside.txt", "kept");
+        const std::string name = c.name;
+        if (name.rfind("FIFO", 0) == 0) {
+            fs::remove(study / "Results/pasy.txt");
+            ASSERT_EQ(::mkfifo((study / "Results/pasy.txt").c_str(), 0600), 0);
+        } else if (name.rfind("link", 0) == 0) {
+            fs::remove(study / "Results/pasy.txt");
+            fs::create_symlink(study / "outside.txt", study / "Results/pasy.txt");
+        } else if (name.rfind("folder", 0) == 0) {
+            fs::create_directory(study / "folder.png");
+        } else if (name.rfind("report named", 0) == 0) {
+            fs::create_symlink("/dev/null", study / "device.pdf");
+        }
+        const std::string kept = c.kept == nullptr ? std::string() : study.Read(c.kept);
+        study.Enter();
+        const std::string arguments = std::string("--quiet --coordinates utm ") + c.arguments;
+        const bool ownTrials = name.find("over a trial") != std::string::npos;
+        const testing::BatchOutcome outcome =
+            testing::RunBatch(arguments + (ownTrials ? "" : trials), "timeout 20 " NAVOREL_BATCH);
+        study.Leave();
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(outcome.status, 1) << c.name << "\n" << outcome.output;
+            EXPECT_NE(outcome.output.find(study.Path() + c.refusal), std::string::npos)
+                << c.name << "\n"
+                << outcome.output;
+            EXPECT_FALSE(study.Exists("Results/nazwy.txt")) << c.name;
+        } else {
+            EXPECT_EQ(outcome.status, 0) << c.name << "\n" << outcome.output;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(study / "Results/pasy.txt")))
+                << c.name;
+        }
+        if (c.kept != nullptr) {
+            EXPECT_EQ(study.Read(c.kept), kept) << c.name;
+        }
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 } // namespace
 } // namespace navorel
