@@ -150,23 +150,50 @@ TStudyFile DescribeFile(const std::string &role, const std::string &path) {
     return file;
 }
 
-std::vector<TStudyFile> StudyInputs() {
-    std::vector<TStudyFile> files;
-    files.push_back(
-        DescribeFile("area configuration", State.BaseDir + "/" + AreaConfigurationName));
+std::vector<std::pair<std::string, std::string>> StudyInputPaths() {
+    std::vector<std::pair<std::string, std::string>> files;
+    files.emplace_back("area configuration", State.BaseDir + "/" + AreaConfigurationName);
     const std::size_t features = std::min<std::size_t>(State.FeatureCount, MaxFeatures);
     for (std::size_t f = 1; f <= features; ++f)
-        files.push_back(DescribeFile("chart feature " + std::to_string(f),
-                                     FeatureFilePath(State.FeatureTable[f].FileName)));
-    files.push_back(DescribeFile("ship contour", State.ShipFile));
+        files.emplace_back("chart feature " + std::to_string(f),
+                           FeatureFilePath(State.FeatureTable[f].FileName));
+    files.emplace_back("ship contour", State.ShipFile);
     for (std::size_t t = 1; t <= Trials(); ++t) {
         const std::string &trial = State.TrialList[t];
-        files.push_back(DescribeFile("trial " + std::to_string(t), trial));
+        files.emplace_back("trial " + std::to_string(t), trial);
         if (!State.RunOptions.HeadingFromCompass)
-            files.push_back(
-                DescribeFile("port file of trial " + std::to_string(t), PortFileName(trial)));
+            files.emplace_back("port file of trial " + std::to_string(t), PortFileName(trial));
     }
     return files;
+}
+
+std::vector<TStudyFile> StudyInputs() {
+    std::vector<TStudyFile> files;
+    for (const auto &[role, path] : StudyInputPaths())
+        files.push_back(DescribeFile(role, path));
+    return files;
+}
+
+std::string OutputOverStudyFile(const std::string &output) {
+    struct stat target {};
+    if (::lstat(output.c_str(), &target) != 0)
+        return std::string();
+    const auto same = [&target](const std::string &path) {
+        struct stat info {};
+        return (::lstat(path.c_str(), &info) == 0 && info.st_dev == target.st_dev &&
+                info.st_ino == target.st_ino) ||
+               (::stat(path.c_str(), &info) == 0 && info.st_dev == target.st_dev &&
+                info.st_ino == target.st_ino);
+    };
+    for (const auto &[role, path] : StudyInputPaths())
+        if (!path.empty() && same(path))
+            return output + ": would be written over the " + role + " " + path +
+                   " of the run; name another file";
+    for (const std::string &path : Manifest.planned)
+        if (same(path))
+            return output + ": would be written over the result file " + path +
+                   " of the run; name another file";
+    return std::string();
 }
 
 const std::vector<std::string> &RunWarnings() { return Manifest.warnings; }

@@ -8,6 +8,7 @@
 // folder: the folder then holds one run's files, and nothing is lost.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace navorel {
@@ -29,6 +30,14 @@ TStudyFile DescribeFile(const std::string &role, const std::string &path);
 // The files the last run read: the area configuration, the chart feature files, the ship
 // file and the trial files (with two antennas their port files too), in that order.
 std::vector<TStudyFile> StudyInputs();
+
+// The roles and paths of the files the last run read, in the order of StudyInputs.
+std::vector<std::pair<std::string, std::string>> StudyInputPaths();
+
+// Why a file saved after the run (a picture, a report, a GIS file) cannot go to output:
+// it is one of the last run's inputs or result files (by device and inode; a link there is
+// replaced, so only the path itself counts). Empty when it can.
+std::string OutputOverStudyFile(const std::string &output);
 
 // The warnings of the run in progress (or of the last run), in the order met.
 const std::vector<std::string> &RunWarnings();

@@ -1,5 +1,6 @@
 #include "plotter/TForm2.h"
 
+#include "app/ResultsManifest.h"
 #include "io/NumberWriter.h"
 #include "plotter/FormStyle.h"
 #include "plotter/GisExportDialog.h"
@@ -287,8 +288,9 @@ bool TForm2::SavePicture(const QString &path, QString &error) {
     settings.Interval = Scroll_Interval->value();
     settings.Swept = SweptAreasShown();
     settings.Tolerance = ToleranceShown();
-    std::string message;
-    const bool written = WritePlotPicture(path.toStdString(), settings, message);
+    const std::string file = QFile::encodeName(path).toStdString();
+    std::string message = OutputOverStudyFile(file);
+    const bool written = message.empty() && WritePlotPicture(file, settings, message);
     error = QString::fromStdString(message);
     return written;
 }

@@ -1,6 +1,7 @@
 #include "StudyFolder.h"
 #include "TestHost.h"
 
+#include "app/ResultsManifest.h"
 #include "app/RunSequence.h"
 #include "area/PassageSweep.h"
 #include "io/WholeFile.h"
@@ -429,6 +430,25 @@ TEST_F(RunSequence, AFullDiskLeavesTheEarlierManifestWhole) {
     for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(study / "Results"))
         ++after;
     EXPECT_EQ(after, entries);
+}
+
+// A file saved after the run (the window's picture, report or GIS file) is refused over
+// the run's inputs and result files; a link at its place is replaced, so it is not.
+TEST_F(RunSequence, FilesSavedAfterTheRunSpareItsInputsAndResults) {
+    ChooseTrials({"run1.txt"});
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(OutputOverStudyFile(study / "ship.txt"),
+              study / "ship.txt" + ": would be written over the ship contour " +
+                  (study / "ship.txt") + " of the run; name another file");
+    EXPECT_EQ(OutputOverStudyFile(study / "Trials/run1.txt")
+                  .find(": would be written over the "
+                        "trial 1 "),
+              (study / "Trials/run1.txt").size());
+    EXPECT_NE(OutputOverStudyFile(study / "Results/pasy.txt").find("over the result file"),
+              std::string::npos);
+    EXPECT_EQ(OutputOverStudyFile(study / "picture.png"), "");
+    std::filesystem::create_symlink(study / "ship.txt", study / "link.png");
+    EXPECT_EQ(OutputOverStudyFile(study / "link.png"), "");
 }
 
 } // namespace
