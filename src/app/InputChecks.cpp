@@ -9,6 +9,7 @@
 #include "io/ResultFileNames.h"
 #include "io/ResultFiles.h"
 #include "io/ShipContour.h"
+#include "io/TextReader.h"
 #include "io/TrialFiles.h"
 #include "state/ExtraOptions.h"
 #include "state/RunError.h"
@@ -85,7 +86,9 @@ void CheckAreaConfiguration() {
 }
 
 // Why a file named as an input cannot be read: "" when it is a regular file that can be
-// opened. A folder, a FIFO or a device is refused by name, never opened.
+// opened and keeps within the bounds of an input (io/TextReader.h). A folder, a FIFO or a
+// device is refused by name, never opened; a file is opened without waiting and read once
+// to find its longest line.
 std::string FileProblem(const std::string &path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
@@ -96,8 +99,42 @@ std::string FileProblem(const std::string &path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::string("cannot be read: ") + std::strerror(errno);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return "not a regular file (a FIFO or a device)";
+    }
+    if (info.st_size > MaxInputFileBytes) {
+        ::close(fd);
+        return std::to_string(info.st_size) +
+               " bytes, more than the 64 MiB that any input of the capacities can need";
+    }
+    char chunk[65536];
+    long long line = 1, lineBytes = 0;
+    std::string problem;
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            problem = std::string("cannot be read: ") + std::strerror(errno);
+            break;
+        }
+        if (got == 0)
+            break;
+        for (ssize_t i = 0; i < got && problem.empty(); ++i) {
+            if (chunk[i] == '\n') {
+                ++line;
+                lineBytes = 0;
+            } else if (++lineBytes > MaxInputLineBytes) {
+                problem = "line " + std::to_string(line) +
+                          " is longer than 1 MiB: no input of this program has such lines";
+            }
+        }
+        if (!problem.empty())
+            break;
+    }
     ::close(fd);
-    return std::string();
+    return problem;
 }
 
 void CheckAreaConfigurationFile() {

@@ -233,6 +233,11 @@ bool TextReader::Open(const std::string &path) {
         readError_ = true;
         return false;
     }
+    if (info.st_size > MaxInputFileBytes) {
+        ::close(fd);
+        readError_ = true;
+        return false;
+    }
     if (info.st_size > 0)
         data_.reserve(static_cast<std::size_t>(info.st_size));
     bool ok = true;
@@ -248,6 +253,11 @@ bool TextReader::Open(const std::string &path) {
         if (got == 0)
             break;
         data_.append(chunk, static_cast<std::size_t>(got));
+        // A file that grows while it is read stops at the bound too.
+        if (static_cast<long long>(data_.size()) > MaxInputFileBytes) {
+            ok = false;
+            break;
+        }
     }
     ::close(fd);
     if (!ok) {

@@ -250,5 +250,52 @@ TEST(WholeOutputs, NoOutputOverAnInputOrAnotherOutput) {
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// Inputs that are no input files of this program are refused at once, naming the file and
+// what is wrong, before anything is read whole or written; none is waited on.
+TEST(HostileInputs, AreRefusedAtOnceNamingTheFile) {
+    const struct {
+        const char *name;
+        const char *arguments; // after --quiet --coordinates utm
+        const char *refusal;
+    } cases[] = {
+        {"endless device as ship", "--ship /dev/zero Trials/run1.txt",
+         "/dev/zero: not a regular file (a FIFO or a device) (the ship file)"},
+        {"random device as trial", "--ship ship.txt /dev/urandom",
+         "/dev/urandom: the trial file cannot be opened: not a regular file"},
+        {"FIFO as trial", "--ship ship.txt Trials/fifo.txt",
+         "/Trials/fifo.txt: the trial file cannot be opened: not a regular file"},
+        {"FIFO as ship", "--ship fifo Trials/run1.txt", "/fifo: not a regular file"},
+        {"trial larger than any trial can be", "--ship ship.txt Trials/huge.txt",
+         "/Trials/huge.txt: the trial file cannot be opened: 67108865 bytes, more than the 64 "
+         "MiB that any input of the capacities can need"},
+        {"ship file of one huge line", "--ship line.txt Trials/run1.txt",
+         "/line.txt: line 2 is longer than 1 MiB: no input of this program has such lines"},
+        {"folder as ship", "--ship Trials Trials/run1.txt", "/Trials: a folder, not a file"},
+    };
+    StudyFolder study;
+    WriteStudy(study);
+    ASSERT_EQ(::mkfifo((study / "Trials/fifo.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((study / "fifo").c_str(), 0600), 0);
+    {
+        // Sparse: it takes no room on the disk.
+        std::ofstream huge(study / "Trials/huge.txt");
+    }
+    fs::resize_file(study / "Trials/huge.txt", (64u << 20) + 1);
+    study.Write("line.txt", "ship\r\n" + std::string((1u << 20) + 1, '1') + "\r\n");
+    study.Enter();
+    for (const auto &c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const testing::BatchOutcome outcome = testing::RunBatch(
+            std::string("--quiet --coordinates utm ") + c.arguments, "timeout 20 " NAVOREL_BATCH);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(outcome.status, 1) << c.name << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find(c.refusal), std::string::npos) << c.name << "\n"
+                                                                     << outcome.output;
+        EXPECT_LT(took, std::chrono::seconds(5)) << c.name;
+        EXPECT_FALSE(study.Exists("Results/nazwy.txt")) << c.name;
+    }
+    study.Leave();
+}
+
 } // namespace
 } // namespace navorel
