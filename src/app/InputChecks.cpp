@@ -67,6 +67,12 @@ std::string Count(long long n, const char *one, const char *many) {
 
 void CheckCount(const std::string &where, long long n, long long limit, const char *one,
                 const char *many) {
+    // The counts derived from lengths stop at 2^40 rather than overflow: a figure there
+    // would be no true count, so the message says only that it is too many.
+    constexpr long long Saturated = 1LL << 40;
+    if (n >= Saturated)
+        Refuse(where + ": more than " + std::to_string(limit) + " " + many + ", at most " +
+               std::to_string(limit));
     if (n < 0 || n > limit)
         Refuse(where + ": " + Count(n, one, many) + ", at most " + std::to_string(limit));
 }
@@ -561,6 +567,8 @@ std::string ShipFileProblem(const std::string &path) {
 
 void CheckRunInputs(const FileChoice &trials) {
     LastScans.clear();
+    if (const std::string problem = ThreadsVariableProblem(); !problem.empty())
+        Refuse(problem);
     CheckAreaConfigurationFile();
     CheckAreaConfiguration();
     CheckFeatureFiles();

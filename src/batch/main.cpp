@@ -297,6 +297,8 @@ BatchOptions ParseArguments(int argc, char **argv) {
         options.Interval = Bounded("--interval", raw.interval, 1, 100);
     if (given("--threads"))
         navorel::SetPassageThreads(Bounded("--threads", raw.threads, 1, 1024));
+    else if (const char *threads = std::getenv("NAVOREL_THREADS"); threads != nullptr)
+        navorel::SetPassageThreads(Bounded("NAVOREL_THREADS", threads, 1, 1024));
     if (given("--gis")) {
         if (navorel::GisFormatOf(raw.gis) == navorel::GisFormat::Unknown)
             UsageError("--gis takes a .gpkg or .geojson file name, not '" + raw.gis + "'");

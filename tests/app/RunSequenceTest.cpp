@@ -451,5 +451,23 @@ TEST_F(RunSequence, FilesSavedAfterTheRunSpareItsInputsAndResults) {
     EXPECT_EQ(OutputOverStudyFile(study / "link.png"), "");
 }
 
+// Messages give true figures: an axis whose station count is beyond any count the run can
+// hold is said to have more than 4000, not a saturated figure; a thread count in the
+// environment that is no count is refused, not passed over.
+TEST_F(RunSequence, MessagesGiveTrueFigures) {
+    study.Write("viewer_Rirar10.cfg", Configuration("1", {"0 1e15 0 0 10"}));
+    ChooseTrials({"run1.txt"});
+    EXPECT_EQ(Run(), "viewer_Rirar10.cfg: axis 1: more than 4000 stations, at most 4000");
+    study.Write("viewer_Rirar10.cfg", Configuration("1", {"0 100 0 10 10"}));
+    for (const char *value : {"abc", "0", "1025", "-2"}) {
+        ::setenv("NAVOREL_THREADS", value, 1);
+        EXPECT_EQ(Run(), std::string("NAVOREL_THREADS takes a whole number from 1 to 1024, not '") +
+                             value + "'; set it so, or unset it to use every processor");
+    }
+    ::setenv("NAVOREL_THREADS", "3", 1);
+    EXPECT_EQ(Run(), "");
+    ::unsetenv("NAVOREL_THREADS");
+}
+
 } // namespace
 } // namespace navorel

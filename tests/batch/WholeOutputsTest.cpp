@@ -294,6 +294,16 @@ TEST(HostileInputs, AreRefusedAtOnceNamingTheFile) {
         EXPECT_LT(took, std::chrono::seconds(5)) << c.name;
         EXPECT_FALSE(study.Exists("Results/nazwy.txt")) << c.name;
     }
+    // A thread count in the environment is taken as --threads is, and refused so.
+    const testing::BatchOutcome threads =
+        testing::RunBatch("--quiet --coordinates utm --ship ship.txt Trials/run1.txt",
+                          "NAVOREL_THREADS=abc " NAVOREL_BATCH);
+    EXPECT_EQ(threads.status, 2) << threads.output;
+    EXPECT_EQ(threads.output.rfind("navorel-batch: NAVOREL_THREADS takes a whole number from 1 to "
+                                   "1024, not 'abc'\n",
+                                   0),
+              0u)
+        << threads.output;
     study.Leave();
 }
 
