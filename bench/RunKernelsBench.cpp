@@ -2,7 +2,9 @@
 // passages of 4000 records, a hull of 257 points with 493 dense points): placing the dense
 // contour, the station update, writing the passage contour files' numbers, and the whole
 // computation of a run (placement and station updates of every passage for every axis) on
-// a given number of threads, without reading or writing a file.
+// a given number of threads, without reading or writing a file; and the clearances of every
+// passage to twenty chart features (the study's five and fifteen more buoys, beacons and
+// lines along its fairway edges), next to the computation.
 //
 //   navorel_bench_run [--threads N] [benchmark options]
 // runs the computation on 1 and on N threads (default: every processor).
@@ -14,6 +16,7 @@
 #include "area/Passages.h"
 #include "area/Stations.h"
 #include "geo/Courses.h"
+#include "gis/Clearances.h"
 #include "io/AreaConfiguration.h"
 #include "io/NumberWriter.h"
 #include "io/ShipContour.h"
@@ -207,6 +210,54 @@ void Computation(benchmark::State &state, int threads, std::uint8_t axes) {
     state.counters["axes"] = axes;
 }
 
+// Fifteen more chart features where passages come close: ten buoys and beacons on the
+// fairway edges' points and five short lines from them, so that the study has twenty.
+void AddChartFeatures() {
+    std::size_t points = 0;
+    for (std::size_t f = 1; f <= State.FeatureCount; ++f)
+        points += State.FeatureTable[f].PointCount;
+    const std::size_t edges = State.EdgeCount;
+    for (int i = 0; i < 15; ++i) {
+        const TPoint at = State.EdgePoints[1 + (static_cast<std::size_t>(i) + 1) * edges / 16];
+        TFeature &feature = State.FeatureTable[++State.FeatureCount];
+        feature.FileName = "bench_feature_" + std::to_string(i + 1);
+        if (i < 10) {
+            feature.TypeCode = i % 2 == 0 ? 3 : 4;
+            feature.PointCount = 1;
+            State.FeaturePoints[++points] = at;
+        } else {
+            feature.TypeCode = 5;
+            feature.PointCount = 3;
+            State.FeaturePoints[++points] = at;
+            State.FeaturePoints[++points] = {at.x + 50, at.y};
+            State.FeaturePoints[++points] = {at.x + 100, at.y + 20};
+        }
+    }
+}
+
+// The clearances of the passages whose placed hulls the computation has left in the
+// position history.
+void Clearances(benchmark::State &state) {
+    ClearanceResults results;
+    std::string error;
+    for (auto _ : state) {
+        if (!ComputeClearances(results, error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(results.Rows.data());
+    }
+    state.counters["features"] = static_cast<double>(State.FeatureCount);
+    state.counters["rows"] = static_cast<double>(results.Rows.size());
+}
+
+// The position history and the record counts of every passage, as the first axis of a run
+// leaves them, then their clearances.
+void ClearancesOfTheComputation(benchmark::State &state) {
+    ComputePassages(Records, 1, 1);
+    for (std::size_t p = 1; p <= Records.size(); ++p)
+        State.RecordCount[p] = static_cast<std::uint16_t>(Records[p - 1].size());
+    Clearances(state);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -246,6 +297,11 @@ int main(int argc, char **argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);
+    AddChartFeatures();
+    benchmark::RegisterBenchmark("Clearances/features:20", ClearancesOfTheComputation)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

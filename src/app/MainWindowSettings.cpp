@@ -2,6 +2,7 @@
 
 #include "plotter/RadioGroup.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -26,7 +27,10 @@ constexpr OptionKey OptionKeys[] = {{"RadioGroup1", "options/extraFiles"},
                                     {"RadioGroup2", "options/heading"},
                                     {"RadioGroup3", "options/coordinates"},
                                     {"RadioGroup4", "options/collision"},
-                                    {"RadioGroup5", "options/stationStatistics"}};
+                                    {"StationStatisticsGroup", "options/stationStatistics"}};
+// "Clearances" adds files of its own and changes none: it is kept like the groups.
+constexpr const char *ClearancesBox = "ClearancesCheckBox";
+constexpr const char *ClearancesKey = "options/clearances";
 constexpr const char *NorthOrientationKey = "options/northOrientation";
 constexpr const char *StudyFolderKey = "study/folder";
 
@@ -46,6 +50,9 @@ void RestoreMainWindow(QWidget &form1, QSettings &settings) {
         if (number && item >= 0 && item < group->Count())
             group->SetItemIndex(item);
     }
+    auto *clearances = form1.findChild<QCheckBox *>(QString::fromLatin1(ClearancesBox));
+    if (clearances != nullptr && settings.contains(QString::fromLatin1(ClearancesKey)))
+        clearances->setChecked(settings.value(QString::fromLatin1(ClearancesKey)).toBool());
     auto *edit1 = form1.findChild<QLineEdit *>(QStringLiteral("Edit1"));
     if (edit1 != nullptr && settings.contains(QString::fromLatin1(NorthOrientationKey)))
         edit1->setText(settings.value(QString::fromLatin1(NorthOrientationKey)).toString());
@@ -62,6 +69,8 @@ void SaveMainWindow(const QWidget &form1, QSettings &settings) {
         if (group != nullptr && group->ItemIndex() >= 0)
             settings.setValue(QString::fromLatin1(option.key), group->ItemIndex());
     }
+    if (const auto *clearances = form1.findChild<QCheckBox *>(QString::fromLatin1(ClearancesBox)))
+        settings.setValue(QString::fromLatin1(ClearancesKey), clearances->isChecked());
     if (const auto *edit1 = form1.findChild<QLineEdit *>(QStringLiteral("Edit1")))
         settings.setValue(QString::fromLatin1(NorthOrientationKey), edit1->text());
     if (HoldsAreaConfiguration(QDir::currentPath()))

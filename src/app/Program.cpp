@@ -1,6 +1,8 @@
 #include "app/Program.h"
 
 #include "app/MainWindowSettings.h"
+#include "gis/Clearances.h"
+#include "stats/RunExtras.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -23,6 +25,7 @@ Program::ApplicationSetUp::ApplicationSetUp() {
 
 Program::Program(QSettings &settings) : settings_(settings) {
     Form1.SetPlotter(&Form2);
+    SetClearanceComputation(RunClearances);
     // The options and the study folder of the last session, kept after every run (and by
     // the caller at the end).
     RestoreMainWindow(Form1, settings_);

@@ -9,6 +9,7 @@
 #include "io/TrialFiles.h"
 #include "io/WholeFile.h"
 #include "state/ExtraOptions.h"
+#include "state/RunError.h"
 #include "state/RunRecords.h"
 #include "state/Variables_graph.h"
 #include "stats/StationStatisticsFile.h"
@@ -105,7 +106,7 @@ std::string UtcNow() {
     return text;
 }
 
-Json FileObject(const TStudyFile &file) {
+Json FileObject(const StudyFile &file) {
     Json o = Json::object();
     if (!file.Role.empty())
         o["role"] = file.Role;
@@ -137,8 +138,8 @@ std::vector<std::string> WrittenResultFiles() {
 
 } // namespace
 
-TStudyFile DescribeFile(const std::string &role, const std::string &path) {
-    TStudyFile file;
+StudyFile DescribeFile(const std::string &role, const std::string &path) {
+    StudyFile file;
     file.Role = role;
     file.Path = path;
     std::string content;
@@ -167,8 +168,8 @@ std::vector<std::pair<std::string, std::string>> StudyInputPaths() {
     return files;
 }
 
-std::vector<TStudyFile> StudyInputs() {
-    std::vector<TStudyFile> files;
+std::vector<StudyFile> StudyInputs() {
+    std::vector<StudyFile> files;
     for (const auto &[role, path] : StudyInputPaths())
         files.push_back(DescribeFile(role, path));
     return files;
@@ -233,8 +234,12 @@ std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
         for (int k = 1; k <= static_cast<int>(Axes()); ++k)
             files.push_back(CollisionFileName(k));
     }
-    if (ExtraOptions.StationStatistics)
+    if (WritesStationStatistics())
         files.push_back(results + StationStatisticsFileName);
+    if (ExtraOptions.Clearances) {
+        files.push_back(results + ClearancesFileName);
+        files.push_back(results + ClearanceSummaryFileName);
+    }
     return files;
 }
 
@@ -250,17 +255,22 @@ void AddWrittenResult(const std::string &path) {
     WriteResultsManifest();
 }
 
-int SetAsideEarlierResults(const std::vector<std::string> &planned) {
+int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict) {
     Manifest.planned = planned;
     const std::string results = ResultsDir();
     std::string text;
     if (!ReadWholeFile(results + RunManifestName, text))
         return 0;
     const Json manifest = Json::parse(text, nullptr, false);
+    const std::string strictNote = " (with strict checks every warning refuses the run)";
     if (manifest.is_discarded() || !manifest.is_object() || !manifest.contains("results") ||
         !manifest["results"].is_array()) {
-        AddRunWarning(results + RunManifestName +
-                      ": the earlier run's manifest cannot be read; its files stay in place");
+        const std::string warning =
+            results + RunManifestName +
+            ": the earlier run's manifest cannot be read; its files stay in place";
+        if (strict)
+            throw RunError(warning + strictNote);
+        AddRunWarning(warning);
         return 0;
     }
     std::set<std::string> kept;
@@ -269,8 +279,13 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned) {
     for (const std::string &path : PlannedOutputs)
         if (FolderPart(path) + "/" == results)
             kept.insert(NamePart(path));
-    const std::string earlier = results + EarlierResultsFolder;
-    int moved = 0;
+    // The files to move, and which of them were changed, found before any moves, so that
+    // with strict checks a changed file refuses the run with everything in place.
+    struct Earlier {
+        std::string name;
+        bool changed;
+    };
+    std::vector<Earlier> files;
     for (const Json &entry : manifest["results"]) {
         if (!entry.is_object())
             continue;
@@ -279,22 +294,32 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned) {
             name = entry["name"].get<std::string>();
         else if (entry.contains("path") && entry["path"].is_string())
             name = NamePart(entry["path"].get<std::string>());
-        if (!PlainFileName(name) || name == RunManifestName || kept.count(name) != 0)
+        if (!PlainFileName(name) || name == RunManifestName || kept.count(name) != 0 ||
+            !RegularFile(results + name))
             continue;
-        const std::string path = results + name;
-        if (!RegularFile(path))
-            continue;
-        if (moved == 0)
-            ::mkdir(earlier.c_str(), 0777);
         const std::string sha = entry.contains("sha256") && entry["sha256"].is_string()
                                     ? entry["sha256"].get<std::string>()
                                     : std::string();
-        if (DescribeFile(std::string(), path).Sha256 != sha)
-            AddRunWarning(path + ": changed since the earlier run wrote it; moved into " + earlier +
-                          "/ with the earlier run's other files");
-        if (::rename(path.c_str(), (earlier + "/" + name).c_str()) != 0) {
-            AddRunWarning(path + ": an earlier run's file that could not be moved into " + earlier +
-                          "/");
+        files.push_back({name, DescribeFile(std::string(), results + name).Sha256 != sha});
+    }
+    const std::string earlier = results + EarlierResultsFolder;
+    for (const Earlier &file : files) {
+        if (!file.changed)
+            continue;
+        const std::string warning = results + file.name +
+                                    ": changed since the earlier run wrote it; moved into " +
+                                    earlier + "/ with the earlier run's other files";
+        if (strict)
+            throw RunError(warning + strictNote);
+        AddRunWarning(warning);
+    }
+    if (!files.empty())
+        ::mkdir(earlier.c_str(), 0777);
+    int moved = 0;
+    for (const Earlier &file : files) {
+        if (::rename((results + file.name).c_str(), (earlier + "/" + file.name).c_str()) != 0) {
+            AddRunWarning(results + file.name +
+                          ": an earlier run's file that could not be moved into " + earlier + "/");
             continue;
         }
         ++moved;
@@ -331,7 +356,7 @@ std::string RunManifestText(const std::string &reportName) {
     manifest["results_folder"] = ResultsDir();
 
     Json inputs = Json::array();
-    for (const TStudyFile &file : StudyInputs())
+    for (const StudyFile &file : StudyInputs())
         inputs.push_back(FileObject(file));
     manifest["inputs"] = inputs;
 

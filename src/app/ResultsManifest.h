@@ -16,7 +16,7 @@ namespace navorel {
 inline constexpr const char *RunManifestName = "run.json";
 inline constexpr const char *EarlierResultsFolder = "earlier";
 
-struct TStudyFile {
+struct StudyFile {
     std::string Role; // "area configuration", "chart feature 2", "ship contour", "trial 1", ...
     std::string Path; // full path
     bool Found = false;
@@ -25,11 +25,11 @@ struct TStudyFile {
 };
 
 // Size and SHA-256 of one file.
-TStudyFile DescribeFile(const std::string &role, const std::string &path);
+StudyFile DescribeFile(const std::string &role, const std::string &path);
 
 // The files the last run read: the area configuration, the chart feature files, the ship
 // file and the trial files (with two antennas their port files too), in that order.
-std::vector<TStudyFile> StudyInputs();
+std::vector<StudyFile> StudyInputs();
 
 // The roles and paths of the files the last run read, in the order of StudyInputs.
 std::vector<std::pair<std::string, std::string>> StudyInputPaths();
@@ -68,9 +68,10 @@ void AddWrittenResult(const std::string &path);
 // Moves the files that the result folder's manifest lists and that are not among planned
 // (nor planned by PlanRunOutput) into its "earlier" folder, replacing files of the same
 // name there. A file whose digest differs from the manifest's was changed after that run:
-// it moves as well and is named in a warning. Without a manifest nothing moves. Returns
-// the number of files moved.
-int SetAsideEarlierResults(const std::vector<std::string> &planned);
+// it moves as well and is named in a warning; with strict set such a warning is thrown as
+// RunError before anything moves. Without a manifest nothing moves. Returns the number of
+// files moved.
+int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict = false);
 
 // The number of files the last run moved into "earlier".
 int MovedToEarlier();

@@ -151,6 +151,7 @@ FileChoice ChooseAndCheckInputs(RunHost &host, bool writes) {
     if (!trials.Confirmed && State.TrialCount != 0)
         throw RunError("No trial files were chosen.");
     CheckRunInputs(trials);
+    CheckRunExtras();
     for (const std::string &warning : RunWarnings())
         host.ShowWarning(warning);
     return trials;
@@ -189,7 +190,7 @@ void StartClick(RunHost &host) {
     for (std::size_t k = 1; k <= State.TrialCount; ++k)
         trialPaths.push_back(State.TrialList[k]);
     const std::vector<std::string> planned = RunResultFiles(trialPaths);
-    SetAsideEarlierResults(planned);
+    SetAsideEarlierResults(planned, StrictChecks);
     ReplaceLinksAtResultPaths(planned);
     for (std::size_t w = warningsBefore; w < RunWarnings().size(); ++w)
         host.ShowWarning(RunWarnings()[w]);
@@ -274,6 +275,7 @@ void ComputeAndWrite(RunHost &host) {
     }
 
     stationFiles.Finish();
+    FinishRunExtras();
     if (const std::string extras = RunExtrasStatus(); !extras.empty())
         host.ShowStatus(extras);
     ReadBoundaryFile();

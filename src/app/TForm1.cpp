@@ -151,16 +151,24 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::Window) {
 
     // The options beyond the four groups, both off at start: the station statistics file
     // and the turning of true headings into grid headings. START takes them with the others.
-    RadioGroup5 = MakeGroup(this, "RadioGroup5", QStringLiteral(" Station statistics: "),
-                            {QStringLiteral("yes"), QStringLiteral("no")}, 2, 359, 438, 130, 41);
-    CheckBox1 = new QCheckBox(QStringLiteral("Convert true headings\nto grid"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(347, 367, 144, 25);
-    QPalette checkPalette = CheckBox1->palette();
+    StationStatisticsGroup =
+        MakeGroup(this, "StationStatisticsGroup", QStringLiteral(" Station statistics: "),
+                  {QStringLiteral("yes"), QStringLiteral("no")}, 2, 359, 438, 130, 41);
+    GridHeadingsCheckBox = new QCheckBox(QStringLiteral("Convert true headings\nto grid"), this);
+    GridHeadingsCheckBox->setObjectName(QStringLiteral("GridHeadingsCheckBox"));
+    GridHeadingsCheckBox->setGeometry(347, 367, 144, 25);
+    QPalette checkPalette = GridHeadingsCheckBox->palette();
     checkPalette.setColor(QPalette::Window, FormBlue);
     checkPalette.setColor(QPalette::WindowText, LabelWhite);
-    CheckBox1->setPalette(checkPalette);
-    CheckBox1->setChecked(false);
+    GridHeadingsCheckBox->setPalette(checkPalette);
+    GridHeadingsCheckBox->setChecked(false);
+    // The clearances to the chart features and the fairway's widths, off at start, in the
+    // strip between the station statistics and START.
+    ClearancesCheckBox = new QCheckBox(QStringLiteral("Clearances"), this);
+    ClearancesCheckBox->setObjectName(QStringLiteral("ClearancesCheckBox"));
+    ClearancesCheckBox->setGeometry(361, 479, 128, 16);
+    ClearancesCheckBox->setPalette(checkPalette);
+    ClearancesCheckBox->setChecked(false);
 
     // A click on the first, second or fourth group runs the handler of the first; the
     // third has none. The other handlers run at START only.
@@ -186,15 +194,30 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::Window) {
         label->setGeometry(design.left, design.top, width, design.height);
     }
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(8, 534, 483, 10);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->hide();
+    RunProgressBar = new QProgressBar(this);
+    RunProgressBar->setObjectName(QStringLiteral("RunProgressBar"));
+    RunProgressBar->setGeometry(8, 534, 483, 10);
+    RunProgressBar->setTextVisible(false);
+    RunProgressBar->hide();
 
-    QWidget *order[] = {Start,       Edit1, Edit2,       ListBox1,  Memo1,      RadioGroup1,
-                        Edit3,       Edit4, Edit5,       Edit6,     Edit7,      RadioGroup2,
-                        RadioGroup3, Edit8, RadioGroup4, CheckBox1, RadioGroup5};
+    QWidget *order[] = {Start,
+                        Edit1,
+                        Edit2,
+                        ListBox1,
+                        Memo1,
+                        RadioGroup1,
+                        Edit3,
+                        Edit4,
+                        Edit5,
+                        Edit6,
+                        Edit7,
+                        RadioGroup2,
+                        RadioGroup3,
+                        Edit8,
+                        RadioGroup4,
+                        GridHeadingsCheckBox,
+                        StationStatisticsGroup,
+                        ClearancesCheckBox};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     Start->setFocus();
@@ -242,7 +265,7 @@ void TForm1::SetPlotter(TForm2 *plotter) {
 
 void TForm1::CoordinatesClick() {
     // "UTM" is the first item; with no selection the box stays usable.
-    CheckBox1->setEnabled(RadioGroup3->ItemIndex() != 0);
+    GridHeadingsCheckBox->setEnabled(RadioGroup3->ItemIndex() != 0);
 }
 
 void TForm1::StartClick() {
@@ -257,8 +280,8 @@ void TForm1::StartClick() {
         pending_.warnings.clear();
     }
     axisNumber_ = passageNumber_ = axisCount_ = trialCount_ = 0;
-    ProgressBar1->setRange(0, 0);
-    ProgressBar1->show();
+    RunProgressBar->setRange(0, 0);
+    RunProgressBar->show();
     if (plotter_ != nullptr)
         plotter_->SetRunInProgress(true);
     if (worker_.joinable())
@@ -296,7 +319,7 @@ void TForm1::EndRun(bool failed, bool cancelled, const std::string &message) {
     FlushTexts();
     running_ = false;
     Start->setEnabled(true);
-    ProgressBar1->hide();
+    RunProgressBar->hide();
     if (closeWhenDone_) {
         if (plotter_ != nullptr)
             plotter_->close();
@@ -371,8 +394,8 @@ void TForm1::FlushTexts() {
         Memo1->setPlainText(QString::fromStdString(text));
     }
     if (taken.progressMaximum > 0) {
-        ProgressBar1->setRange(0, taken.progressMaximum);
-        ProgressBar1->setValue(std::min(taken.progressValue, taken.progressMaximum));
+        RunProgressBar->setRange(0, taken.progressMaximum);
+        RunProgressBar->setValue(std::min(taken.progressValue, taken.progressMaximum));
     }
 }
 
@@ -453,10 +476,13 @@ void TForm1::ApplyOptions() {
             RadioGroup3Click(RadioGroup3->ItemIndex());
             RadioGroup4Click(RadioGroup4->ItemIndex());
             // The coverage and the confidence come from the plotter.
-            if (RadioGroup5->ItemIndex() == 0 || RadioGroup5->ItemIndex() == 1)
-                ExtraOptions.StationStatistics = RadioGroup5->ItemIndex() == 0;
+            if (StationStatisticsGroup->ItemIndex() == 0 ||
+                StationStatisticsGroup->ItemIndex() == 1)
+                ExtraOptions.StationStatistics = StationStatisticsGroup->ItemIndex() == 0;
             // Greyed under UTM: the box does not apply there.
-            ExtraOptions.GridHeadings = CheckBox1->isChecked() && CheckBox1->isEnabled();
+            ExtraOptions.GridHeadings =
+                GridHeadingsCheckBox->isChecked() && GridHeadingsCheckBox->isEnabled();
+            ExtraOptions.Clearances = ClearancesCheckBox->isChecked();
         },
         true);
 }

@@ -95,9 +95,10 @@ class TForm1 : public QWidget, public RunHost {
     QPlainTextEdit *Memo1;
     RadioGroup *RadioGroup1, *RadioGroup2, *RadioGroup3, *RadioGroup4;
     // Beyond the four groups: "Station statistics:" and "Convert true headings to grid".
-    RadioGroup *RadioGroup5;
-    QCheckBox *CheckBox1;
-    QProgressBar *ProgressBar1;
+    RadioGroup *StationStatisticsGroup;
+    QCheckBox *GridHeadingsCheckBox;
+    QCheckBox *ClearancesCheckBox;
+    QProgressBar *RunProgressBar;
 
     TForm2 *plotter_ = nullptr;
     std::thread worker_;

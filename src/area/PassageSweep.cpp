@@ -351,6 +351,11 @@ class Sweep {
             if (storeHistory_) {
                 for (std::size_t i = 0; i < hullCount_; ++i)
                     State.PositionHistory[i + 1][j + 1][p] = HullPoint(s, j - begin, i);
+                const TTrackRecord &record = w.records[j];
+                State.TrackHistory[j + 1][p] = {
+                    record.Time, static_cast<double>(record.Easting),
+                    static_cast<double>(record.Northing),
+                    static_cast<double>(record.Heading + northOrientation_)};
             }
             if (extraFiles_)
                 AppendContourLines(s, j - begin);

@@ -40,17 +40,18 @@ struct PassageSweep {
 // Prepares the contours and writes "wod_zag.txt", then reads every trial once and processes
 // it for axes firstAxis..lastAxis, whose stations are set up (SetUpStations and
 // SetOutputStationCount): RecordCount, PassageExtents of those axes, their AxisLines,
-// PositionHistory when firstAxis is 1, and the passage contour files, created anew and, when
-// extra files are saved, holding the placed hull of every record. The passage and status
-// texts go to the host from the calling thread. A floating-point fault does not end the
-// sweep: it is noted in the result, for the caller to end the run where one pass per axis
-// would have ended it.
+// PositionHistory and TrackHistory when firstAxis is 1, and the passage contour files,
+// created anew and, when extra files are saved, holding the placed hull of every record.
+// The passage and status texts go to the host from the calling thread. A floating-point
+// fault does not end the sweep: it is noted in the result, for the caller to end the run
+// where one pass per axis would have ended it.
 void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
                    PassageSweep &sweep);
 
 // The computation of a sweep alone, for measuring it: the records of passages 1.. given in
 // memory, the contours prepared, no file read or written and no text made. Fills
-// PositionHistory (when firstAxis is 1) and PassageExtents as SweepPassages does.
+// PositionHistory and TrackHistory (when firstAxis is 1) and PassageExtents as SweepPassages
+// does.
 void ComputePassages(const std::vector<std::vector<TTrackRecord>> &records, std::uint8_t firstAxis,
                      std::uint8_t lastAxis);
 

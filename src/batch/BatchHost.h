@@ -23,10 +23,10 @@ struct BatchOptions {
     std::string PlotFile;
     int Zoom = 1;
     int Interval = 1;
-    std::string GisFile;    // empty: no GIS file
-    UtmZone Zone;           // the grid's zone as given, for --gis with UTM trials
-    std::string ReportFile; // empty: no report
-    TExtraOptions Extra;    // station statistics, tolerance bounds, grid headings
+    std::string GisFile;       // empty: no GIS file
+    UtmZone Zone;              // the grid's zone as given, for --gis with UTM trials
+    std::string ReportFile;    // empty: no report
+    ExtraOptionSettings Extra; // station statistics, tolerance bounds, grid headings
     bool Quiet = false;
     bool Strict = false;             // every warning refuses the run
     bool Check = false;              // the input checks and a summary only; nothing written

@@ -1,6 +1,7 @@
 #include "batch/BatchOutput.h"
 
 #include "batch/PlotOutput.h"
+#include "gis/Clearances.h"
 #include "gis/CompletedRun.h"
 #include "gis/GisExport.h"
 #include "report/ReportOutput.h"
@@ -15,7 +16,8 @@ bool ExportRunGis(const std::string &path, const UtmZone &given, UtmZone &zone,
 }
 
 constexpr BatchOutputFunctions Functions{BatchOutputVersion, CanRenderPlot,   RenderPlot,
-                                         CanWriteReport,     WriteReportFile, ExportRunGis};
+                                         CanWriteReport,     WriteReportFile, ExportRunGis,
+                                         RunClearances};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the batch runner writes after a run besides Results: the plotter's picture, the
-// study for a GIS and the report. In a build with the plotter these live in a module of
+// study for a GIS and the report; and, within the run, the clearances to the chart
+// features, which need the geometry library. In a build with the plotter these live in a module of
 // their own (libnavorel-batch-output.so, with Qt, GEOS and GDAL), loaded only by a run
 // that asks for one of them, so that every other run starts without those libraries. The
 // module uses the run state of the program that loads it: the program exports its symbols
@@ -13,7 +14,7 @@
 namespace navorel {
 
 // Changes whenever the table below or what its functions expect changes.
-inline constexpr int BatchOutputVersion = 1;
+inline constexpr int BatchOutputVersion = 2;
 
 struct BatchOutputFunctions {
     int Version; // BatchOutputVersion of the build that made the table
@@ -27,6 +28,8 @@ struct BatchOutputFunctions {
     // or the one its geographic positions name) and writes the GIS file for it.
     bool (*ExportRunGis)(const std::string &path, const UtmZone &given, UtmZone &zone,
                          std::string &error);
+    // gis/Clearances.h: the run's clearances, registered with the run before it starts.
+    bool (*RunClearances)(std::string &error);
 };
 
 // The output functions: those the program holds, or those of the module, loaded from the

@@ -30,8 +30,9 @@ std::string ProgramFolder() {
 
 const BatchOutputFunctions *LoadBatchOutput(std::string &error) {
     const std::string folder = ProgramFolder();
-    const std::string need = std::string("--plot, --report and --gis need the output module ") +
-                             ModuleFile + " beside navorel-batch or in " + InstalledFolder;
+    const std::string need =
+        std::string("--plot, --report, --gis and --clearances need the output module ") +
+        ModuleFile + " beside navorel-batch or in " + InstalledFolder;
     if (folder.empty()) {
         error = need + ", and the folder of navorel-batch is not known (/proc/self/exe)";
         return nullptr;

@@ -11,6 +11,7 @@
 #include "state/RunError.h"
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
+#include "stats/RunExtras.h"
 
 #include <CLI/CLI.hpp>
 
@@ -35,8 +36,8 @@ constexpr const char *Usage =
     "                     [--interval 1..100] [--gis FILE] [--utm-zone ZONE] [--quiet]\n"
     "                     [--station-stats] [--coverage P] [--confidence P]\n"
     "                     [--tolerance-lines] [--grid-headings] [--report FILE.pdf]\n"
-    "                     [--threads N] [--strict] [--check] [--wait] [--results DIR]\n"
-    "                     [--study DIR] [--version] [TRIAL ...]\n";
+    "                     [--clearances] [--threads N] [--strict] [--check] [--wait]\n"
+    "                     [--results DIR] [--study DIR] [--version] [TRIAL ...]\n";
 
 constexpr const char *Description =
     "Computes the manoeuvring area swept by a ship's hull over a series of simulator\n"
@@ -55,10 +56,33 @@ constexpr const char *Footer =
 
 // The usage line above in place of the parser's own, so that the help and every argument
 // error show the same one.
+// Each option's description is wrapped into lines that fit 100 columns beside the option
+// names.
 class UsageFormatter : public CLI::Formatter {
   public:
+    static constexpr std::size_t DescriptionWidth = 68;
+
     std::string make_usage(const CLI::App *, std::string) const override {
         return std::string("\n") + Usage;
+    }
+
+    std::string make_option_desc(const CLI::Option *option) const override {
+        std::string wrapped, line;
+        std::size_t start = 0;
+        const std::string &text = option->get_description();
+        while (start < text.size()) {
+            std::size_t end = text.find(' ', start);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string word = text.substr(start, end - start);
+            if (!line.empty() && line.size() + 1 + word.size() > DescriptionWidth) {
+                wrapped += line + "\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+            start = end + 1;
+        }
+        return wrapped + line;
     }
 };
 
@@ -193,6 +217,12 @@ BatchOptions ParseArguments(int argc, char **argv) {
                  "also write station_statistics.csv: per station of every axis its passages, "
                  "means and standard deviations, outermost extents, quantiles, tolerance "
                  "bounds and, with --collision yes, the edge and P(edge)")
+        ->group(run);
+    app.add_flag("--clearances", options.Extra.Clearances,
+                 "also write clearances.csv (per passage and chart feature the least distance "
+                 "of the hull, where and when) and clearance_summary.csv (per feature), and "
+                 "station_statistics.csv with the fairway edges on both sides and the swept "
+                 "widths in metres and in beams")
         ->group(run);
     app.add_option("--coverage", raw.coverage,
                    "proportion of passages that the tolerance bounds contain, between 0 and "
@@ -329,6 +359,16 @@ std::string BatchMessage(const std::string &message) {
 
 // --check: the input checks and the study's summary on standard output; nothing written.
 int CheckOnly(const BatchOptions &options) {
+    // The clearances are checked for their computation as a run checks them.
+    if (options.Extra.Clearances) {
+        std::string loadError;
+        const navorel::BatchOutputFunctions *output = navorel::LoadBatchOutput(loadError);
+        if (output == nullptr) {
+            std::fprintf(stderr, "navorel-batch: %s\n", loadError.c_str());
+            return 1;
+        }
+        navorel::SetClearanceComputation(output->RunClearances);
+    }
     navorel::BatchHost host(options, options.Quiet ? nullptr : stderr, false);
     try {
         const std::string summary = navorel::CheckStudy(host);
@@ -376,7 +416,8 @@ int main(int argc, char **argv) {
     // The output code is loaded before the run, so that a run whose picture, report or
     // GIS file cannot be written is refused before anything is computed.
     const navorel::BatchOutputFunctions *output = nullptr;
-    if (!options.PlotFile.empty() || !options.ReportFile.empty() || !options.GisFile.empty()) {
+    if (!options.PlotFile.empty() || !options.ReportFile.empty() || !options.GisFile.empty() ||
+        options.Extra.Clearances) {
         std::string loadError;
         output = navorel::LoadBatchOutput(loadError);
         if (output == nullptr) {
@@ -393,6 +434,9 @@ int main(int argc, char **argv) {
     // Grid positions do not name their zone, and none is ever guessed.
     if (!options.GisFile.empty() && !options.LatLonInput && !options.Zone.Known())
         UsageError("--gis needs --utm-zone with utm coordinates (such as --utm-zone 33N)");
+
+    if (options.Extra.Clearances)
+        navorel::SetClearanceComputation(output->RunClearances);
 
     // The files written after the run belong to it, in the result folder too.
     for (const std::string &file : {options.PlotFile, options.GisFile, options.ReportFile})

@@ -104,8 +104,10 @@ void SetValue(OGRFeature &feature, int field, const GisValue &value) {
         feature.SetField(field, static_cast<GIntBig>(*n));
     else if (const auto *x = std::get_if<double>(&value))
         feature.SetField(field, *x);
+    else if (const auto *text = std::get_if<std::string>(&value))
+        feature.SetField(field, text->c_str());
     else
-        feature.SetField(field, std::get<std::string>(value).c_str());
+        feature.SetFieldNull(field);
 }
 
 // Adds the fields to the layer; returns false when one cannot be made.

@@ -2,24 +2,24 @@
 
 #include "area/Statistics.h"
 #include "geo/Angles.h"
+#include "gis/Clearances.h"
 #include "gis/CompletedRun.h"
 #include "io/ResultFileNames.h"
 #include "io/ResultFiles.h"
 #include "io/TextReader.h"
 #include "state/ExtraOptions.h"
+#include "stats/FairwayWidths.h"
+#include "stats/StationSummary.h"
 #include "stats/ToleranceLines.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 
 namespace navorel {
 
 namespace {
-
-// Type 1 chart features are stored relative to this grid point.
-constexpr Extended RelativeOriginX = 408568.434L;
-constexpr Extended RelativeOriginY = 6098705.486L;
 
 GisLayer Layer(const char *name, GisGeometryKind kind, std::vector<GisField> fields) {
     return GisLayer{name, kind, std::move(fields), {}};
@@ -65,21 +65,21 @@ void AddAxes(std::vector<GisLayer> &layers) {
 // every run of two or more consecutive stations that have bounds.
 void AddToleranceLines(GisLayer &boundaries, std::uint8_t axis, bool firstIsRight) {
     const std::size_t stations = std::min<std::size_t>(State.OutputStationCount[axis], MaxStations);
-    std::vector<TTolerancePair> run;
+    std::vector<TolerancePair> run;
     const auto flush = [&] {
         if (run.size() >= 2)
             for (const bool first : {true, false}) {
                 GisFeature line;
                 line.Values = {static_cast<long long>(axis), std::string("tolerance"),
                                std::string(first == firstIsRight ? "right" : "left")};
-                for (const TTolerancePair &pair : run)
+                for (const TolerancePair &pair : run)
                     line.Points.push_back(first ? pair.First : pair.Second);
                 boundaries.Features.push_back(std::move(line));
             }
         run.clear();
     };
     for (std::size_t k = 1; k <= stations; ++k) {
-        const TTolerancePair pair = ToleranceBoundaryPair(axis, static_cast<int>(k));
+        const TolerancePair pair = ToleranceBoundaryPair(axis, static_cast<int>(k));
         if (pair.Valid)
             run.push_back(pair);
         else
@@ -256,11 +256,7 @@ void AddChartFeatures(std::vector<GisLayer> &layers) {
         GisLayer &layer = byType[static_cast<std::size_t>(type - 1)];
         std::vector<TPoint> points;
         for (std::size_t i = first; i < next && i <= MaxFeaturePoints; ++i) {
-            TPoint p = State.FeaturePoints[i];
-            if (type == 1)
-                p = {static_cast<double>(static_cast<Extended>(p.x) + RelativeOriginX),
-                     static_cast<double>(static_cast<Extended>(p.y) + RelativeOriginY)};
-            points.push_back(p);
+            points.push_back(FeatureGridPoint(feature.TypeCode, State.FeaturePoints[i]));
         }
         const std::string file = feature.FileName;
         if (layer.Kind == GisGeometryKind::Point) {
@@ -281,6 +277,126 @@ void AddChartFeatures(std::vector<GisLayer> &layers) {
         layers.push_back(std::move(layer));
 }
 
+GisValue Optional(bool has, Extended value) {
+    return has ? GisValue(static_cast<double>(value)) : GisValue(std::monostate{});
+}
+
+void AddClearances(std::vector<GisLayer> &layers) {
+    GisLayer clearances = Layer("clearances", GisGeometryKind::LineString,
+                                {{"passage", GisFieldType::Integer},
+                                 {"trial", GisFieldType::Text},
+                                 {"feature", GisFieldType::Integer},
+                                 {"file", GisFieldType::Text},
+                                 {"clearance_m", GisFieldType::Real},
+                                 {"step", GisFieldType::Integer},
+                                 {"time_s", GisFieldType::Real},
+                                 {"contact", GisFieldType::Text},
+                                 {"track_crossed", GisFieldType::Text}});
+    for (const Clearance &c : LastClearances().Rows) {
+        GisFeature line;
+        line.Values = {static_cast<long long>(c.Passage),
+                       NamePart(State.TrialList[static_cast<std::size_t>(c.Passage)]),
+                       static_cast<long long>(c.Feature),
+                       State.FeatureTable[static_cast<std::size_t>(c.Feature)].FileName,
+                       c.Distance,
+                       static_cast<long long>(c.Step),
+                       c.Time,
+                       std::string(c.Contact ? "yes" : "no"),
+                       c.Line ? GisValue(std::string(c.Crossed ? "yes" : "no"))
+                              : GisValue(std::monostate{})};
+        line.Points = {c.FeaturePoint, c.HullPoint};
+        clearances.Features.push_back(std::move(line));
+    }
+    layers.push_back(std::move(clearances));
+
+    GisLayer widths = Layer("station_widths", GisGeometryKind::LineString,
+                            {{"axis", GisFieldType::Integer},
+                             {"station", GisFieldType::Integer},
+                             {"passages", GisFieldType::Integer},
+                             {"edge_right_m", GisFieldType::Real},
+                             {"edge_left_m", GisFieldType::Real},
+                             {"available_width_m", GisFieldType::Real},
+                             {"p_edge_right", GisFieldType::Real},
+                             {"p_edge_left", GisFieldType::Real},
+                             {"width_outermost_m", GisFieldType::Real},
+                             {"width_mean_m", GisFieldType::Real},
+                             {"width_2sd_m", GisFieldType::Real},
+                             {"width_outermost_beams", GisFieldType::Real},
+                             {"margin_m", GisFieldType::Real}});
+    const Extended beam = ShipBeam();
+    for (std::uint8_t axis = 1; axis <= std::min<std::size_t>(State.AxisCount, MaxAxes); ++axis) {
+        const int stations = std::min<int>(State.OutputStationCount[axis], MaxStations);
+        const bool minRight = State.AxisTable.Bearing[axis] < Pi;
+        for (int k = 1; k <= stations; ++k) {
+            const StationSummary s = SummariseKeptStation(axis, k);
+            const SweptWidths w = StationWidths(s);
+            const bool both = w.Right.Has && w.Left.Has;
+            if (!both && s.Passages == 0)
+                continue;
+            // The offsets of the two ends: the side of the min offsets first.
+            const EdgeReach &minSide = minRight ? w.Right : w.Left;
+            const EdgeReach &maxSide = minRight ? w.Left : w.Right;
+            const double low =
+                both ? -static_cast<double>(minSide.Distance) : static_cast<double>(s.MinOfMin);
+            const double high =
+                both ? static_cast<double>(maxSide.Distance) : static_cast<double>(s.MaxOfMax);
+            GisFeature line;
+            TPoint a{}, b{};
+            StationPoint(k, axis, low, a.x, a.y);
+            StationPoint(k, axis, high, b.x, b.y);
+            line.Points = minRight ? std::vector<TPoint>{a, b} : std::vector<TPoint>{b, a};
+            const bool some = s.Passages >= 1;
+            line.Values = {
+                static_cast<long long>(axis),
+                static_cast<long long>(k),
+                static_cast<long long>(s.Passages),
+                Optional(w.Right.Has, w.Right.Distance),
+                Optional(w.Left.Has, w.Left.Distance),
+                Optional(both, w.Right.Distance + w.Left.Distance),
+                Optional(w.Right.HasProbability, w.Right.Probability),
+                Optional(w.Left.HasProbability, w.Left.Probability),
+                Optional(some, w.Outermost),
+                Optional(some, w.Mean),
+                Optional(w.HasSpread, w.TwoSd),
+                Optional(some && beam > 0, beam > 0 ? w.Outermost / beam : 0),
+                Optional(both && some, w.Right.Distance + w.Left.Distance - w.Outermost)};
+            widths.Features.push_back(std::move(line));
+        }
+    }
+    layers.push_back(std::move(widths));
+
+    // The reference point's track, segment by segment, with its time and speed over ground.
+    constexpr double KnotsPerMetrePerSecond = 3600.0 / 1852.0;
+    GisLayer segments = Layer("track_segments", GisGeometryKind::LineString,
+                              {{"passage", GisFieldType::Integer},
+                               {"step", GisFieldType::Integer},
+                               {"time_s", GisFieldType::Real},
+                               {"duration_s", GisFieldType::Real},
+                               {"speed_mps", GisFieldType::Real},
+                               {"speed_kn", GisFieldType::Real}});
+    for (std::size_t p = 1; p <= std::min<std::size_t>(State.TrialCount, MaxPassages); ++p) {
+        const std::size_t records = std::min<std::size_t>(State.RecordCount[p], MaxRecords);
+        for (std::size_t r = 1; r < records; ++r) {
+            const TrackPoint &a = State.TrackHistory[r][p];
+            const TrackPoint &b = State.TrackHistory[r + 1][p];
+            const double duration = b.Time - a.Time;
+            const double metres = std::hypot(b.Easting - a.Easting, b.Northing - a.Northing);
+            const bool timed = duration > 0;
+            GisFeature segment;
+            segment.Values = {
+                static_cast<long long>(p),
+                static_cast<long long>(r),
+                a.Time,
+                duration,
+                Optional(timed, timed ? metres / duration : 0),
+                Optional(timed, timed ? metres / duration * KnotsPerMetrePerSecond : 0)};
+            segment.Points = {{a.Easting, a.Northing}, {b.Easting, b.Northing}};
+            segments.Features.push_back(std::move(segment));
+        }
+    }
+    layers.push_back(std::move(segments));
+}
+
 } // namespace
 
 bool StudyLayers(const SweptAreas &areas, std::vector<GisLayer> &layers, std::string &error) {
@@ -296,6 +412,8 @@ bool StudyLayers(const SweptAreas &areas, std::vector<GisLayer> &layers, std::st
     if (!AddTracks(layers, error))
         return false;
     AddChartFeatures(layers);
+    if (CompletedRun().Clearances)
+        AddClearances(layers);
     return true;
 }
 

@@ -19,7 +19,8 @@ struct GisField {
     GisFieldType Type;
 };
 
-using GisValue = std::variant<long long, double, std::string>;
+// std::monostate: a value that does not apply, written as null.
+using GisValue = std::variant<long long, double, std::string, std::monostate>;
 
 struct GisFeature {
     std::vector<GisValue> Values;     // one per field of the layer, in field order
@@ -51,7 +52,15 @@ struct GisLayer {
 //    (passage, trial, records); a passage of fewer than two records has none;
 //  - "chart_type_1" .. "chart_type_5": the chart features, lines for types 1, 2 and 5
 //    (feature, file, points; type 1 moved from its relative coordinates into the grid),
-//    points for types 3 and 4 (feature, file, point).
+//    points for types 3 and 4 (feature, file, point);
+//  - with the clearances of the run: "clearances", per passage and chart feature the line
+//    from the feature's closest point to the hull's (passage, trial, feature, file,
+//    clearance_m, step, time_s, contact, track_crossed); and "station_widths", per station
+//    of every axis its cross-section from the right-hand edge to the left-hand one (or,
+//    without both, across the outermost extents), with the edges, the probabilities of
+//    reaching them and the swept widths (null where a value does not apply); and
+//    "track_segments", each passage's reference-point track from one time step to the
+//    next (passage, step, time_s, duration_s, speed_mps, speed_kn).
 // Reads the boundary file and the track files of the completed run; returns false with a
 // message naming the file that could not be read, or when no run has completed.
 bool StudyLayers(const SweptAreas &areas, std::vector<GisLayer> &layers, std::string &error);

@@ -44,7 +44,7 @@ void ReadFeatureName(TextReader &config, std::string &name) {
 // Returns how many points were stored.
 long long ReadFeaturePoints(const std::string &fileName, long long count, long long first,
                             bool edge, long long edgeFirst) {
-    TextReader points(FeatureFilePath(fileName));
+    TextReader points(FeatureFilePath(fileName), true);
     long long stored = 0;
     while (stored < count && first + stored < static_cast<long long>(MaxFeaturePoints)) {
         const std::size_t i = static_cast<std::size_t>(first + stored + 1);
@@ -79,7 +79,9 @@ void ReadAreaConfiguration(double clientWidth, double clientHeight) {
     // value stays rather than an empty one that would lead to the root folder.
     if (std::string cwd = CurrentDirectory(); !cwd.empty())
         State.BaseDir = std::move(cwd);
-    TextReader config(State.BaseDir + "/" + AreaConfigurationName);
+    // Regular files only, here and for the feature files: a FIFO is never waited on, and
+    // the input checks name it.
+    TextReader config(State.BaseDir + "/" + AreaConfigurationName, true);
     TViewWindow &view = State.ViewWindow;
 
     for (int i = 0; i < 4; ++i)

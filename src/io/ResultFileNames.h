@@ -19,6 +19,9 @@ inline constexpr const char *EdgePositionsFileName = "l_s.txt";
 inline constexpr const char *CollisionListFileName = "p.c.txt";
 // With the option on: the station statistics, comma-separated.
 inline constexpr const char *StationStatisticsFileName = "station_statistics.csv";
+// With the clearances: one row per passage and chart feature, and one row per feature.
+inline constexpr const char *ClearancesFileName = "clearances.csv";
+inline constexpr const char *ClearanceSummaryFileName = "clearance_summary.csv";
 
 // ResultsDir() + BoundaryFileName.
 std::string BoundaryFilePath();

@@ -12,7 +12,7 @@ long long LastPointCount = 0;
 } // namespace
 
 void ReadShipContour() {
-    TextReader ship(State.ShipFile);
+    TextReader ship(State.ShipFile, true); // never waits on a FIFO named as the ship file
     ship.SkipLine();
     ship.SkipLine();
     // A pair counts when both numbers are valid tokens: a line that does not begin with

@@ -217,28 +217,29 @@ bool ParseRealToken(std::string_view token, Extended &value) {
            ConvertExtended(token.data(), token.size(), value);
 }
 
-bool TextReader::Open(const std::string &path) {
+bool TextReader::Open(const std::string &path, bool regularOnly) {
     Close();
     readError_ = false;
-    // Opened without waiting, so that a FIFO without a writer does not hold the run; only
-    // a regular file is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A file that must be regular is opened without waiting, so that a FIFO without a
+    // writer does not hold the run, and read only when it is a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
     if (fd < 0) {
         readError_ = true;
         return false;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regularOnly && !regular) {
         ::close(fd);
         readError_ = true;
         return false;
     }
-    if (info.st_size > MaxInputFileBytes) {
+    if (regular && info.st_size > MaxInputFileBytes) {
         ::close(fd);
         readError_ = true;
         return false;
     }
-    if (info.st_size > 0)
+    if (regular && info.st_size > 0)
         data_.reserve(static_cast<std::size_t>(info.st_size));
     bool ok = true;
     char chunk[65536];

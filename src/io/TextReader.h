@@ -17,8 +17,8 @@
 //  - Skipping a line discards everything up to and including the next LF (a lone CR does
 //    not end a line).
 //  - A file that cannot be opened records a read error, and so does every read from it.
-//    A path that is not a regular file (a folder, a FIFO, a device) is not opened: it is
-//    never waited on. Neither is a file larger than MaxInputFileBytes read.
+//    A file opened as regular only is not read when it is not a regular file (a folder, a
+//    FIFO, a device): it is never waited on. No file is read beyond MaxInputFileBytes.
 //  - Each reader keeps its own pending read error; asking for it clears it.
 // A reader never throws and never reads past its data.
 
@@ -50,12 +50,15 @@ class TextReader {
     static constexpr int EndOfFile = 26;
 
     TextReader() = default;
-    explicit TextReader(const std::string &path) { Open(path); }
+    explicit TextReader(const std::string &path, bool regularOnly = false) {
+        Open(path, regularOnly);
+    }
 
     // Opens a file for reading (the whole file is read at once), dropping the previous
     // file and its pending error. On failure the reader is empty and a read error is
-    // pending. Returns whether the file was opened.
-    bool Open(const std::string &path);
+    // pending. Returns whether the file was opened. With regularOnly a path that is not a
+    // regular file fails as well, without waiting for a FIFO's writer.
+    bool Open(const std::string &path, bool regularOnly = false);
     void Close();
     bool IsOpen() const { return open_; }
 

@@ -35,7 +35,7 @@ const SweptAreas *CompletedRunOutputs::ComputedSweptAreas(std::string &error) {
     return &swept_;
 }
 
-const TToleranceLines *CompletedRunOutputs::ToleranceLines() {
+const ToleranceLines *CompletedRunOutputs::ToleranceBounds() {
     if (!Available())
         return nullptr;
     if (!toleranceComputed_ || tolerance_.Coverage != ExtraOptions.Coverage ||

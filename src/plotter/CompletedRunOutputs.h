@@ -35,7 +35,7 @@ class CompletedRunOutputs {
 
     // The tolerance bounds at the coverage and confidence of ExtraOptions, computed anew
     // when those have changed; null while no completed run is there.
-    const TToleranceLines *ToleranceLines();
+    const ToleranceLines *ToleranceBounds();
 
     // The UTM zone that the trials name, as text ("33N"): empty for grid trials, which name
     // none. False with a message when their geographic positions lie in no single zone.
@@ -54,7 +54,7 @@ class CompletedRunOutputs {
     bool running_ = false;
     SweptAreas swept_;
     bool sweptComputed_ = false;
-    TToleranceLines tolerance_;
+    ToleranceLines tolerance_;
     bool toleranceComputed_ = false;
 };
 

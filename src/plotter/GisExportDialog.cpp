@@ -21,33 +21,33 @@ GisExportDialog::GisExportDialog(const QString &trialZone, const QString &note,
     setObjectName(QStringLiteral("GisExportDialog"));
     setWindowTitle(QStringLiteral("Export for GIS"));
 
-    File_edit = new QLineEdit(lastPath, this);
-    File_edit->setObjectName(QStringLiteral("File_edit"));
-    File_edit->setMinimumWidth(320);
+    FileEdit = new QLineEdit(lastPath, this);
+    FileEdit->setObjectName(QStringLiteral("FileEdit"));
+    FileEdit->setMinimumWidth(320);
     auto *choose = new QPushButton(QStringLiteral("Choose..."), this);
-    choose->setObjectName(QStringLiteral("Choose_file"));
+    choose->setObjectName(QStringLiteral("ChooseFileButton"));
     connect(choose, &QPushButton::clicked, this, &GisExportDialog::ChooseFile);
     auto *fileRow = new QHBoxLayout;
-    fileRow->addWidget(File_edit);
+    fileRow->addWidget(FileEdit);
     fileRow->addWidget(choose);
 
-    Zone_edit = new QLineEdit(trialZone.isEmpty() ? lastZone : trialZone, this);
-    Zone_edit->setObjectName(QStringLiteral("Zone_edit"));
-    Zone_edit->setPlaceholderText(QStringLiteral("such as 33N or 33S"));
-    Zone_edit->setMaxLength(3);
-    Zone_edit->setReadOnly(!trialZone.isEmpty());
+    ZoneEdit = new QLineEdit(trialZone.isEmpty() ? lastZone : trialZone, this);
+    ZoneEdit->setObjectName(QStringLiteral("ZoneEdit"));
+    ZoneEdit->setPlaceholderText(QStringLiteral("such as 33N or 33S"));
+    ZoneEdit->setMaxLength(3);
+    ZoneEdit->setReadOnly(!trialZone.isEmpty());
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("File:"), fileRow);
-    form->addRow(QStringLiteral("UTM zone:"), Zone_edit);
+    form->addRow(QStringLiteral("UTM zone:"), ZoneEdit);
 
     auto *noteLabel = new QLabel(note, this);
-    noteLabel->setObjectName(QStringLiteral("Note_label"));
+    noteLabel->setObjectName(QStringLiteral("NoteLabel"));
     noteLabel->setWordWrap(true);
-    Problem_label = new QLabel(this);
-    Problem_label->setObjectName(QStringLiteral("Problem_label"));
-    Problem_label->setWordWrap(true);
-    Problem_label->hide();
+    ProblemLabel = new QLabel(this);
+    ProblemLabel->setObjectName(QStringLiteral("ProblemLabel"));
+    ProblemLabel->setWordWrap(true);
+    ProblemLabel->hide();
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     buttons->addButton(QStringLiteral("Export"), QDialogButtonBox::AcceptRole);
@@ -57,13 +57,13 @@ GisExportDialog::GisExportDialog(const QString &trialZone, const QString &note,
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(noteLabel);
-    layout->addWidget(Problem_label);
+    layout->addWidget(ProblemLabel);
     layout->addWidget(buttons);
 }
 
-QString GisExportDialog::Path() const { return File_edit->text().trimmed(); }
+QString GisExportDialog::Path() const { return FileEdit->text().trimmed(); }
 
-QString GisExportDialog::ZoneText() const { return Zone_edit->text().trimmed(); }
+QString GisExportDialog::ZoneText() const { return ZoneEdit->text().trimmed(); }
 
 void GisExportDialog::accept() {
     QString problem;
@@ -76,8 +76,8 @@ void GisExportDialog::accept() {
         QDialog::accept();
         return;
     }
-    Problem_label->setText(problem);
-    Problem_label->show();
+    ProblemLabel->setText(problem);
+    ProblemLabel->show();
 }
 
 void GisExportDialog::ChooseFile() {
@@ -94,7 +94,7 @@ void GisExportDialog::ChooseFile() {
                                                 : QStringLiteral("gpkg"));
     });
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        File_edit->setText(dialog.selectedFiles().constFirst());
+        FileEdit->setText(dialog.selectedFiles().constFirst());
 }
 
 } // namespace navorel

@@ -28,9 +28,9 @@ class GisExportDialog : public QDialog {
   private:
     void ChooseFile();
 
-    QLineEdit *File_edit;
-    QLineEdit *Zone_edit;
-    QLabel *Problem_label;
+    QLineEdit *FileEdit;
+    QLineEdit *ZoneEdit;
+    QLabel *ProblemLabel;
 };
 
 } // namespace navorel

@@ -189,9 +189,9 @@ void DrawBoundaries(QPainter &painter, const PlotView &view) {
 
 // The tolerance bounds: per axis the first and the second points of consecutive stations
 // that have bounds, joined in green dashes; a station without bounds breaks the lines.
-void DrawToleranceLines(QPainter &painter, const PlotView &view, const TToleranceLines &lines) {
+void DrawToleranceLines(QPainter &painter, const PlotView &view, const ToleranceLines &lines) {
     painter.setPen(QPen(ToleranceGreen, 2, Qt::DashLine, Qt::RoundCap, Qt::RoundJoin));
-    for (const std::vector<TTolerancePair> &pairs : lines.Axes)
+    for (const std::vector<TolerancePair> &pairs : lines.Axes)
         for (std::size_t k = 1; k < pairs.size(); ++k)
             if (pairs[k - 1].Valid && pairs[k].Valid) {
                 DrawLine(painter, view, pairs[k - 1].First, pairs[k].First);

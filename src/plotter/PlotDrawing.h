@@ -21,7 +21,7 @@ struct PlotSettings {
     // Swept areas to draw over the hull contours, below the boundary lines (none: not shown).
     const SweptAreas *Swept = nullptr;
     // Tolerance bounds to draw as a further pair of boundary lines (none: not shown).
-    const TToleranceLines *Tolerance = nullptr;
+    const ToleranceLines *Tolerance = nullptr;
 };
 
 // Where the labels that lie on the plot stand in the client area, and their texts.

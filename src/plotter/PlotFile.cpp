@@ -141,7 +141,7 @@ bool RenderPlotFile(const std::string &path, int zoom, int interval, std::string
     PlotSettings settings;
     settings.Zoom = zoom;
     settings.Interval = interval;
-    TToleranceLines tolerance;
+    ToleranceLines tolerance;
     if (ExtraOptions.ToleranceLines) {
         ComputeToleranceLines(tolerance);
         settings.Tolerance = &tolerance;

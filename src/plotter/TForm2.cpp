@@ -122,33 +122,34 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
             [this](int value) { Interval_value->setNum(value); });
 
     // Beside the interval: the swept areas over the plot, off until asked for.
-    Swept_area = new QCheckBox(QString::fromLatin1(SweptAreaCaption), this);
-    Swept_area->setObjectName(QStringLiteral("Swept_area"));
-    Swept_area->setGeometry(456, 12, 90, 17);
-    PaintWhite(Swept_area);
-    Swept_area->setBackgroundRole(QPalette::Window); // a button fills with its button colour
-    Swept_area->setChecked(false);
-    connect(Swept_area, &QCheckBox::toggled, this, &TForm2::Swept_areaClick);
+    SweptAreaCheckBox = new QCheckBox(QString::fromLatin1(SweptAreaCaption), this);
+    SweptAreaCheckBox->setObjectName(QStringLiteral("SweptAreaCheckBox"));
+    SweptAreaCheckBox->setGeometry(456, 12, 90, 17);
+    PaintWhite(SweptAreaCheckBox);
+    SweptAreaCheckBox->setBackgroundRole(QPalette::Window); // a button fills with its button colour
+    SweptAreaCheckBox->setChecked(false);
+    connect(SweptAreaCheckBox, &QCheckBox::toggled, this, &TForm2::SweptAreaCheckBoxClick);
 
     // Beside it: the tolerance bounds of a chosen coverage and confidence, off until asked
     // for.
-    Tolerance = new QGroupBox(QStringLiteral("Tolerance bounds:"), this);
-    Tolerance->setObjectName(QStringLiteral("Tolerance"));
-    Tolerance->setGeometry(552, 0, 288, 33);
-    PaintWhite(Tolerance);
-    Tolerance_bounds = new QCheckBox(QStringLiteral("show"), Tolerance);
-    Tolerance_bounds->setObjectName(QStringLiteral("Tolerance_bounds"));
-    Tolerance_bounds->setGeometry(6, 14, 50, 17);
-    PaintWhite(Tolerance_bounds);
-    Tolerance_bounds->setBackgroundRole(QPalette::Window);
-    Tolerance_bounds->setChecked(ExtraOptions.ToleranceLines);
-    connect(Tolerance_bounds, &QCheckBox::toggled, this, &TForm2::Tolerance_boundsClick);
+    ToleranceGroupBox = new QGroupBox(QStringLiteral("Tolerance bounds:"), this);
+    ToleranceGroupBox->setObjectName(QStringLiteral("ToleranceGroupBox"));
+    ToleranceGroupBox->setGeometry(552, 0, 288, 33);
+    PaintWhite(ToleranceGroupBox);
+    ToleranceBoundsCheckBox = new QCheckBox(QStringLiteral("show"), ToleranceGroupBox);
+    ToleranceBoundsCheckBox->setObjectName(QStringLiteral("ToleranceBoundsCheckBox"));
+    ToleranceBoundsCheckBox->setGeometry(6, 14, 50, 17);
+    PaintWhite(ToleranceBoundsCheckBox);
+    ToleranceBoundsCheckBox->setBackgroundRole(QPalette::Window);
+    ToleranceBoundsCheckBox->setChecked(ExtraOptions.ToleranceLines);
+    connect(ToleranceBoundsCheckBox, &QCheckBox::toggled, this,
+            &TForm2::ToleranceBoundsCheckBoxClick);
     // A caption and its per-cent box from `left`; returns the box.
     const auto percent = [this](const char *name, const char *caption, int left, double value) {
-        auto *label = new QLabel(QString::fromLatin1(caption), Tolerance);
+        auto *label = new QLabel(QString::fromLatin1(caption), ToleranceGroupBox);
         const int width = label->sizeHint().width();
         label->setGeometry(left, 15, width, 15);
-        auto *box = new QDoubleSpinBox(Tolerance);
+        auto *box = new QDoubleSpinBox(ToleranceGroupBox);
         box->setObjectName(QString::fromLatin1(name));
         box->setGeometry(left + width + 3, 13, 58, 18);
         box->setRange(0.1, 99.9);
@@ -157,12 +158,12 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
         box->setSuffix(QStringLiteral(" %"));
         box->setKeyboardTracking(false);
         box->setValue(100 * value);
-        connect(box, &QDoubleSpinBox::valueChanged, this, &TForm2::ToleranceChange);
+        connect(box, &QDoubleSpinBox::valueChanged, this, &TForm2::TolerancePercentChange);
         return box;
     };
-    Coverage_percent = percent("Coverage_percent", "coverage", 56, ExtraOptions.Coverage);
-    Confidence_percent = percent("Confidence_percent", "confidence",
-                                 Coverage_percent->geometry().right() + 7, ExtraOptions.Confidence);
+    CoverageSpinBox = percent("CoverageSpinBox", "coverage", 56, ExtraOptions.Coverage);
+    ConfidenceSpinBox = percent("ConfidenceSpinBox", "confidence",
+                                CoverageSpinBox->geometry().right() + 7, ExtraOptions.Confidence);
 
     UpDown = new UpDownPair(Qt::Vertical, PanMinPosition, PanMaxPosition, PanRestPosition, this);
     UpDown->setObjectName(QStringLiteral("UpDown"));
@@ -181,10 +182,10 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
     SetLabelText(Grid_label, GridLabelPlace, Grid_label->text());
     SetLabelText(UTM_edge_x, EdgeLabelXPlace, UTM_edge_x->text());
     SetLabelText(UTM_edge_y, EdgeLabelYPlace, UTM_edge_y->text());
-    Pointer_label = MakeLabel(this, "Pointer_label", PointerLabelPlace, QString());
-    Pointer_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Pointer_label->hide();
-    for (QLabel *label : {Grid_label, UTM_edge_x, UTM_edge_y, Pointer_label})
+    PointerLabel = MakeLabel(this, "PointerLabel", PointerLabelPlace, QString());
+    PointerLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PointerLabel->hide();
+    for (QLabel *label : {Grid_label, UTM_edge_x, UTM_edge_y, PointerLabel})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     savePicture_ = new QAction(QStringLiteral("Save picture..."), this);
@@ -263,16 +264,17 @@ void TForm2::SetRunInProgress(bool running) {
         outputs_.RunStarts();
     else
         outputs_.RunEnds();
-    for (QWidget *control : {static_cast<QWidget *>(Zoom), static_cast<QWidget *>(Interval),
-                             static_cast<QWidget *>(UpDown), static_cast<QWidget *>(LeftRight),
-                             static_cast<QWidget *>(Swept_area), static_cast<QWidget *>(Tolerance)})
+    for (QWidget *control :
+         {static_cast<QWidget *>(Zoom), static_cast<QWidget *>(Interval),
+          static_cast<QWidget *>(UpDown), static_cast<QWidget *>(LeftRight),
+          static_cast<QWidget *>(SweptAreaCheckBox), static_cast<QWidget *>(ToleranceGroupBox)})
         control->setEnabled(!running);
     savePicture_->setEnabled(!running);
     exportForGis_->setEnabled(!running);
     saveReport_->setEnabled(!running);
     dragging_ = false;
     unsetCursor();
-    Pointer_label->hide();
+    PointerLabel->hide();
     // A run that ended early has changed the state all the same: show what it holds now.
     if (!running && isVisible())
         ZoomClick();
@@ -333,11 +335,11 @@ QString TForm2::SaveFolder() {
 }
 
 const SweptAreas *TForm2::SweptAreasShown() const {
-    return Swept_area->isChecked() ? outputs_.KeptSweptAreas() : nullptr;
+    return SweptAreaCheckBox->isChecked() ? outputs_.KeptSweptAreas() : nullptr;
 }
 
 void TForm2::ShowSweptAreasOfNewRun() {
-    if (!Swept_area->isChecked())
+    if (!SweptAreaCheckBox->isChecked())
         return;
     std::string error;
     const SweptAreas *areas = nullptr;
@@ -346,16 +348,16 @@ void TForm2::ShowSweptAreasOfNewRun() {
         areas = outputs_.ComputedSweptAreas(error);
     }
     if (areas == nullptr) {
-        const QSignalBlocker quiet(Swept_area);
-        Swept_area->setChecked(false);
+        const QSignalBlocker quiet(SweptAreaCheckBox);
+        SweptAreaCheckBox->setChecked(false);
         QMessageBox::warning(this, windowTitle(), QString::fromStdString(error));
     }
 }
 
-void TForm2::Swept_areaClick() {
+void TForm2::SweptAreaCheckBoxClick() {
     if (RunInProgress())
         return;
-    if (Swept_area->isChecked() && outputs_.Available())
+    if (SweptAreaCheckBox->isChecked() && outputs_.Available())
         ShowSweptAreasOfNewRun();
     ZoomClick();
 }
@@ -467,32 +469,32 @@ void TForm2::mouseReleaseEvent(QMouseEvent *event) {
     }
 }
 
-void TForm2::leaveEvent(QEvent *) { Pointer_label->hide(); }
+void TForm2::leaveEvent(QEvent *) { PointerLabel->hide(); }
 
 void TForm2::ShowPointer(const QPointF &position) {
     if (!view_.Usable) {
-        Pointer_label->hide();
+        PointerLabel->hide();
         return;
     }
     const std::string text = " x=" + FormatFixed(ToGridX(view_, position.x()), 1) +
                              "  y=" + FormatFixed(ToGridY(view_, position.y()), 1);
-    Pointer_label->setText(QString::fromStdString(text));
-    Pointer_label->show();
+    PointerLabel->setText(QString::fromStdString(text));
+    PointerLabel->show();
 }
 
-const TToleranceLines *TForm2::ToleranceShown() {
-    return Tolerance_bounds->isChecked() ? outputs_.ToleranceLines() : nullptr;
+const ToleranceLines *TForm2::ToleranceShown() {
+    return ToleranceBoundsCheckBox->isChecked() ? outputs_.ToleranceBounds() : nullptr;
 }
 
-void TForm2::Tolerance_boundsClick() {
-    ExtraOptions.ToleranceLines = Tolerance_bounds->isChecked();
+void TForm2::ToleranceBoundsCheckBoxClick() {
+    ExtraOptions.ToleranceLines = ToleranceBoundsCheckBox->isChecked();
     ZoomClick();
 }
 
-void TForm2::ToleranceChange() {
-    ExtraOptions.Coverage = Coverage_percent->value() / 100;
-    ExtraOptions.Confidence = Confidence_percent->value() / 100;
-    if (Tolerance_bounds->isChecked())
+void TForm2::TolerancePercentChange() {
+    ExtraOptions.Coverage = CoverageSpinBox->value() / 100;
+    ExtraOptions.Confidence = ConfidenceSpinBox->value() / 100;
+    if (ToleranceBoundsCheckBox->isChecked())
         ZoomClick();
 }
 

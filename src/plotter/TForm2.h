@@ -76,7 +76,7 @@ class TForm2 : public QWidget {
 
     // The "Swept area" check box: shows or hides the swept areas of the completed run,
     // computing them the first time they are shown after a run.
-    void Swept_areaClick();
+    void SweptAreaCheckBoxClick();
     // Writes the study of the completed run for a GIS into path (.gpkg or .geojson); the
     // zone text names the UTM zone of grid trials (geographic trials name it themselves).
     // False with a message when it cannot.
@@ -84,8 +84,8 @@ class TForm2 : public QWidget {
 
     // "Tolerance bounds:": the check box shows or hides the bounds; the coverage and the
     // confidence (per cent) set the bounds drawn, reported and written at the next START.
-    void Tolerance_boundsClick();
-    void ToleranceChange();
+    void ToleranceBoundsCheckBoxClick();
+    void TolerancePercentChange();
     // Writes the report of the completed run (a PDF, the plot as shown) and its manifest
     // beside it; false with a message when it cannot.
     bool SaveReport(const QString &path, QString &error);
@@ -107,7 +107,7 @@ class TForm2 : public QWidget {
     void ShowSweptAreasOfNewRun();
     void ChooseSaveReport();
     // The tolerance bounds of the completed run when shown.
-    const TToleranceLines *ToleranceShown();
+    const ToleranceLines *ToleranceShown();
 
     RadioGroup *Zoom;
     QGroupBox *Interval;
@@ -118,14 +118,14 @@ class TForm2 : public QWidget {
     QLabel *Grid_label;
     QLabel *UTM_edge_x;
     QLabel *UTM_edge_y;
-    QLabel *Pointer_label;
-    QCheckBox *Swept_area;
+    QLabel *PointerLabel;
+    QCheckBox *SweptAreaCheckBox;
     QAction *savePicture_;
     QAction *exportForGis_;
-    QGroupBox *Tolerance;
-    QCheckBox *Tolerance_bounds;
-    QDoubleSpinBox *Coverage_percent;
-    QDoubleSpinBox *Confidence_percent;
+    QGroupBox *ToleranceGroupBox;
+    QCheckBox *ToleranceBoundsCheckBox;
+    QDoubleSpinBox *CoverageSpinBox;
+    QDoubleSpinBox *ConfidenceSpinBox;
     QAction *saveReport_;
 
     QImage picture_;

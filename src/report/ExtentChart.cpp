@@ -17,7 +17,7 @@ namespace navorel {
 namespace {
 
 // One line of the chart: its value at a station, when the station has one.
-using Value = bool (*)(const TStationSummary &, double &);
+using Value = bool (*)(const StationSummary &, double &);
 
 struct Series {
     const char *Label;
@@ -28,39 +28,39 @@ struct Series {
     Value Lower; // none for the edge
 };
 
-bool OuterMax(const TStationSummary &s, double &v) {
+bool OuterMax(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MaxOfMax);
     return s.Passages >= 1;
 }
-bool OuterMin(const TStationSummary &s, double &v) {
+bool OuterMin(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MinOfMin);
     return s.Passages >= 1;
 }
-bool MeanMax(const TStationSummary &s, double &v) {
+bool MeanMax(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MeanMax);
     return s.Passages >= 1;
 }
-bool MeanMin(const TStationSummary &s, double &v) {
+bool MeanMin(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MeanMin);
     return s.Passages >= 1;
 }
-bool TwoSdMax(const TStationSummary &s, double &v) {
+bool TwoSdMax(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MeanMax + 2 * s.SdMax);
     return s.Passages >= 2;
 }
-bool TwoSdMin(const TStationSummary &s, double &v) {
+bool TwoSdMin(const StationSummary &s, double &v) {
     v = static_cast<double>(s.MeanMin - 2 * s.SdMin);
     return s.Passages >= 2;
 }
-bool ToleranceMax(const TStationSummary &s, double &v) {
+bool ToleranceMax(const StationSummary &s, double &v) {
     v = static_cast<double>(s.ToleranceUpper);
     return s.Passages >= 2 && s.Factor > 0;
 }
-bool ToleranceMin(const TStationSummary &s, double &v) {
+bool ToleranceMin(const StationSummary &s, double &v) {
     v = static_cast<double>(s.ToleranceLower);
     return s.Passages >= 2 && s.Factor > 0;
 }
-bool Edge(const TStationSummary &s, double &v) {
+bool Edge(const StationSummary &s, double &v) {
     v = static_cast<double>(s.EdgeDistance);
     return s.HasEdge;
 }
@@ -93,20 +93,20 @@ int DecimalsOf(double step) {
 
 } // namespace
 
-void DrawExtentChart(QPainter &painter, const QRectF &area,
-                     const std::vector<TStationSummary> &summaries, double discretization,
-                     double lineWidth) {
+void DrawStationChart(QPainter &painter, const QRectF &area, std::size_t stations,
+                      double discretization, double lineWidth,
+                      const std::vector<ChartSeries> &lines, const QString &caption) {
     painter.save();
     const QFontMetricsF metrics(painter.font(), painter.device());
     const double textHeight = metrics.height();
 
     // The value range over every line, with the axis line itself in it.
     double low = 0, high = 0;
-    for (const TStationSummary &s : summaries)
-        for (const Series &series : Lines)
-            for (const Value value : {series.Upper, series.Lower}) {
+    for (std::size_t i = 0; i < stations; ++i)
+        for (const ChartSeries &series : lines)
+            for (const ChartValue &value : series.Values) {
                 double v = 0;
-                if (value != nullptr && value(s, v) && std::isfinite(v)) {
+                if (value(i, v) && std::isfinite(v)) {
                     low = std::min(low, v);
                     high = std::max(high, v);
                 }
@@ -118,7 +118,7 @@ void DrawExtentChart(QPainter &painter, const QRectF &area,
     const double ySpan = high - low;
     high += 0.05 * ySpan;
     low -= 0.05 * ySpan;
-    const double along = std::max(1.0, static_cast<double>(summaries.size()) * discretization);
+    const double along = std::max(1.0, static_cast<double>(stations) * discretization);
 
     // Room for the tick labels on the left and below, and for the legend at the bottom.
     const double left = metrics.horizontalAdvance(QStringLiteral("-00000.0")) + textHeight;
@@ -156,9 +156,7 @@ void DrawExtentChart(QPainter &painter, const QRectF &area,
     }
     painter.drawText(
         QRectF(plot.left(), plot.bottom() + 1.2 * textHeight, plot.width(), textHeight),
-        Qt::AlignHCenter | Qt::AlignTop,
-        QStringLiteral("distance along the axis [m]; offsets [m], positive on the "
-                       "side with the larger northing"));
+        Qt::AlignHCenter | Qt::AlignTop, caption);
     painter.setPen(QPen(QColor(120, 120, 120), lineWidth));
     painter.drawLine(QPointF(plot.left(), Y(0)), QPointF(plot.right(), Y(0)));
     painter.setPen(QPen(QColor(0, 0, 0), lineWidth));
@@ -167,13 +165,11 @@ void DrawExtentChart(QPainter &painter, const QRectF &area,
 
     // The lines, broken where a station has no value; a lone value is a dot.
     painter.setClipRect(plot);
-    for (const Series &series : Lines) {
+    for (const ChartSeries &series : lines) {
         QPen pen(series.Colour, lineWidth * series.Width, series.Style);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
-        for (const Value value : {series.Upper, series.Lower}) {
-            if (value == nullptr)
-                continue;
+        for (const ChartValue &value : series.Values) {
             QPainterPath path;
             int run = 0; // values in the stretch of stations being drawn
             QPointF last;
@@ -184,9 +180,9 @@ void DrawExtentChart(QPainter &painter, const QRectF &area,
                     painter.drawPoint(last);
                 run = 0;
             };
-            for (std::size_t i = 0; i < summaries.size(); ++i) {
+            for (std::size_t i = 0; i < stations; ++i) {
                 double v = 0;
-                if (!value(summaries[i], v) || !std::isfinite(v)) {
+                if (!value(i, v) || !std::isfinite(v)) {
                     endRun();
                     continue;
                 }
@@ -206,22 +202,40 @@ void DrawExtentChart(QPainter &painter, const QRectF &area,
     // The legend, one entry after the other along the bottom.
     double x = plot.left();
     const double y = area.bottom() - legendHeight / 2;
-    for (const Series &series : Lines) {
-        QString label = QString::fromUtf8(series.Label);
-        if (series.Upper == ToleranceMax)
-            label += QStringLiteral(" (coverage %1 %, confidence %2 %)")
-                         .arg(Number(100 * ExtraOptions.Coverage, 1))
-                         .arg(Number(100 * ExtraOptions.Confidence, 1));
+    for (const ChartSeries &series : lines) {
         painter.setPen(QPen(series.Colour, lineWidth * series.Width * 1.5, series.Style));
         painter.drawLine(QPointF(x, y), QPointF(x + 2.5 * textHeight, y));
         x += 3 * textHeight;
         painter.setPen(textPen);
-        const double w = metrics.horizontalAdvance(label);
+        const double w = metrics.horizontalAdvance(series.Label);
         painter.drawText(QRectF(x, y - textHeight / 2, w + textHeight, textHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, label);
+                         Qt::AlignLeft | Qt::AlignVCenter, series.Label);
         x += w + 1.5 * textHeight;
     }
     painter.restore();
+}
+
+void DrawExtentChart(QPainter &painter, const QRectF &area,
+                     const std::vector<StationSummary> &summaries, double discretization,
+                     double lineWidth) {
+    std::vector<ChartSeries> lines;
+    for (const Series &series : Lines) {
+        ChartSeries line{
+            QString::fromUtf8(series.Label), series.Colour, series.Style, series.Width, {}};
+        if (series.Upper == ToleranceMax)
+            line.Label += QStringLiteral(" (coverage %1 %, confidence %2 %)")
+                              .arg(Number(100 * ExtraOptions.Coverage, 1))
+                              .arg(Number(100 * ExtraOptions.Confidence, 1));
+        for (const Value value : {series.Upper, series.Lower})
+            if (value != nullptr)
+                line.Values.push_back([&summaries, value](std::size_t i, double &v) {
+                    return value(summaries[i], v);
+                });
+        lines.push_back(std::move(line));
+    }
+    DrawStationChart(painter, area, summaries.size(), discretization, lineWidth, lines,
+                     QStringLiteral("distance along the axis [m]; offsets [m], positive on the "
+                                    "side with the larger northing"));
 }
 
 } // namespace navorel

@@ -6,18 +6,39 @@
 
 #include "stats/StationSummary.h"
 
+#include <QColor>
 #include <QRectF>
+#include <QString>
 
+#include <functional>
 #include <vector>
 
 class QPainter;
 
 namespace navorel {
 
+// A line of a chart along an axis's stations: its values (one or more curves, such as the
+// upper and the lower extent) at station i + 1, when the station has one.
+using ChartValue = std::function<bool(std::size_t i, double &value)>;
+struct ChartSeries {
+    QString Label;
+    QColor Colour;
+    Qt::PenStyle Style;
+    double Width; // in multiples of the thinnest line
+    std::vector<ChartValue> Values;
+};
+
+// A chart of values along the stations of an axis with the given station spacing: the
+// distance along the axis across, the values up (with 0 always in range and drawn), a grid
+// with its labels, the caption below and a legend of the lines at the bottom.
+void DrawStationChart(QPainter &painter, const QRectF &area, std::size_t stations,
+                      double discretization, double lineWidth,
+                      const std::vector<ChartSeries> &lines, const QString &caption);
+
 // summaries[i] is station i + 1 of an axis with the given station spacing (metres).
 // lineWidth is the width of the thinnest line in device units.
 void DrawExtentChart(QPainter &painter, const QRectF &area,
-                     const std::vector<TStationSummary> &summaries, double discretization,
+                     const std::vector<StationSummary> &summaries, double discretization,
                      double lineWidth);
 
 } // namespace navorel

@@ -1,6 +1,7 @@
 #include "report/StudyReport.h"
 
 #include "app/ResultsManifest.h"
+#include "gis/Clearances.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 #include "io/WholeFile.h"
@@ -8,7 +9,9 @@
 #include "plotter/WholeFileDevice.h"
 #include "report/ExtentChart.h"
 #include "state/ExtraOptions.h"
+#include "state/RunRecords.h"
 #include "state/Variables_graph.h"
+#include "stats/FairwayWidths.h"
 #include "stats/StationSummary.h"
 #include "stats/ToleranceLines.h"
 
@@ -168,7 +171,7 @@ void KeyValues(PageWriter &page, const KeyValueRows &rows, double left, double w
         page.Row({{key, left, Mm(62)}, {value, left + Mm(64), width - Mm(64)}}, font);
 }
 
-void WriteInputs(PageWriter &page, const std::vector<TStudyFile> &inputs) {
+void WriteInputs(PageWriter &page, const std::vector<StudyFile> &inputs) {
     page.Heading(QStringLiteral("Inputs"));
     const QFont font = SansFont(8);
     const QFont mono = MonoFont(7.5);
@@ -179,7 +182,7 @@ void WriteInputs(PageWriter &page, const std::vector<TStudyFile> &inputs) {
               {QStringLiteral("bytes"), Mm(137), Mm(20), true},
               {QStringLiteral("SHA-256"), Mm(160), w - Mm(160)}},
              bold);
-    for (const TStudyFile &file : inputs) {
+    for (const StudyFile &file : inputs) {
         const QString digest = file.Found ? Text(file.Sha256) : QStringLiteral("(not found)");
         const QString bytes = file.Found ? QString::number(file.Bytes) : QString();
         page.Row({{Text(file.Role), 0, Mm(40)},
@@ -193,7 +196,7 @@ void WriteInputs(PageWriter &page, const std::vector<TStudyFile> &inputs) {
 // The options and the counts side by side.
 void WriteOptionsAndCounts(PageWriter &page) {
     const TRunOptions &run = State.RunOptions;
-    const KeyValueRows options = {
+    KeyValueRows options = {
         {QStringLiteral("Save extra files to disk"), YesNo(run.SaveExtraFiles)},
         {QStringLiteral("Heading from"),
          run.HeadingFromCompass ? QStringLiteral("compass") : QStringLiteral("2 positions")},
@@ -201,13 +204,16 @@ void WriteOptionsAndCounts(PageWriter &page) {
          run.LatLonInput ? QStringLiteral("Lat Lon") : QStringLiteral("UTM")},
         {QStringLiteral("Probability of collision"), YesNo(run.CollisionProbability)},
         {QStringLiteral("North orientation"), QStringLiteral("%1 deg").arg(run.NorthOrientation)},
-        {QStringLiteral("Station statistics file"), YesNo(ExtraOptions.StationStatistics)},
+        {QStringLiteral("Station statistics file"),
+         YesNo(ExtraOptions.StationStatistics || CompletedRun().Clearances)},
         {QStringLiteral("Coverage of the tolerance bounds"),
          Fixed(100 * ExtraOptions.Coverage, 1) + QStringLiteral(" %")},
         {QStringLiteral("Confidence of the tolerance bounds"),
          Fixed(100 * ExtraOptions.Confidence, 1) + QStringLiteral(" %")},
         {QStringLiteral("True headings converted to grid"), YesNo(ExtraOptions.GridHeadings)},
     };
+    if (CompletedRun().Clearances)
+        options.push_back({QStringLiteral("Clearances to the chart features"), YesNo(true)});
     KeyValueRows counts = {
         {QStringLiteral("Axes"), QString::number(AxisCount())},
         {QStringLiteral("Chart features"), QString::number(State.FeatureCount)},
@@ -323,7 +329,7 @@ void WritePlotPage(PageWriter &page, QPainter &painter, const ReportSettings &se
     plot.Zoom = settings.Zoom;
     plot.Interval = settings.Interval;
     plot.DrawLabels = true;
-    TToleranceLines tolerance;
+    ToleranceLines tolerance;
     if (ExtraOptions.ToleranceLines) {
         ComputeToleranceLines(tolerance);
         plot.Tolerance = &tolerance;
@@ -341,8 +347,8 @@ void WritePlotPage(PageWriter &page, QPainter &painter, const ReportSettings &se
     page.Advance(Mm(42));
 }
 
-std::vector<TStationSummary> AxisSummaries(std::uint8_t axis) {
-    std::vector<TStationSummary> summaries;
+std::vector<StationSummary> AxisSummaries(std::uint8_t axis) {
+    std::vector<StationSummary> summaries;
     const std::size_t stations = std::min<std::size_t>(State.OutputStationCount[axis], MaxStations);
     summaries.reserve(stations);
     for (std::size_t k = 1; k <= stations; ++k)
@@ -351,11 +357,11 @@ std::vector<TStationSummary> AxisSummaries(std::uint8_t axis) {
 }
 
 // The widest extents the tolerance bounds and the two-standard-deviation bounds ask for.
-QString AxisWidths(const std::vector<TStationSummary> &summaries) {
-    const TStationSummary *upper = nullptr;
-    const TStationSummary *lower = nullptr;
+QString AxisWidths(const std::vector<StationSummary> &summaries) {
+    const StationSummary *upper = nullptr;
+    const StationSummary *lower = nullptr;
     Extended twoSdUpper = -1e300L, twoSdLower = 1e300L;
-    for (const TStationSummary &s : summaries) {
+    for (const StationSummary &s : summaries) {
         if (s.Passages < 2 || !(s.Factor > 0))
             continue;
         if (upper == nullptr || s.ToleranceUpper > upper->ToleranceUpper)
@@ -412,7 +418,7 @@ void TableHeader(PageWriter &page) {
     page.Row(TableCells(texts), SansFont(7, true));
 }
 
-void StationRow(PageWriter &page, const TStationSummary &s, double discretization) {
+void StationRow(PageWriter &page, const StationSummary &s, double discretization) {
     QString t[ColumnCount];
     t[0] = QString::number(s.Station);
     t[1] = Fixed(static_cast<Extended>(s.Station) * discretization, 1);
@@ -447,7 +453,7 @@ void StationRow(PageWriter &page, const TStationSummary &s, double discretizatio
 
 void WriteAxis(PageWriter &page, QPainter &painter, std::uint8_t axis) {
     const TAxisTable &a = State.AxisTable;
-    const std::vector<TStationSummary> summaries = AxisSummaries(axis);
+    const std::vector<StationSummary> summaries = AxisSummaries(axis);
     page.NewPage();
     page.Heading(QStringLiteral("Axis %1").arg(axis));
     page.Paragraph(QStringLiteral("From (%1, %2) to (%3, %4), a station every %5 m, %6 stations "
@@ -467,7 +473,7 @@ void WriteAxis(PageWriter &page, QPainter &painter, std::uint8_t axis) {
     page.Advance(chartHeight + Mm(3));
     TableHeader(page);
     const double rowHeight = QFontMetricsF(SansFont(7), painter.device()).height() * 1.15;
-    for (const TStationSummary &s : summaries) {
+    for (const StationSummary &s : summaries) {
         if (page.Left() < rowHeight) {
             page.NewPage();
             page.Paragraph(QStringLiteral("Axis %1, continued").arg(axis));
@@ -475,6 +481,226 @@ void WriteAxis(PageWriter &page, QPainter &painter, std::uint8_t axis) {
         }
         StationRow(page, s, a.Discretization[axis]);
     }
+}
+
+// A table of fixed columns (widths in millimetres), numbers right-aligned.
+void TableRow(PageWriter &page, const std::vector<std::pair<QString, double>> &cells, bool bold) {
+    std::vector<PageWriter::Cell> row;
+    double left = 0;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        row.push_back({cells[c].first, left, Mm(cells[c].second) - Mm(1), c != 1 && c != 3});
+        left += Mm(cells[c].second);
+    }
+    page.Row(row, SansFont(7, bold));
+}
+
+QString TrialOf(int passage) {
+    return Text(NamePart(State.TrialList[static_cast<std::size_t>(passage)]));
+}
+QString FeatureFileOf(int feature) {
+    return Text(State.FeatureTable[static_cast<std::size_t>(feature)].FileName);
+}
+
+// The closest approaches: passage, trial, feature, file, clearance, step, time, position.
+const double ClearanceColumnsMm[] = {14, 40, 14, 50, 20, 14, 18, 28, 28};
+void ClearanceHeader(PageWriter &page) {
+    const char *titles[] = {"passage", "trial",  "feature",  "file",    "clearance m",
+                            "step",    "time s", "ship x m", "ship y m"};
+    std::vector<std::pair<QString, double>> cells;
+    for (std::size_t c = 0; c < std::size(titles); ++c)
+        cells.push_back({QString::fromLatin1(titles[c]), ClearanceColumnsMm[c]});
+    TableRow(page, cells, true);
+}
+void ClearanceRow(PageWriter &page, const Clearance &c) {
+    const QString texts[] = {
+        QString::number(c.Passage), TrialOf(c.Passage),      QString::number(c.Feature),
+        FeatureFileOf(c.Feature),   Fixed(c.Distance, 3),    QString::number(c.Step),
+        Fixed(c.Time, 2),           Fixed(c.Reference.x, 2), Fixed(c.Reference.y, 2)};
+    std::vector<std::pair<QString, double>> cells;
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        cells.push_back({texts[i], ClearanceColumnsMm[i]});
+    TableRow(page, cells, false);
+}
+
+// The passages that touched or crossed a chart feature and the three least clearances.
+void WriteClearanceSummary(PageWriter &page) {
+    const ClearanceResults &results = LastClearances();
+    page.Heading(QStringLiteral("Clearances to the chart features"));
+    std::vector<const Clearance *> met;
+    for (const Clearance &c : results.Rows)
+        if (c.Contact || c.Crossed)
+            met.push_back(&c);
+    if (met.empty()) {
+        page.Paragraph(QStringLiteral("No passage touched or crossed a chart feature."));
+    } else {
+        page.Paragraph(QStringLiteral("Passages that touched a feature with the hull (time "
+                                      "steps of the first and last contact) or crossed a line "
+                                      "with the ship's reference point:"));
+        const double widths[] = {14, 40, 14, 50, 30, 18};
+        const char *titles[] = {"passage", "trial", "feature", "file", "contact steps", "crossed"};
+        std::vector<std::pair<QString, double>> header;
+        for (std::size_t i = 0; i < std::size(titles); ++i)
+            header.push_back({QString::fromLatin1(titles[i]), widths[i]});
+        TableRow(page, header, true);
+        for (const Clearance *c : met) {
+            const QString contact =
+                c->Contact ? QStringLiteral("%1 to %2").arg(c->FirstContact).arg(c->LastContact)
+                           : QString();
+            TableRow(page,
+                     {{QString::number(c->Passage), widths[0]},
+                      {TrialOf(c->Passage), widths[1]},
+                      {QString::number(c->Feature), widths[2]},
+                      {FeatureFileOf(c->Feature), widths[3]},
+                      {contact, widths[4]},
+                      {c->Line ? YesNo(c->Crossed) : QString(), widths[5]}},
+                     false);
+        }
+    }
+    std::vector<const Clearance *> least;
+    for (const Clearance &c : results.Rows)
+        least.push_back(&c);
+    std::stable_sort(least.begin(), least.end(), [](const Clearance *a, const Clearance *b) {
+        return a->Distance < b->Distance;
+    });
+    if (least.size() > 3)
+        least.resize(3);
+    if (least.empty())
+        return;
+    page.Paragraph(QStringLiteral("The three least clearances of the study (metres; the time "
+                                  "step and the reference point where each was first met):"));
+    ClearanceHeader(page);
+    for (const Clearance *c : least)
+        ClearanceRow(page, *c);
+}
+
+double PointSegmentDistance(const TPoint &p, const TPoint &a, const TPoint &b) {
+    const Extended ex = static_cast<Extended>(b.x) - a.x, ey = static_cast<Extended>(b.y) - a.y;
+    const Extended length2 = ex * ex + ey * ey;
+    Extended t = length2 > 0 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / length2 : 0;
+    t = std::clamp(t, Extended{0}, Extended{1});
+    return static_cast<double>(std::hypot(p.x - (a.x + t * ex), p.y - (a.y + t * ey)));
+}
+
+// Per axis: the swept widths along the stations against the available width, the station
+// of least margin, and the clearances of the features within the axis's reach (the
+// largest extent or edge distance met along it).
+void WriteAxisWidths(PageWriter &page, QPainter &painter, std::uint8_t axis) {
+    const TAxisTable &a = State.AxisTable;
+    const std::vector<StationSummary> summaries = AxisSummaries(axis);
+    std::vector<SweptWidths> widths;
+    for (const StationSummary &s : summaries)
+        widths.push_back(StationWidths(s));
+    const Extended beam = ShipBeam();
+    page.NewPage();
+    page.Heading(QStringLiteral("Axis %1: swept widths and clearances").arg(axis));
+
+    const SweptWidths *least = nullptr;
+    std::size_t leastStation = 0;
+    double reach = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const SweptWidths &w = widths[i];
+        const StationSummary &s = summaries[i];
+        if (s.Passages >= 1)
+            reach = std::max({reach, std::fabs(static_cast<double>(s.MaxOfMax)),
+                              std::fabs(static_cast<double>(s.MinOfMin))});
+        for (const EdgeReach *side : {&w.Right, &w.Left})
+            if (side->Has)
+                reach = std::max(reach, static_cast<double>(side->Distance));
+        if (!w.Right.Has || !w.Left.Has || w.Passages < 1)
+            continue;
+        const Extended margin = w.Right.Distance + w.Left.Distance - w.Outermost;
+        if (least == nullptr ||
+            margin < least->Right.Distance + least->Left.Distance - least->Outermost) {
+            least = &w;
+            leastStation = i + 1;
+        }
+    }
+    if (least == nullptr) {
+        page.Paragraph(QStringLiteral("No station reached by a passage has fairway edges on "
+                                      "both sides: no margin."));
+    } else {
+        const Extended available = least->Right.Distance + least->Left.Distance;
+        QString text =
+            QStringLiteral("Least margin at station %1 (%2 m along the axis): "
+                           "available width %3 m, outermost swept width %4 m")
+                .arg(leastStation)
+                .arg(Fixed(static_cast<Extended>(leastStation) * a.Discretization[axis], 1))
+                .arg(Fixed(available, 2))
+                .arg(Fixed(least->Outermost, 2));
+        if (beam > 0)
+            text += QStringLiteral(" (%1 beams of %2 m)")
+                        .arg(Fixed(least->Outermost / beam, 2))
+                        .arg(Fixed(beam, 2));
+        page.Paragraph(
+            text + QStringLiteral(", margin %1 m.").arg(Fixed(available - least->Outermost, 2)));
+    }
+
+    const auto width = [&widths](Extended SweptWidths::*member, bool (*has)(const SweptWidths &)) {
+        return [&widths, member, has](std::size_t i, double &v) {
+            v = static_cast<double>(widths[i].*member);
+            return has(widths[i]);
+        };
+    };
+    const auto some = [](const SweptWidths &w) { return w.Passages >= 1; };
+    const auto spread = [](const SweptWidths &w) { return w.HasSpread; };
+    const auto tolerance = [](const SweptWidths &w) { return w.HasTolerance; };
+    const std::vector<ChartSeries> lines = {{QStringLiteral("outermost extents"),
+                                             QColor(220, 0, 0),
+                                             Qt::SolidLine,
+                                             1.5,
+                                             {width(&SweptWidths::Outermost, some)}},
+                                            {QStringLiteral("mean"),
+                                             QColor(0, 0, 0),
+                                             Qt::SolidLine,
+                                             1,
+                                             {width(&SweptWidths::Mean, some)}},
+                                            {QStringLiteral("mean \u00b1 2 sd"),
+                                             QColor(0, 70, 220),
+                                             Qt::DashLine,
+                                             1,
+                                             {width(&SweptWidths::TwoSd, spread)}},
+                                            {QStringLiteral("tolerance bounds"),
+                                             QColor(0, 150, 0),
+                                             Qt::SolidLine,
+                                             2,
+                                             {width(&SweptWidths::Tolerance, tolerance)}},
+                                            {QStringLiteral("available width"),
+                                             QColor(0, 170, 200),
+                                             Qt::DashDotLine,
+                                             1.5,
+                                             {[&widths](std::size_t i, double &v) {
+                                                 v = static_cast<double>(widths[i].Right.Distance +
+                                                                         widths[i].Left.Distance);
+                                                 return widths[i].Right.Has && widths[i].Left.Has;
+                                             }}}};
+    const double chartHeight = std::min(Mm(80), page.Left() - Mm(30));
+    painter.setFont(SansFont(7.5));
+    DrawStationChart(
+        painter, QRectF(0, page.Top(), page.Width(), chartHeight), summaries.size(),
+        a.Discretization[axis], Mm(0.18), lines,
+        QStringLiteral("distance along the axis [m]; swept widths across the axis [m]"));
+    page.Advance(chartHeight + Mm(3));
+
+    // The features whose closest approach of all passages lies within the axis's reach.
+    const TPoint start{a.StartX[axis], a.StartY[axis]}, stop{a.StopX[axis], a.StopY[axis]};
+    std::vector<const Clearance *> near;
+    const ClearanceResults &results = LastClearances();
+    for (const FeatureClearance &f : results.Features)
+        for (const Clearance &c : results.Rows)
+            if (c.Feature == f.Feature && c.Passage == f.MinPassage && f.Passages >= 1 &&
+                PointSegmentDistance(c.FeaturePoint, start, stop) <= reach)
+                near.push_back(&c);
+    if (near.empty()) {
+        page.Paragraph(
+            QStringLiteral("No chart feature lies within %1 m of the axis.").arg(Fixed(reach, 1)));
+        return;
+    }
+    page.Paragraph(QStringLiteral("Chart features within %1 m of the axis: the least clearance "
+                                  "of all passages, where and when it was first met.")
+                       .arg(Fixed(reach, 1)));
+    ClearanceHeader(page);
+    for (const Clearance *c : near)
+        ClearanceRow(page, *c);
 }
 
 } // namespace
@@ -511,13 +737,18 @@ bool WriteStudyReport(const std::string &path, const ReportSettings &settings, s
                                .arg(Text(State.BaseDir))
                                .arg(QDateTime::currentDateTimeUtc().toString(
                                    QStringLiteral("yyyy-MM-dd HH:mm"))));
+            if (CompletedRun().Clearances)
+                WriteClearanceSummary(page);
             WriteOptionsAndCounts(page);
             WriteWarnings(page);
             WriteToleranceNote(page);
             WriteInputs(page, StudyInputs());
             WritePlotPage(page, painter, settings);
-            for (std::size_t axis = 1; axis <= AxisCount(); ++axis)
+            for (std::size_t axis = 1; axis <= AxisCount(); ++axis) {
                 WriteAxis(page, painter, static_cast<std::uint8_t>(axis));
+                if (CompletedRun().Clearances)
+                    WriteAxisWidths(page, painter, static_cast<std::uint8_t>(axis));
+            }
         }
     }
     if (!drawn) {

@@ -2,8 +2,10 @@
 
 namespace navorel {
 
-TExtraOptions ExtraOptions;
+ExtraOptionSettings ExtraOptions;
 
 bool UsableProportion(double p) { return p > 0 && p < 1; }
+
+bool WritesStationStatistics() { return ExtraOptions.StationStatistics || ExtraOptions.Clearances; }
 
 } // namespace navorel

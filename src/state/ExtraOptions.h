@@ -1,7 +1,8 @@
 #pragma once
 // Options beyond the four option groups of the main window: the station statistics file,
 // the coverage and confidence of its tolerance bounds, the turning of true headings to
-// grid headings, and the tolerance bounds as lines of the plot and the GIS export. The
+// grid headings, the tolerance bounds as lines of the plot and the GIS export, and the
+// clearances to the chart features with the fairway's width. The
 // batch runner sets them all when it applies the options at START; the main window sets
 // the file and the headings there, the plotter the others between runs. The run reads
 // them, and so do the plotter, the report and the GIS export afterwards. With every option
@@ -9,7 +10,7 @@
 
 namespace navorel {
 
-struct TExtraOptions {
+struct ExtraOptionSettings {
     // Write "station_statistics.csv" into Results, one row per station of every axis.
     bool StationStatistics = false;
     // Proportion of passages that the tolerance bounds are to contain, and the confidence
@@ -22,15 +23,23 @@ struct TExtraOptions {
     // Draw the tolerance bounds as a further pair of boundary lines in the plotter, in its
     // pictures and in the GIS export.
     bool ToleranceLines = false;
+    // Write the clearances of every passage to every chart feature ("clearances.csv" and
+    // "clearance_summary.csv") and, in the station statistics file (which the option
+    // writes too), the fairway edges on both sides and the swept widths.
+    bool Clearances = false;
 };
 
 inline constexpr double DefaultCoverage = 0.95;
 inline constexpr double DefaultConfidence = 0.95;
 
 // The options of the process; start at their defaults.
-extern TExtraOptions ExtraOptions;
+extern ExtraOptionSettings ExtraOptions;
 
 // Whether a coverage or confidence can be used: strictly between 0 and 1.
 bool UsableProportion(double p);
+
+// Whether the run writes the station statistics file: asked for itself or with the
+// clearances, whose station columns it holds.
+bool WritesStationStatistics();
 
 } // namespace navorel

@@ -1,12 +1,14 @@
 #include "state/RunRecords.h"
 
+#include "state/ExtraOptions.h"
+
 #include <utility>
 
 namespace navorel {
 
 WriteFailureLog WriteFailures;
-TConvertedPositions ConvertedPositions{};
-TConvergenceRange ConvergenceRange;
+ConvertedPositionsRecord ConvertedPositions{};
+ConvergenceRangeRecord ConvergenceRange;
 
 namespace {
 CompletedRunRecord Completed;
@@ -28,10 +30,10 @@ void WriteFailureLog::Clear() {
     files_.clear();
 }
 
-void ForgetConvertedPositions() { ConvertedPositions = TConvertedPositions{}; }
+void ForgetConvertedPositions() { ConvertedPositions = ConvertedPositionsRecord{}; }
 
 void NoteConvertedPosition(Extended latitudeDeg, Extended longitudeDeg) {
-    TConvertedPositions &c = ConvertedPositions;
+    ConvertedPositionsRecord &c = ConvertedPositions;
     if (c.Count++ == 0) {
         c.MinLatitude = c.MaxLatitude = latitudeDeg;
         c.MinLongitude = c.MaxLongitude = longitudeDeg;
@@ -47,20 +49,21 @@ void NoteConvertedPosition(Extended latitudeDeg, Extended longitudeDeg) {
         c.MaxLongitude = longitudeDeg;
 }
 
-void ResetConvergenceRange() { ConvergenceRange = TConvergenceRange{}; }
+void ResetConvergenceRange() { ConvergenceRange = ConvergenceRangeRecord{}; }
 
 const CompletedRunRecord &CompletedRun() { return Completed; }
 
 void KeepCompletedRun(std::vector<std::string> trackFiles) {
     Completed = CompletedRunRecord{};
     Completed.Completed = true;
-    const TConvertedPositions &c = ConvertedPositions;
+    const ConvertedPositionsRecord &c = ConvertedPositions;
     Completed.ConvertedPositions = c.Count;
     Completed.MinLatitude = c.MinLatitude;
     Completed.MaxLatitude = c.MaxLatitude;
     Completed.MinLongitude = c.MinLongitude;
     Completed.MaxLongitude = c.MaxLongitude;
     Completed.TrackFiles = std::move(trackFiles);
+    Completed.Clearances = ExtraOptions.Clearances;
 }
 
 void ForgetCompletedRun() { Completed = CompletedRunRecord{}; }

@@ -35,22 +35,22 @@ extern WriteFailureLog WriteFailures;
 // The geographic trial positions that the trial reading has converted to the grid in this
 // run: how many, and their extent in degrees. The grid values carry no zone, so this is
 // what names the UTM zone of a geographic run's grid.
-struct TConvertedPositions {
+struct ConvertedPositionsRecord {
     long long Count;
     Extended MinLatitude, MaxLatitude;   // degrees north
     Extended MinLongitude, MaxLongitude; // degrees east
 };
-extern TConvertedPositions ConvertedPositions;
+extern ConvertedPositionsRecord ConvertedPositions;
 void ForgetConvertedPositions();
 // Widens the extent by one converted position.
 void NoteConvertedPosition(Extended latitudeDeg, Extended longitudeDeg);
 
 // The meridian convergences met in turning true headings to grid headings.
-struct TConvergenceRange {
+struct ConvergenceRangeRecord {
     long long Records = 0; // headings turned
     Extended MinDeg = 0, MaxDeg = 0;
 };
-extern TConvergenceRange ConvergenceRange;
+extern ConvergenceRangeRecord ConvergenceRange;
 void ResetConvergenceRange();
 
 // What an export needs to know of the last completed run beyond the run state. The run
@@ -63,6 +63,7 @@ struct CompletedRunRecord {
     long long ConvertedPositions = 0; // geographic positions converted in the run
     Extended MinLatitude = 0, MaxLatitude = 0, MinLongitude = 0, MaxLongitude = 0;
     std::vector<std::string> TrackFiles; // passage 1 first
+    bool Clearances = false;             // the run computed the clearances
 };
 const CompletedRunRecord &CompletedRun();
 // Takes the record of a completed run; its track file names passage 1 first.

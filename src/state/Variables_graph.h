@@ -85,6 +85,14 @@ struct TTrackRecord {
     Extended Northing;
 };
 
+// The reference point of one time step as placed, for what is reported after the run.
+struct TrackPoint {
+    double Time;     // seconds
+    double Easting;  // metres, the record's easting rounded to a double
+    double Northing; // metres
+    double Heading;  // degrees: the heading that turned the hull, north orientation included
+};
+
 struct TCurrentTrack : TTrackRecord {
     double PortTime;
     Extended PortEasting, PortNorthing;
@@ -144,6 +152,9 @@ struct RunState {
 
     // [hull contour point][time step][passage] of (easting, northing).
     Table<Table<Table<TPoint, MaxPassages>, MaxRecords>, MaxDensePoints> PositionHistory;
+
+    // [time step][passage]: the reference point of each placed hull in PositionHistory.
+    Table<Table<TrackPoint, MaxPassages>, MaxRecords> TrackHistory;
 
     TCurrentTrack CurrentTrack;
 

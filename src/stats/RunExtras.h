@@ -17,6 +17,20 @@ void StartRunExtras();
 // the report, and appends its rows to the station statistics file when asked.
 void FinishAxisExtras(std::uint8_t axis);
 
+// The clearances to the chart features need the geometry library, which lies above the
+// core: a front end that offers them registers the computation, which computes them from
+// the run state, writes its files into Results and returns false with a message when it
+// cannot.
+using ClearanceComputation = bool (*)(std::string &error);
+void SetClearanceComputation(ClearanceComputation computation);
+
+// Before anything is written: refuses a run that asks for clearances when no computation
+// is registered.
+void CheckRunExtras();
+
+// After the last axis: the clearances when asked for. A failure ends the run.
+void FinishRunExtras();
+
 // A status text at the end of the run: the range of the meridian convergence met when
 // headings were turned to grid; empty otherwise.
 std::string RunExtrasStatus();

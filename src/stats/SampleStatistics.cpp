@@ -33,8 +33,8 @@ std::uint64_t SplitMix64(std::uint64_t x) {
 
 } // namespace
 
-TSampleMoments SampleMoments(std::span<const double> values) {
-    TSampleMoments m;
+Moments SampleMoments(std::span<const double> values) {
+    Moments m;
     m.Count = static_cast<int>(values.size());
     if (m.Count == 0)
         return m;
@@ -76,8 +76,8 @@ std::uint64_t StationSeed(std::uint64_t base, int axis, int station) {
     return SplitMix64(SplitMix64(base) ^ place);
 }
 
-TInterval PercentileInterval(std::span<Extended> statistics, Extended level) {
-    TInterval interval;
+ConfidenceInterval PercentileInterval(std::span<Extended> statistics, Extended level) {
+    ConfidenceInterval interval;
     if (statistics.empty())
         return interval;
     // Only the order statistics on either side of each quantile are needed: the i-th

@@ -9,7 +9,7 @@
 
 namespace navorel {
 
-struct TSampleMoments {
+struct Moments {
     int Count = 0;
     Extended Mean = 0; // with Count >= 1
     Extended Sd = 0;   // sample standard deviation (divisor Count - 1), with Count >= 2
@@ -17,7 +17,7 @@ struct TSampleMoments {
 
 // Mean and sample standard deviation by two passes in extended precision: the squares
 // are taken about the mean, so nothing cancels.
-TSampleMoments SampleMoments(std::span<const double> values);
+Moments SampleMoments(std::span<const double> values);
 
 // The empirical p-quantile of values sorted ascending, by linear interpolation between
 // order statistics (type 7 of Hyndman and Fan, 1996): with h = (n - 1) p, the value
@@ -72,13 +72,13 @@ class ResampleIndices {
 // every station has its own sequence whatever the order in which stations are computed.
 std::uint64_t StationSeed(std::uint64_t base, int axis, int station);
 
-struct TInterval {
+struct ConfidenceInterval {
     Extended Low = 0;
     Extended High = 0;
 };
 
 // The interval of the level from the statistics (reordered, not fully sorted).
-TInterval PercentileInterval(std::span<Extended> statistics, Extended level);
+ConfidenceInterval PercentileInterval(std::span<Extended> statistics, Extended level);
 
 // Bootstrap percentile interval of a statistic: statistics.size() resamples of values,
 // each drawn with replacement into `resample` (of values.size() entries), its statistic
@@ -86,9 +86,9 @@ TInterval PercentileInterval(std::span<Extended> statistics, Extended level);
 // empirical quantile of those statistics. The caller provides the two buffers, so nothing
 // is allocated.
 template <typename Statistic>
-TInterval BootstrapInterval(std::span<const double> values, Extended level, std::uint64_t seed,
-                            std::span<double> resample, std::span<Extended> statistics,
-                            Statistic statistic) {
+ConfidenceInterval BootstrapInterval(std::span<const double> values, Extended level,
+                                     std::uint64_t seed, std::span<double> resample,
+                                     std::span<Extended> statistics, Statistic statistic) {
     ResampleIndices indices(seed);
     const int n = static_cast<int>(values.size());
     for (Extended &s : statistics) {

@@ -3,6 +3,12 @@
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 #include "state/ExtraOptions.h"
+#include "state/Threads.h"
+#include "stats/FairwayWidths.h"
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
 
 namespace navorel {
 
@@ -24,7 +30,7 @@ void EmptyFields(std::string &out, int count) { out.append(static_cast<std::size
 
 std::string StationStatisticsPath() { return ResultsDir() + StationStatisticsFileName; }
 
-void AppendStationStatisticsRow(std::string &out, const TStationSummary &s) {
+void AppendStationStatisticsRow(std::string &out, const StationSummary &s) {
     AppendInteger(out, s.Axis);
     out += ',';
     AppendInteger(out, s.Station);
@@ -80,24 +86,47 @@ void AppendStationStatisticsRow(std::string &out, const TStationSummary &s) {
     } else {
         EmptyFields(out, 3);
     }
+    if (ExtraOptions.Clearances)
+        AppendStationWidthFields(out, StationWidths(s), ShipBeam());
     out += LineEnd;
 }
 
 void StartStationStatisticsFile() {
-    if (!ExtraOptions.StationStatistics)
+    if (!WritesStationStatistics())
         return;
-    CreateResultFile(StationStatisticsPath(), std::string(StationStatisticsHeader) + LineEnd);
+    std::string header = StationStatisticsHeader;
+    if (ExtraOptions.Clearances)
+        header += StationWidthsHeader;
+    CreateResultFile(StationStatisticsPath(), header + LineEnd);
 }
 
 void AppendStationStatistics(std::uint8_t axis) {
-    if (!ExtraOptions.StationStatistics || axis < 1 || axis > MaxAxes)
+    if (!WritesStationStatistics() || axis < 1 || axis > MaxAxes)
         return;
     std::size_t stations = State.OutputStationCount[axis];
     if (stations > MaxStations)
         stations = MaxStations;
+    // The stations are independent: runs of them on several threads, joined in station
+    // order. The tolerance factors are computed first, on this thread, so that the threads
+    // only read them.
+    for (int n = 2; n <= static_cast<int>(MaxPassages); ++n)
+        ToleranceFactorFor(n);
+    constexpr std::size_t RunStations = 64;
+    const std::size_t runs = (stations + RunStations - 1) / RunStations;
+    std::vector<std::string> parts(runs);
+    std::atomic<std::size_t> nextRun{0};
+    const int threads =
+        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(PassageThreads()), runs));
+    RunOnThreadsHandingBack(threads, [&](int) {
+        for (std::size_t run; (run = nextRun++) < runs;)
+            for (std::size_t k = run * RunStations + 1;
+                 k <= std::min(stations, (run + 1) * RunStations); ++k)
+                AppendStationStatisticsRow(parts[run],
+                                           SummariseKeptStation(axis, static_cast<int>(k)));
+    });
     std::string rows;
-    for (std::size_t k = 1; k <= stations; ++k)
-        AppendStationStatisticsRow(rows, SummariseKeptStation(axis, static_cast<int>(k)));
+    for (const std::string &part : parts)
+        rows += part;
     if (!rows.empty())
         AppendResultFile(StationStatisticsPath(), rows);
 }

@@ -13,6 +13,8 @@
 // 0.10 and 0.05), coverage, confidence, the tolerance factor k (4 decimals), the tolerance
 // bounds mean_max + k sd_max and mean_min - k sd_min, the edge distance, and P(edge) with
 // the bounds of its bootstrap 95 % interval (6 decimals). Offsets in metres, 3 decimals.
+// With the clearances option, the columns of FairwayWidths.h follow: the fairway edges on
+// both sides, the probabilities of reaching them, and the swept widths in metres and beams.
 
 #include "io/ResultFileNames.h"
 #include "stats/StationSummary.h"
@@ -31,7 +33,7 @@ inline constexpr const char *StationStatisticsHeader =
 std::string StationStatisticsPath();
 
 // Appends the row of one station and its line end.
-void AppendStationStatisticsRow(std::string &out, const TStationSummary &s);
+void AppendStationStatisticsRow(std::string &out, const StationSummary &s);
 
 // With ExtraOptions.StationStatistics: creates the file anew with its header line.
 void StartStationStatisticsFile();

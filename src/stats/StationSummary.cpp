@@ -94,8 +94,8 @@ Extended EdgeProbability(Extended meanMax, Extended sdMax, Extended edgeDistance
     return meanMax >= edgeDistance ? 1 : 0;
 }
 
-TStationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double edgeDistance) {
-    TStationSummary s;
+StationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double edgeDistance) {
+    StationSummary s;
     s.Axis = axis;
     s.Station = k;
     if (!ValidAxis(axis) || !ValidStation(k))
@@ -114,8 +114,8 @@ TStationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double
     if (n >= 1) {
         const std::span<double> maxima(maxOffsets, static_cast<std::size_t>(n));
         const std::span<double> minima(minOffsets, static_cast<std::size_t>(n));
-        const TSampleMoments maxMoments = SampleMoments(maxima);
-        const TSampleMoments minMoments = SampleMoments(minima);
+        const Moments maxMoments = SampleMoments(maxima);
+        const Moments minMoments = SampleMoments(minima);
         s.MeanMax = maxMoments.Mean;
         s.MeanMin = minMoments.Mean;
         s.SdMax = maxMoments.Sd;
@@ -125,7 +125,7 @@ TStationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double
         if (withEdge && n >= 2) {
             double resample[MaxPassages];
             Extended statistics[BootstrapResamples];
-            const TInterval interval = BootstrapInterval(
+            const ConfidenceInterval interval = BootstrapInterval(
                 std::span<const double>(maxima.data(), maxima.size()), BootstrapLevel,
                 StationSeed(BootstrapSeed, axis, k), std::span<double>(resample, maxima.size()),
                 std::span<Extended>(statistics), [edgeDistance](std::span<const double> v) {
@@ -155,6 +155,45 @@ TStationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double
     }
     std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
     return s;
+}
+
+EdgeReach SideEdgeReach(std::uint8_t axis, int k, bool maxSide, double edgeDistance) {
+    EdgeReach reach;
+    reach.Has = true;
+    reach.Distance = edgeDistance;
+    if (!ValidAxis(axis) || !ValidStation(k))
+        return reach;
+    std::fexcept_t flags;
+    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    double maxOffsets[MaxPassages];
+    double minOffsets[MaxPassages];
+    const int n = CountedOffsets(axis, k, maxOffsets, minOffsets);
+    double *extents = maxSide ? maxOffsets : minOffsets;
+    if (!maxSide)
+        for (int i = 0; i < n; ++i)
+            extents[i] = -extents[i];
+    for (int i = 0; i < n; ++i)
+        reach.Passed += extents[i] > edgeDistance ? 1 : 0;
+    if (n >= 2) {
+        const std::span<const double> values(extents, static_cast<std::size_t>(n));
+        const Moments moments = SampleMoments(values);
+        double resample[MaxPassages];
+        Extended statistics[BootstrapResamples];
+        // The side of the max offsets draws the sequence of the one-edge probability; the
+        // other side one of its own.
+        const std::uint64_t seed = StationSeed(BootstrapSeed + (maxSide ? 0 : 1), axis, k);
+        const ConfidenceInterval interval = BootstrapInterval(
+            values, BootstrapLevel, seed, std::span<double>(resample, values.size()),
+            std::span<Extended>(statistics), [edgeDistance](std::span<const double> v) {
+                return ResampleEdgeProbability(v, edgeDistance);
+            });
+        reach.HasProbability = true;
+        reach.Probability = EdgeProbability(moments.Mean, moments.Sd, edgeDistance);
+        reach.Low = interval.Low;
+        reach.High = interval.High;
+    }
+    std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    return reach;
 }
 
 int SampledEdgeStations() {
@@ -192,7 +231,7 @@ double KeptEdgeDistance(std::uint8_t axis, int k) {
     return EdgeDistanceKept(axis, k) ? KeptEdges[axis][static_cast<std::size_t>(k)] : 0;
 }
 
-TStationSummary SummariseKeptStation(std::uint8_t axis, int k) {
+StationSummary SummariseKeptStation(std::uint8_t axis, int k) {
     const bool edge = EdgeDistanceKept(axis, k);
     return SummariseStation(axis, k, edge, edge ? KeptEdgeDistance(axis, k) : 0);
 }

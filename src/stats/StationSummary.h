@@ -20,7 +20,7 @@ inline constexpr int BootstrapResamples = 2000;
 inline constexpr Extended BootstrapLevel = 0.95L;
 inline constexpr std::uint64_t BootstrapSeed = 20240611;
 
-struct TStationSummary {
+struct StationSummary {
     int Axis = 0;
     int Station = 0;
     double X = 0, Y = 0; // the station's grid point on the axis
@@ -45,6 +45,22 @@ struct TStationSummary {
     Extended EdgeProbability = 0, EdgeProbabilityLow = 0, EdgeProbabilityHigh = 0;
 };
 
+// The probability of reaching a fairway edge on one side of the axis and the passages that
+// reached beyond it.
+struct EdgeReach {
+    bool Has = false; // the side has an edge
+    Extended Distance = 0;
+    bool HasProbability = false; // with two passages or more
+    Extended Probability = 0, Low = 0, High = 0;
+    int Passed = 0; // passages whose extent on that side went beyond the edge
+};
+
+// The reach of station k towards an edge at edgeDistance (unsigned) on the side of the max
+// offsets (maxSide) or of the min offsets, whose extents are then taken negated: the normal
+// model of EdgeProbability over the passages that count, and its bootstrap interval, with
+// a seed of its own per station and side.
+EdgeReach SideEdgeReach(std::uint8_t axis, int k, bool maxSide, double edgeDistance);
+
 // The tolerance factor for n passages at the coverage and confidence of ExtraOptions,
 // computed once per n and kept until either changes; 0 for n < 2 or unusable options.
 Extended ToleranceFactorFor(int n);
@@ -55,7 +71,7 @@ Extended EdgeProbability(Extended meanMax, Extended sdMax, Extended edgeDistance
 
 // The statistics of station k of an axis from PassageExtents. With withEdge the edge
 // columns are filled from edgeDistance, the bootstrap interval included.
-TStationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double edgeDistance);
+StationSummary SummariseStation(std::uint8_t axis, int k, bool withEdge, double edgeDistance);
 
 // The stations of the axis just prepared that the fairway edge sampling reached: one line
 // of "l_s.txt" each (the file holds the axis last sampled). EdgeDistance of the stations
@@ -73,6 +89,6 @@ double KeptEdgeDistance(std::uint8_t axis, int k);
 
 // The summary of station k with the edge of the axis as kept (no edge columns for a station
 // the sampling did not reach).
-TStationSummary SummariseKeptStation(std::uint8_t axis, int k);
+StationSummary SummariseKeptStation(std::uint8_t axis, int k);
 
 } // namespace navorel

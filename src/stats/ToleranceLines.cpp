@@ -19,9 +19,9 @@ TPoint PointAt(std::uint8_t axis, int k, Extended offset) {
 
 } // namespace
 
-TTolerancePair ToleranceBoundaryPair(std::uint8_t axis, int k) {
-    TTolerancePair pair;
-    const TStationSummary s = SummariseStation(axis, k, false, 0);
+TolerancePair ToleranceBoundaryPair(std::uint8_t axis, int k) {
+    TolerancePair pair;
+    const StationSummary s = SummariseStation(axis, k, false, 0);
     if (s.Passages < 2 || !(s.Factor > 0))
         return pair;
     // The boundary file's rule: with the stop east of the start (0 <= bearing < pi) the
@@ -34,7 +34,7 @@ TTolerancePair ToleranceBoundaryPair(std::uint8_t axis, int k) {
     return pair;
 }
 
-void ComputeToleranceLines(TToleranceLines &lines) {
+void ComputeToleranceLines(ToleranceLines &lines) {
     lines.Coverage = ExtraOptions.Coverage;
     lines.Confidence = ExtraOptions.Confidence;
     const std::size_t axes = std::min<std::size_t>(State.AxisCount, MaxAxes);
@@ -42,7 +42,7 @@ void ComputeToleranceLines(TToleranceLines &lines) {
     for (std::size_t a = 1; a <= axes; ++a) {
         const std::size_t stations =
             std::min<std::size_t>(State.OutputStationCount[a], MaxStations);
-        std::vector<TTolerancePair> &pairs = lines.Axes[a - 1];
+        std::vector<TolerancePair> &pairs = lines.Axes[a - 1];
         pairs.reserve(stations);
         for (std::size_t k = 1; k <= stations; ++k)
             pairs.push_back(

@@ -9,7 +9,7 @@
 
 namespace navorel {
 
-struct TTolerancePair {
+struct TolerancePair {
     bool Valid = false; // at least two passages count at the station
     // Ordered as the boundary file orders its pairs: First is the bound towards the
     // right-hand side of the axis seen from its start (for every axis that is not exactly
@@ -19,14 +19,14 @@ struct TTolerancePair {
 
 // The points of MeanMin - k SdMin and MeanMax + k SdMax of station k of the axis, at the
 // coverage and confidence of ExtraOptions.
-TTolerancePair ToleranceBoundaryPair(std::uint8_t axis, int k);
+TolerancePair ToleranceBoundaryPair(std::uint8_t axis, int k);
 
 // The pairs of every reported station of every axis of the run state, at the coverage and
 // confidence they were computed with.
-struct TToleranceLines {
+struct ToleranceLines {
     double Coverage = 0, Confidence = 0;
-    std::vector<std::vector<TTolerancePair>> Axes; // [axis - 1][station - 1]
+    std::vector<std::vector<TolerancePair>> Axes; // [axis - 1][station - 1]
 };
-void ComputeToleranceLines(TToleranceLines &lines);
+void ComputeToleranceLines(ToleranceLines &lines);
 
 } // namespace navorel

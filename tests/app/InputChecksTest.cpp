@@ -173,6 +173,44 @@ const Case Cases[] = {
      },
      "{dir}/Trials/SxSab.txt: its track file in Results would be the trial file "
      "{dir}/Results/xSab.txt"},
+    {"a trial whose track file is another chosen trial's port file",
+     [](Study &s) {
+         // PaS.txt writes Results/Pa.txt, which is the port file of Results/Sa.txt.
+         s.host.Heading = 0;
+         s.folder.Write("Trials/PaS.txt", Track(3, "{e} 5"));
+         s.folder.Write("Trials/PaP.txt", Track(3, "{e} 25"));
+         s.folder.Write("Results/Sa.txt", Track(3, "{e} 5"));
+         s.folder.Write("Results/Pa.txt", Track(3, "{e} 25"));
+         s.host.Trials = {true, {s.folder / "Trials/PaS.txt", s.folder / "Results/Sa.txt"}};
+     },
+     "{dir}/Trials/PaS.txt: its track file in Results would be the trial file "
+     "{dir}/Results/Pa.txt"},
+    {"a trial named like the last passage contour file with extra files",
+     [](Study &s) {
+         s.host.Extra = 0;
+         s.Trials(1);
+         s.folder.Write("Trials/passage  2.txt", Track(3));
+         s.host.Trials.Files.push_back(s.folder / "Trials/passage  2.txt");
+     },
+     "{dir}/Trials/passage  2.txt: its track file in Results would be the result file "
+     "passage  2.txt"},
+    // Without extra files the passage contour files are still made, empty, after the track
+    // files have their headers: the track file would lose its header.
+    {"a trial named like a passage contour file without extra files",
+     [](Study &s) {
+         s.folder.Write("Trials/passage  1.txt", Track(3));
+         s.host.Trials = {true, {s.folder / "Trials/passage  1.txt"}};
+     },
+     "{dir}/Trials/passage  1.txt: its track file in Results would be the result file "
+     "passage  1.txt"},
+    {"a trial named like the last axis's probability file with the collision option",
+     [](Study &s) {
+         s.host.Collision = 0;
+         s.folder.Write("Trials/p.c   1.txt", Track(3));
+         s.host.Trials = {true, {s.folder / "Trials/p.c   1.txt"}};
+     },
+     "{dir}/Trials/p.c   1.txt: its track file in Results would be the result file "
+     "p.c   1.txt"},
     {"a trial named like the boundary file",
      [](Study &s) {
          s.folder.Write("Trials/pasy.txt", Track(3));
@@ -276,7 +314,7 @@ TEST_P(InputChecks, RefuseBeforeAnythingIsWrittenOrRunAtTheLimit) {
     EXPECT_EQ(message, expected);
     if (!expected.empty()) {
         auto after = folder.Results();
-        for (const char *placed : {"inside.txt", "xSab.txt", "xPab.txt"})
+        for (const char *placed : {"inside.txt", "xSab.txt", "xPab.txt", "Sa.txt", "Pa.txt"})
             after.erase(placed); // trials that a test itself placed in Results
         EXPECT_EQ(after, before);
     }

@@ -264,7 +264,7 @@ class TForm1RunTest : public TForm1Test {
         seen.directory = fileDialog->directory().absolutePath();
         seen.mode = fileDialog->fileMode();
         seen.startEnabled = Child<QPushButton>("Start")->isEnabled();
-        seen.progressShown = Child<QProgressBar>("ProgressBar1")->isVisible();
+        seen.progressShown = Child<QProgressBar>("RunProgressBar")->isVisible();
         seen.plotterWaits = plotter.RunInProgress();
     }
 
@@ -305,7 +305,7 @@ TEST_F(TForm1RunTest, TwoRunsThroughStartFillTheWindowAndShowThePlotter) {
     EXPECT_EQ(EditText("Edit2"), "Finished with manoeuvring area calculation...");
     EXPECT_EQ(Child<QPlainTextEdit>("Memo1")->toPlainText(), "Passage computed: run3.txt");
     EXPECT_TRUE(Child<QPushButton>("Start")->isEnabled());
-    EXPECT_FALSE(Child<QProgressBar>("ProgressBar1")->isVisible());
+    EXPECT_FALSE(Child<QProgressBar>("RunProgressBar")->isVisible());
 
     // The plotter shows the run: the buoys' red squares and the boundary lines through the
     // 200 m / 25 m = 8 reported stations.
@@ -419,7 +419,7 @@ TEST_F(TForm1RunTest, WarningsStandUnderThePassageAndAtTheEnd) {
 // Grid headings turn true headings at geographic positions: under UTM the box is greyed
 // and the run takes it as off.
 TEST_F(TForm1Test, GridHeadingsBoxIsGreyedUnderUtm) {
-    auto *box = Child<QCheckBox>("CheckBox1");
+    auto *box = Child<QCheckBox>("GridHeadingsCheckBox");
     EXPECT_TRUE(box->isEnabled()) << "Lat Lon at start";
     box->setChecked(true);
     ClickItem("RadioGroup3", 0);
@@ -430,7 +430,7 @@ TEST_F(TForm1Test, GridHeadingsBoxIsGreyedUnderUtm) {
     EXPECT_TRUE(box->isEnabled());
     form.ApplyOptions();
     EXPECT_TRUE(ExtraOptions.GridHeadings);
-    ExtraOptions = TExtraOptions();
+    ExtraOptions = ExtraOptionSettings();
 }
 
 } // namespace

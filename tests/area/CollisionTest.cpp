@@ -1,6 +1,7 @@
 #include "area/Collision.h"
 
 #include "AreaTestSupport.h"
+#include "area/Stations.h"
 
 #include <gtest/gtest.h>
 
@@ -56,16 +57,28 @@ TEST_F(SampleFairwayEdgeTest, ReversedEdgeSamplesOnlyTheFirstBandOnItsWayBack) {
 }
 
 TEST_F(SampleFairwayEdgeTest, WalkCarriesOnAcrossVerticesFromItsLastPoint) {
-    // 25 m then 35 m along a line 30 m off the axis: steps at t = 5, 15 on the first
-    // segment and 5, 15, 25 on the second, which starts from the walk point at 20 m and
-    // not from the vertex at 25 m.
-    SetEdge({{0, 30}, {25, 30}, {60, 30}});
-    EXPECT_EQ(DenseEdgePointCount(1), 5);
-    SampleFairwayEdge(1);
-    EXPECT_EQ(ReadResult("l_s.txt"), "10.00\r\n20.00\r\n30.00\r\n40.00\r\n50.00\r\n");
-    for (std::size_t j = 1; j <= 5; ++j)
-        EXPECT_EQ(State.EdgeDistance[j], 30) << j;
-    EXPECT_EQ(State.EdgeDistance[6], 7);
+    // Along a line 30 m off the axis the second segment starts from the walk point, not
+    // from the vertex: with the first segment of 25 m the steps at t = 5, 15 end at 20 m
+    // and the second segment (35 m) takes t = 5, 15, 25; with a first segment of 15 m its
+    // one step ends at 10 m and the second (45 m) takes four steps. Walking on from the
+    // vertex would give 35, 45, 55 and 25, 35, 45, 55.
+    struct Case {
+        const char *name;
+        double vertexX;
+    } cases[] = {{"two walked points on the first segment", 25},
+                 {"one walked point on the first segment", 15}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t j = 1; j <= 6; ++j)
+            State.EdgeDistance[j] = 7;
+        SetEdge({{0, 30}, {c.vertexX, 30}, {60, 30}});
+        EXPECT_EQ(DenseEdgePointCount(1), 5);
+        SampleFairwayEdge(1);
+        EXPECT_EQ(ReadResult("l_s.txt"), "10.00\r\n20.00\r\n30.00\r\n40.00\r\n50.00\r\n");
+        for (std::size_t j = 1; j <= 5; ++j)
+            EXPECT_EQ(State.EdgeDistance[j], 30) << j;
+        EXPECT_EQ(State.EdgeDistance[6], 7);
+    }
 }
 
 TEST_F(SampleFairwayEdgeTest, BandMovesOnOnlyWhenAPointIsTaken) {
@@ -131,6 +144,24 @@ TEST_F(SampleFairwayEdgeTest, AxesAlongTheGridLinesSampleAsSlightlyTurnedOnes) {
         for (std::size_t j = 1; j <= 4; ++j)
             EXPECT_NEAR(State.EdgeDistance[j], 50, 1e-9) << c.name << " station " << j;
     }
+}
+
+// The foot of an edge point on an oblique axis counts when it lies between the ends in x
+// or in y. This point lies 0.25 m off the axis start on the perpendicular through it;
+// its foot, rounded, has the start's northing but lies 4 units of the last place west of
+// the start, and 2.3e-10 m along the axis: it is taken for the first station.
+TEST_F(SampleFairwayEdgeTest, FootJustBeforeTheStartInXButOnTheAxisInYIsTaken) {
+    SetAxis(1, 500055, 6000833, 500215, 6000736, 10);
+    const TPoint point = {0x1.e855c84b72effp+18, 0x1.6e4304dae98a4p+22};
+    const TPoint foot = FootOfPerpendicular({500055, 6000833}, {500215, 6000736}, point);
+    ASSERT_LT(foot.x, 500055);
+    ASSERT_EQ(foot.y, 6000833);
+    // A north-going edge of 15 m whose one walked point, 10 m from its start, is the point.
+    SetEdge({{point.x, point.y - 10}, {point.x, point.y + 5}});
+    SampleFairwayEdge(1);
+    EXPECT_EQ(ReadResult("l_s.txt"), "0.00\r\n");
+    EXPECT_NEAR(State.EdgeDistance[1], 0.25, 1e-9);
+    EXPECT_EQ(State.EdgeDistance[2], 7);
 }
 
 TEST(WriteCollisionRow, TwoSidedTailBeyondTheEdgeWithTwentyDecimals) {

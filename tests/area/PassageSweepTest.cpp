@@ -13,12 +13,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace navorel {
 namespace {
@@ -116,6 +125,95 @@ TEST(AppendAxisTrackLines, EachTrackFileGetsItsPassagesLinesInAxisAndPassageOrde
     }
     WriteFailures.Clear();
     SetPassageThreads(0);
+    State.TrialCount = 0;
+}
+
+// The window host of the child below: the first status line the sweep shows comes once
+// the first passage is done, and puts the limit on descriptors back.
+class LimitRestoringHost : public areatest::RecordingHost {
+  public:
+    rlimit normal{};
+    std::atomic<bool> lowered{false}, restored{false};
+    void ShowStatus(const std::string &text) override {
+        if (lowered && !restored) {
+            ::setrlimit(RLIMIT_NOFILE, &normal);
+            restored = true;
+        }
+        RecordingHost::ShowStatus(text);
+    }
+};
+
+// A passage contour file that was made but cannot be opened again to take the passage's
+// lines (every descriptor the process may hold in use, as when many passages are written
+// at once) is named among the files that could not be written. In a child process the
+// sweep reads its one trial from a pipe; while it waits for the text, the limit on
+// descriptors is lowered to those the process held before the sweep, so that the contour
+// file, made before the trial is opened, cannot be opened again once the trial is read.
+// A first sweep, of the same trial from a plain file, meets every type that the sweep's
+// threads and the window use before the limit is lowered, and the limit is put back once
+// the passage is done: the sanitizers' check of a type met for the first time needs
+// descriptors of its own.
+TEST(SweepPassages, ContourFileThatCannotBeOpenedAgainIsNamedAsFailed) {
+    areatest::ResultsFolder folder;
+    State.RunOptions = {true, true, false, false, 0};
+    areatest::SetHull({{5, 0}, {-5, 0}, {5, 0}});
+    const std::string trial = folder.Path() + "/trial.txt";
+    ASSERT_EQ(::mkfifo(trial.c_str(), 0600), 0);
+    State.TrialCount = 1;
+    areatest::SetAxis(1, 50, 0, 150, 200, 10);
+    TAxisTable &a = State.AxisTable;
+    a.Bearing[1] = AxisBearing(a.StartX[1], a.StartY[1], a.StopX[1], a.StopY[1]);
+    SetUpStations(1);
+    SetOutputStationCount(1);
+
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        ::alarm(30); // a sweep that never opens its trial, or a limit never put back, ends here
+        const int lowestFree = ::open("/dev/null", O_RDONLY);
+        ::close(lowestFree);
+        LimitRestoringHost host;
+        ::getrlimit(RLIMIT_NOFILE, &host.normal);
+        const std::string text = "0 0 100 100\r\n1 0 100 110\r\n";
+        SetPassageThreads(2);
+        PassageSweep sweep;
+        State.TrialList[1] = folder.Write("plain.txt", text);
+        SweepPassages(host, 1, 1, sweep);
+        State.TrialList[1] = trial;
+        std::thread writer([&] {
+            // Returns once the sweep opens the trial, after it made the contour file.
+            const int fd = ::open(trial.c_str(), O_WRONLY | O_CLOEXEC);
+            rlimit lowered = host.normal;
+            lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+            ::setrlimit(RLIMIT_NOFILE, &lowered);
+            host.lowered = true;
+            if (fd < 0 || ::write(fd, text.data(), text.size()) != std::ssize(text))
+                ::_exit(2);
+            ::close(fd);
+            while (!host.restored)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        WriteFailures.Clear();
+        SweepPassages(host, 1, 1, sweep);
+        writer.join();
+        const std::string named = WriteFailures.FirstFile;
+        const bool sent = ::write(report[1], named.data(), named.size()) == std::ssize(named);
+        ::_exit(sent && State.RecordCount[1] == 2 ? 0 : 3);
+    }
+    ::close(report[1]);
+    std::string named;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        named.append(buffer, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(named, PassageContourFileName(1));
+    EXPECT_TRUE(areatest::ResultExists("passage  1.txt"));
     State.TrialCount = 0;
 }
 

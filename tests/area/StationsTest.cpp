@@ -1,6 +1,7 @@
 #include "area/Stations.h"
 
 #include "AreaTestSupport.h"
+#include "io/NumberWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,25 @@ AxisFrame PlaceAxis(double bearingDeg) {
     // which has no such side: east of a northward axis, west of a southward one.
     SetAxis(1, 1000, 2000, x2, y2, 100, b);
     return f;
+}
+
+// A point whose foot on an oblique axis has the point's own northing counts to the side of
+// the larger northing, however far off the line it lies in x: at UTM coordinates this
+// point is 3 units of its last place (3 * 2^-34 m) west of its foot, and its extent is
+// written 0.00, not -0.00.
+TEST(UpdateStationExtents, FootWithThePointsOwnNorthingCountsToThePositiveSide) {
+    SetAxis(1, 500000, 6000000, 500300, 6000100, 10);
+    SetUpStations(1);
+    const double x = 0x1.e873399999998p+18, y = 0x1.6e36e68888889p+22;
+    const TPoint foot = FootOfPerpendicular({500000, 6000000}, {500300, 6000100}, {x, y});
+    ASSERT_EQ(foot.y, y);
+    ASSERT_EQ(foot.x, 0x1.e87339999999bp+18);
+    UpdateStationExtents(1, x, y);
+    const auto reached = ReachedStations(1);
+    ASSERT_EQ(reached.size(), 1u);
+    EXPECT_EQ(reached.begin()->second.first, 0x1.8p-33);
+    EXPECT_EQ(reached.begin()->second.second, 0x1.8p-33);
+    EXPECT_EQ(FormatFixed(reached.begin()->second.second, 2), "0.00");
 }
 
 TEST(UpdateStationExtents, AxesAlongTheGridLinesBehaveAsSlightlyTurnedOnes) {

@@ -176,6 +176,11 @@ TEST(RunChecks, OneRunsFilesInResultsAndTheEarlierOnesAside) {
         0);
     const auto first = study.Results();
     study.Write("Results/l_s.txt", "edited\r\n");
+    // With strict checks the changed file refuses the run before anything moves.
+    const auto edited = FilesUnder(study.Path());
+    const testing::BatchOutcome strict = RunBatch(Utm + "--strict Trials/run1.txt");
+    EXPECT_EQ(strict.status, 1) << strict.output;
+    EXPECT_EQ(FilesUnder(study.Path()), edited);
     const testing::BatchOutcome second = RunBatch(Utm + "Trials/run1.txt");
     study.Leave();
     ASSERT_EQ(second.status, 0) << second.output;

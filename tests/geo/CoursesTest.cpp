@@ -109,6 +109,25 @@ TEST(HeadingFromLatLon, EqualLatitudesAndCoincidentAntennas) {
     EXPECT_EQ(State.Distance, 0);
 }
 
+// With both antennas on one meridian the longitude difference is zero, which counts as
+// east: a port antenna due south gives 270, due north a hair under 90 (the quarter turn
+// as a double), as on the grid.
+TEST(HeadingFromLatLon, AntennasOnOneMeridian) {
+    struct Case {
+        const char *Name;
+        double PLatMin; // starboard antenna at 54 10.000' N, 10 00.000' E
+        double Heading;
+    };
+    const Case cases[] = {
+        {"port due south", 9.990, 270},
+        {"port due north", 10.010, 90},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_NEAR(HeadingFromLatLon(54, 10, 10, 0, 54, c.PLatMin, 10, 0), c.Heading, 1e-13);
+    }
+}
+
 // Minutes are added whatever the sign of the degrees: -10 degrees 30 minutes is -9.5
 // degrees, the same latitude as -9 degrees -30 minutes, so these antennas lie on one
 // parallel.

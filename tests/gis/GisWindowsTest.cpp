@@ -75,7 +75,7 @@ class PlotterSweptArea : public ::testing::Test {
         KeepCompletedRun({}); // as the run sequence does when the run completes
     }
 
-    QCheckBox *Box() { return form.findChild<QCheckBox *>(QStringLiteral("Swept_area")); }
+    QCheckBox *Box() { return form.findChild<QCheckBox *>(QStringLiteral("SweptAreaCheckBox")); }
 
     TForm2 form;
 };
@@ -184,14 +184,14 @@ TEST(PlotterExport, DialogAcceptsAGisFileAndAZoneOnly) {
     for (const auto &c : cases) {
         GisExportDialog dialog(QString::fromLatin1(c.trialZone), QString(), QString(),
                                QString::fromLatin1(c.path));
-        auto *zone = dialog.findChild<QLineEdit *>(QStringLiteral("Zone_edit"));
+        auto *zone = dialog.findChild<QLineEdit *>(QStringLiteral("ZoneEdit"));
         ASSERT_NE(zone, nullptr);
         EXPECT_EQ(zone->isReadOnly(), *c.trialZone != '\0') << c.name;
         if (!zone->isReadOnly())
             zone->setText(QString::fromLatin1(c.zone));
         dialog.accept();
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.name;
-        EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("Problem_label"))->isHidden(),
+        EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("ProblemLabel"))->isHidden(),
                   c.accepted)
             << c.name;
     }
@@ -234,9 +234,9 @@ TEST(PlotterExport, ContextMenuExportWritesTheChosenFileInTheTypedZone) {
     int asked = 0;
     answerer.On(QStringLiteral("GisExportDialog"), [&](QWidget *dialog) {
         ++asked;
-        dialog->findChild<QLineEdit *>(QStringLiteral("File_edit"))
+        dialog->findChild<QLineEdit *>(QStringLiteral("FileEdit"))
             ->setText(QString::fromStdString(study / "cancelled.gpkg"));
-        dialog->findChild<QLineEdit *>(QStringLiteral("Zone_edit"))->setText(QStringLiteral("33N"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("ZoneEdit"))->setText(QStringLiteral("33N"));
         Button(dialog, QDialogButtonBox::RejectRole)->click();
     });
     exportForGis->trigger();
@@ -255,12 +255,12 @@ TEST(PlotterExport, ContextMenuExportWritesTheChosenFileInTheTypedZone) {
     answerer.On(QStringLiteral("GisExportDialog"), [&](QWidget *dialog) {
         if (asked++ > 0)
             return;
-        auto *zone = dialog->findChild<QLineEdit *>(QStringLiteral("Zone_edit"));
+        auto *zone = dialog->findChild<QLineEdit *>(QStringLiteral("ZoneEdit"));
         zoneAsked = !zone->isReadOnly() && zone->text().isEmpty();
         QTimer::singleShot(0, dialog, [dialog, zone, &refusedWithoutZone] {
-            dialog->findChild<QPushButton *>(QStringLiteral("Choose_file"))->click();
+            dialog->findChild<QPushButton *>(QStringLiteral("ChooseFileButton"))->click();
             QAbstractButton *exportButton = Button(dialog, QDialogButtonBox::AcceptRole);
-            const auto *problem = dialog->findChild<QLabel *>(QStringLiteral("Problem_label"));
+            const auto *problem = dialog->findChild<QLabel *>(QStringLiteral("ProblemLabel"));
             exportButton->click();
             refusedWithoutZone = dialog->isVisible() && !problem->isHidden();
             zone->setText(QStringLiteral("33S"));
@@ -322,6 +322,7 @@ TEST_F(MainWindowSettings, RestoreTheOptionsShownAndStartTakesThemAsShown) {
     {
         TForm1 first;
         Choose(first, 0, 0, 0, 0, "12");
+        first.findChild<QCheckBox *>(QStringLiteral("ClearancesCheckBox"))->setChecked(true);
         SaveMainWindow(first, settings);
     }
     State.RunOptions = {false, true, true, false, 0};
@@ -330,6 +331,8 @@ TEST_F(MainWindowSettings, RestoreTheOptionsShownAndStartTakesThemAsShown) {
     RestoreMainWindow(second, settings);
     EXPECT_EQ(Items(second), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(second.NorthOrientationText(), "12");
+    EXPECT_TRUE(second.findChild<QCheckBox *>(QStringLiteral("ClearancesCheckBox"))->isChecked())
+        << "Clearances is kept";
     // Restoring runs no handler: the switches change only when START applies the options.
     EXPECT_TRUE(State.RunOptions.HeadingFromCompass);
     EXPECT_FALSE(State.RunOptions.SaveExtraFiles);

@@ -48,6 +48,7 @@ TEST(NumberWriterTest, RoundsOnceFromTheExactValue) {
         {"one decimal", 25, 1, "25.0"},
         {"18 digits reached in the integer part", 123456789012345678.9L, 2,
          "123456789012345679.00"},
+        {"hundredths exactly 10^18 keep 18 digits", 1e16L + 0.0078125L, 2, "10000000000000000.00"},
         {"double near 1.2e17", 123456789012345678.9, 2, "123456789012345680.00"},
         {"tie at the 18th digit", 1234567890123456785.0L, 0, "1234567890123456790"},
         {"carry into a 19th digit", 999999999999999999.5L, 0, "1000000000000000000"},

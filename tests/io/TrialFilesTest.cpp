@@ -320,6 +320,25 @@ TEST_F(TrialFiles, CompassTrackLineAndListing) {
     EXPECT_EQ(folder.Read("Results/nazwy.txt"), "\r\n0\r\n");
 }
 
+// The record read goes to the track file of the trial named, whichever trial is open.
+TEST_F(TrialFiles, TrackLineOfAnotherTrialGoesToThatTrialsFile) {
+    const std::string open = folder.Write("Trials/open.txt", "3 45 10.5 20.25\n");
+    const std::string other = folder.Write("Trials/other.txt", "9 90 0 0\n");
+    State.TrialCount = 2;
+    State.TrialList[1] = open;
+    State.TrialList[2] = other;
+    WriteTrialList();
+    OpenTrial(open);
+    ASSERT_TRUE(ReadTrackRecord());
+    AppendTrackLine(other);
+    AppendTrackLine(open);
+    CloseTrial();
+    const std::string header = "Time[s] Hdg[deg] E[m] N[m]\r\n";
+    const std::string line = "3 45.000 10.500 20.250\r\n";
+    EXPECT_EQ(folder.Read("Results/other.txt"), header + line);
+    EXPECT_EQ(folder.Read("Results/open.txt"), header + line);
+}
+
 // A trial whose track file would be the trial itself (or, with two positions, its port
 // file), however the path is spelt: creating the track file would empty it.
 TEST_F(TrialFiles, TrackFileThatIsTheTrialItself) {

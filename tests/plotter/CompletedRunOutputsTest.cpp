@@ -34,13 +34,13 @@ TEST(CompletedRunOutputs, OfferTheCompletedRunOnlyUntilTheNextStarts) {
     const SweptAreas *swept = outputs.KeptSweptAreas();
     ASSERT_NE(swept, nullptr) << "the export's swept areas are kept for the plot";
     EXPECT_EQ(outputs.ComputedSweptAreas(error), swept);
-    ASSERT_NE(outputs.ToleranceLines(), nullptr);
-    EXPECT_EQ(outputs.ToleranceLines()->Axes.size(), 2u);
+    ASSERT_NE(outputs.ToleranceBounds(), nullptr);
+    EXPECT_EQ(outputs.ToleranceBounds()->Axes.size(), 2u);
 
     outputs.RunStarts();
     EXPECT_FALSE(outputs.Available());
     EXPECT_EQ(outputs.KeptSweptAreas(), nullptr);
-    EXPECT_EQ(outputs.ToleranceLines(), nullptr);
+    EXPECT_EQ(outputs.ToleranceBounds(), nullptr);
     EXPECT_EQ(outputs.ComputedSweptAreas(error), nullptr);
     EXPECT_EQ(error, "The swept areas are there once a run has completed.");
     EXPECT_FALSE(outputs.ExportForGis(study / "during.geojson", "", error));

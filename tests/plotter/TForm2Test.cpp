@@ -194,7 +194,7 @@ TEST_F(TForm2Test, WheelStepsTheZoomAndDraggingMovesTheView) {
     State.ViewWindow = before;
     form.ZoomClick();
     SendMouse(QEvent::MouseMove, {452, 602}, Qt::NoButton);
-    EXPECT_EQ(LabelText("Pointer_label"), " x=408500.0  y=6098000.0");
+    EXPECT_EQ(LabelText("PointerLabel"), " x=408500.0  y=6098000.0");
 }
 
 TEST_F(TForm2Test, SavedPictureIsThePlotAsShown) {

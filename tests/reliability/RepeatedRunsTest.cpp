@@ -54,7 +54,7 @@ void RunInProcess(StudyFolder &folder, const StudyShape &shape, const Options &o
         error = e.what();
     }
     folder.Leave();
-    ExtraOptions = TExtraOptions();
+    ExtraOptions = ExtraOptionSettings();
     ASSERT_EQ(error, "");
 }
 

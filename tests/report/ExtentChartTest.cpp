@@ -53,10 +53,10 @@ const Station Stations[] = {
 constexpr double Edge = 50;
 constexpr double Spacing = 10;
 
-std::vector<TStationSummary> Summaries() {
-    std::vector<TStationSummary> summaries;
+std::vector<StationSummary> Summaries() {
+    std::vector<StationSummary> summaries;
     for (const Station &st : Stations) {
-        TStationSummary s;
+        StationSummary s;
         s.Station = static_cast<int>(summaries.size()) + 1;
         s.Passages = st.passages;
         s.HasEdge = true;

@@ -58,7 +58,7 @@ class Report : public ::testing::Test {
   protected:
     void SetUp() override { saved_ = ExtraOptions; }
     void TearDown() override { ExtraOptions = saved_; }
-    TExtraOptions saved_;
+    ExtraOptionSettings saved_;
 };
 
 TEST_F(Report, RendersItsPagesWithAKnownStationAndWritesTheManifest) {
@@ -202,6 +202,26 @@ TEST_F(Report, BatchRunnerWritesTheStatisticsAndTheReport) {
     EXPECT_NE(firstRow.find(",0.9000,0.9900,"), std::string::npos) << firstRow;
     EXPECT_TRUE(batch.Exists("report.pdf"));
     EXPECT_TRUE(batch.Exists("report.json"));
+}
+
+// The warnings of the input checks stand in the report and in its manifest, as in the run's.
+TEST_F(Report, ListsTheWarningsOfTheRun) {
+    StudyFolder study;
+    testing::WriteStatisticsStudy(study);
+    study.Write("Trials/run2.txt", study.Read("Trials/run2.txt") + "99 90\r\n");
+    const std::string warning = "1 data line holds fewer than the 4 numbers of a record";
+    const int status = std::system(
+        ("cd '" + study.Path() + "' && " + NAVOREL_BATCH +
+         " --quiet --ship ship.txt --coordinates utm --report report.pdf Trials/run1.txt"
+         " Trials/run2.txt 2>/dev/null")
+            .c_str());
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const std::string front =
+        Squeezed(Output("pdftotext -f 1 -l 1 '" + (study / "report.pdf") + "' -"));
+    EXPECT_NE(front.find("Warnings"), std::string::npos) << front;
+    EXPECT_NE(front.find(warning), std::string::npos) << front;
+    EXPECT_NE(study.Read("report.json").find(warning), std::string::npos);
+    EXPECT_NE(study.Read("Results/run.json").find(warning), std::string::npos);
 }
 
 } // namespace

@@ -120,7 +120,7 @@ class GridHeadings : public ::testing::Test {
         t.StarboardLonMin = lonMin;
         t.Heading = heading;
     }
-    TExtraOptions saved_;
+    ExtraOptionSettings saved_;
     TRunOptions savedRun_;
 };
 
@@ -244,7 +244,7 @@ struct GeographicRun {
             host.Heading = 0; // 2 positions
             host.Trials = {true, {study / "Trials/eastS.txt"}};
         }
-        const TExtraOptions saved = ExtraOptions;
+        const ExtraOptionSettings saved = ExtraOptions;
         ExtraOptions.GridHeadings = gridHeadings;
         State.TrialCount = 0;
         study.Enter();

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SampleMoments, TwoPassesKeepTheSpreadOfLargeOffsets) {
     const std::vector<double> textbook = {2, 4, 4, 4, 5, 5, 7, 9};
-    const TSampleMoments m = SampleMoments(textbook);
+    const Moments m = SampleMoments(textbook);
     EXPECT_EQ(m.Count, 8);
     EXPECT_NEAR(static_cast<double>(m.Mean), 5, 1e-15);
     EXPECT_NEAR(static_cast<double>(m.Sd), std::sqrt(32.0 / 7.0), 1e-15);
@@ -74,16 +74,18 @@ TEST(Bootstrap, IntervalOfTheMeanHasItsNormalWidth) {
     std::iota(values.begin(), values.end(), 0.0);
     std::vector<double> resample(values.size());
     std::vector<Extended> statistics(2000);
-    const TInterval interval =
+    const ConfidenceInterval interval =
         BootstrapInterval(values, 0.95L, 12345, resample, statistics, MeanOf);
     EXPECT_NEAR(static_cast<double>(interval.Low), 43.84, 0.5);
     EXPECT_NEAR(static_cast<double>(interval.High), 55.16, 0.5);
 
     // The same seed gives the same interval, another seed another one.
-    const TInterval again = BootstrapInterval(values, 0.95L, 12345, resample, statistics, MeanOf);
+    const ConfidenceInterval again =
+        BootstrapInterval(values, 0.95L, 12345, resample, statistics, MeanOf);
     EXPECT_EQ(again.Low, interval.Low);
     EXPECT_EQ(again.High, interval.High);
-    const TInterval other = BootstrapInterval(values, 0.95L, 54321, resample, statistics, MeanOf);
+    const ConfidenceInterval other =
+        BootstrapInterval(values, 0.95L, 54321, resample, statistics, MeanOf);
     EXPECT_NE(other.Low, interval.Low);
 }
 
@@ -91,7 +93,8 @@ TEST(Bootstrap, EqualValuesGiveAnIntervalOfNoWidth) {
     const std::vector<double> values(12, 4.25);
     std::vector<double> resample(values.size());
     std::vector<Extended> statistics(500);
-    const TInterval interval = BootstrapInterval(values, 0.95L, 1, resample, statistics, MeanOf);
+    const ConfidenceInterval interval =
+        BootstrapInterval(values, 0.95L, 1, resample, statistics, MeanOf);
     EXPECT_EQ(interval.Low, 4.25L);
     EXPECT_EQ(interval.High, 4.25L);
 }

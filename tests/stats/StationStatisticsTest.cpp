@@ -59,7 +59,7 @@ class WithOptions : public ::testing::Test {
         ExtraOptions = saved_;
         State.RunOptions = savedRun_;
     }
-    TExtraOptions saved_;
+    ExtraOptionSettings saved_;
     TRunOptions savedRun_;
 };
 
@@ -87,7 +87,7 @@ class OneStation : public WithOptions {
 };
 
 TEST_F(OneStation, SummaryFromTheCountedPassages) {
-    const TStationSummary s = SummariseStation(3, 3, true, 25);
+    const StationSummary s = SummariseStation(3, 3, true, 25);
     EXPECT_EQ(s.Passages, 5);
     EXPECT_NEAR(s.X, 30, 1e-12);
     EXPECT_NEAR(s.Y, 0, 1e-12);
@@ -116,7 +116,7 @@ TEST_F(OneStation, SummaryFromTheCountedPassages) {
     EXPECT_GE(s.EdgeProbabilityLow, 0);
     EXPECT_LE(s.EdgeProbabilityHigh, 1);
     // The bootstrap seed is fixed per station: the interval repeats.
-    const TStationSummary again = SummariseStation(3, 3, true, 25);
+    const StationSummary again = SummariseStation(3, 3, true, 25);
     EXPECT_EQ(again.EdgeProbabilityLow, s.EdgeProbabilityLow);
     EXPECT_EQ(again.EdgeProbabilityHigh, s.EdgeProbabilityHigh);
 }
@@ -194,7 +194,7 @@ TEST_P(EdgeBootstrap, IntervalEndsSitAtTheQuantilesOfTheExactResampleDistributio
         return below - spread(below) <= q && q <= upTo + spread(upTo);
     };
 
-    const TStationSummary s = SummariseStation(3, 3, true, c.edge);
+    const StationSummary s = SummariseStation(3, 3, true, c.edge);
     ASSERT_EQ(s.Passages, static_cast<int>(n));
     ASSERT_TRUE(s.HasEdgeProbability);
     EXPECT_TRUE(plausible(s.EdgeProbabilityLow, 0.025))
@@ -278,7 +278,7 @@ TEST_F(OneStation, RowHoldsEveryColumnOfTheHeader) {
 TEST_F(OneStation, ToleranceBoundsAsGridPointsInTheBoundaryFilesOrder) {
     // The stop lies east of the start: the first point is the bound of the min offsets
     // (south, to the right seen from the start), the second that of the max offsets.
-    const TTolerancePair pair = ToleranceBoundaryPair(3, 3);
+    const TolerancePair pair = ToleranceBoundaryPair(3, 3);
     ASSERT_TRUE(pair.Valid);
     const double spread = 5.08 * std::sqrt(10.0);
     EXPECT_NEAR(pair.First.x, 30, 1e-9);

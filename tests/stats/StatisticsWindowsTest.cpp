@@ -42,24 +42,29 @@ class StatisticsWindows : public ::testing::Test {
   protected:
     void SetUp() override { saved_ = ExtraOptions; }
     void TearDown() override { ExtraOptions = saved_; }
-    TExtraOptions saved_;
+    ExtraOptionSettings saved_;
 };
 
 TEST_F(StatisticsWindows, MainWindowHandsItsOptionsToTheRun) {
     TForm1 form;
-    auto *statistics = form.findChild<RadioGroup *>(QStringLiteral("RadioGroup5"));
-    auto *grid = form.findChild<QCheckBox *>(QStringLiteral("CheckBox1"));
+    auto *statistics = form.findChild<RadioGroup *>(QStringLiteral("StationStatisticsGroup"));
+    auto *grid = form.findChild<QCheckBox *>(QStringLiteral("GridHeadingsCheckBox"));
+    auto *clearances = form.findChild<QCheckBox *>(QStringLiteral("ClearancesCheckBox"));
     ASSERT_NE(statistics, nullptr);
     ASSERT_NE(grid, nullptr);
-    // Both start off.
+    ASSERT_NE(clearances, nullptr);
+    // All start off.
     form.ApplyOptions();
     EXPECT_FALSE(ExtraOptions.StationStatistics);
     EXPECT_FALSE(ExtraOptions.GridHeadings);
+    EXPECT_FALSE(ExtraOptions.Clearances);
     statistics->SetItemIndex(0);
     grid->setChecked(true);
+    clearances->setChecked(true);
     form.ApplyOptions();
     EXPECT_TRUE(ExtraOptions.StationStatistics);
     EXPECT_TRUE(ExtraOptions.GridHeadings);
+    EXPECT_TRUE(ExtraOptions.Clearances);
 }
 
 TEST_F(StatisticsWindows, PlotterDrawsTheToleranceBoundsAndSavesTheReport) {
@@ -68,8 +73,8 @@ TEST_F(StatisticsWindows, PlotterDrawsTheToleranceBoundsAndSavesTheReport) {
     TForm2 plotter;
     plotter.ShowPlotter();
     const int before = GreenPixels(plotter.Picture());
-    auto *show = plotter.findChild<QCheckBox *>(QStringLiteral("Tolerance_bounds"));
-    auto *coverage = plotter.findChild<QDoubleSpinBox *>(QStringLiteral("Coverage_percent"));
+    auto *show = plotter.findChild<QCheckBox *>(QStringLiteral("ToleranceBoundsCheckBox"));
+    auto *coverage = plotter.findChild<QDoubleSpinBox *>(QStringLiteral("CoverageSpinBox"));
     ASSERT_NE(show, nullptr);
     ASSERT_NE(coverage, nullptr);
     EXPECT_FALSE(show->isChecked());

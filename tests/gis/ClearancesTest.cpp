@@ -1,0 +1,433 @@
+// Clearances of the hull to the chart features and the fairway's width at the stations, on
+// a straight channel whose answers are worked out by hand: a 20 m x 6 m box ship sails due
+// east at 10 m per record along three tracks between two fairway edges, past a buoy, a
+// red mark, a coast line, a quay and a short edge line that it crosses.
+
+#include "BatchProcess.h"
+#include "PerfStudy.h"
+#include "StudyFolder.h"
+#include "TestHost.h"
+
+#include "app/RunSequence.h"
+#include "gis/Clearances.h"
+#include "gis/GeosContext.h"
+#include "gis/GisExport.h"
+#include "state/ExtraOptions.h"
+#include "state/RunError.h"
+#include "state/Variables_graph.h"
+#include "stats/RunExtras.h"
+
+#include <gtest/gtest.h>
+#include <ogrsf_frmts.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace navorel {
+namespace {
+
+using testing::StudyFolder;
+using testing::TestHost;
+
+// One east-west axis of four reported stations (x = 500050 .. 500200), fairway edges at
+// 30 m north and 25 m south of it.
+void WriteChannel(StudyFolder &study) {
+    study.Write("viewer_Rirar10.cfg", "channel\r\n\r\n\r\n\r\n499900 500400 5999900\r\n\r\n\r\n"
+                                      "\r\n1\r\n\r\n500000 500200 6000000 6000000 50\r\n"
+                                      "\r\n\r\n\r\n\r\n\r\n8\r\n"
+                                      "chart/north.txt 2 2\r\nchart/south.txt 2 2\r\n"
+                                      "chart/cross.txt 2 2\r\nchart/buoy.txt 1 4\r\n"
+                                      "chart/ahead.txt 1 3\r\nchart/coast.txt 2 1\r\n"
+                                      "chart/quay.txt 2 5\r\nchart/inside.txt 2 5\r\n");
+    study.Write("chart/north.txt", "499900 6000030\r\n500400 6000030\r\n");
+    study.Write("chart/south.txt", "499900 5999975\r\n500400 5999975\r\n");
+    study.Write("chart/cross.txt", "500075 5999990\r\n500075 6000010\r\n");
+    study.Write("chart/buoy.txt", "500105 6000010\r\n");
+    study.Write("chart/ahead.txt", "500225 6000007\r\n");
+    // Held relative to 408568.434 6098705.486: the grid line 500100 .. 500150 at 5999970.
+    study.Write("chart/coast.txt", "91531.566 -98735.486\r\n91581.566 -98735.486\r\n");
+    study.Write("chart/quay.txt", "500000 6000020\r\n500300 6000020\r\n");
+    // A short line that the hull of passage 1 covers wholly at t = 14 and t = 15 and meets
+    // at no other record: its outline never touches it.
+    study.Write("chart/inside.txt", "500141 5999999\r\n500149 6000001\r\n");
+    study.Write("ship.txt", "box\r\nx y\r\n10 3\r\n-10 3\r\n-10 -3\r\n10 -3\r\n10 3\r\n");
+    // Records t = 0 .. 20 at easting 500000 + 10 t, heading 90: the hull covers
+    // E - 10 .. E + 10 and N - 3 .. N + 3.
+    const char *northings[] = {"6000000", "6000002", "5999976"};
+    for (int p = 0; p < 3; ++p) {
+        std::string trial = "Time Heading Easting Northing\r\n";
+        for (int t = 0; t <= 20; ++t)
+            trial += std::to_string(t) + " 90 " + std::to_string(500000 + 10 * t) + " " +
+                     northings[p] + "\r\n";
+        study.Write("Trials/run" + std::to_string(p + 1) + ".txt", trial);
+    }
+}
+
+class Clearances : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = ExtraOptions;
+        WriteChannel(study_);
+    }
+    void TearDown() override {
+        ExtraOptions = saved_;
+        SetClearanceComputation(nullptr);
+    }
+
+    void Run(bool withComputation = true) {
+        State.TrialCount = 0;
+        ExtraOptions.Clearances = true;
+        SetClearanceComputation(withComputation ? RunClearances : nullptr);
+        TestHost host;
+        host.Coordinates = 0; // UTM
+        host.Ship = {true, {study_ / "ship.txt"}};
+        host.Trials = {
+            true,
+            {study_ / "Trials/run1.txt", study_ / "Trials/run2.txt", study_ / "Trials/run3.txt"}};
+        study_.Enter();
+        try {
+            StartClick(host);
+        } catch (...) {
+            study_.Leave();
+            throw;
+        }
+        study_.Leave();
+    }
+
+    // The field of a CSV row by its header name.
+    static std::string FieldOf(const std::string &file, std::size_t row, const std::string &name) {
+        std::vector<std::vector<std::string>> rows;
+        std::istringstream lines(file);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            std::vector<std::string> fields;
+            std::string field;
+            std::istringstream cells(line);
+            while (std::getline(cells, field, ','))
+                fields.push_back(field);
+            if (!line.empty() && line.back() == ',')
+                fields.emplace_back();
+            rows.push_back(fields);
+        }
+        for (std::size_t c = 0; c < rows.at(0).size(); ++c)
+            if (rows[0][c] == name)
+                return rows.at(row).at(c);
+        ADD_FAILURE() << "no column " << name;
+        return "";
+    }
+
+    StudyFolder study_;
+    ExtraOptionSettings saved_;
+};
+
+TEST_F(Clearances, ClosestApproachOfEveryPassageToEveryFeature) {
+    ASSERT_NO_THROW(Run());
+    const std::string csv = study_.Read("Results/clearances.csv");
+    // Rows passage by passage, features in file order: row 1 + 8 (p - 1) + (f - 1).
+    struct Case {
+        const char *name;
+        int passage, feature;
+        const char *clearance, *step, *time, *contact;
+    };
+    const Case cases[] = {
+        // The edges north and south: the hull's long sides, 30 - 3 and 25 - 3 m off, equal
+        // at every step: the first step counts.
+        {"north edge", 1, 1, "27.000", "1", "0.00", "no"},
+        {"south edge", 1, 2, "22.000", "1", "0.00", "no"},
+        // The short edge line at x = 500075 lies within the hull from t = 7 to t = 8.
+        {"crossed edge", 1, 3, "0.000", "8", "7.00", "yes"},
+        // The buoy 10 m north of the track: 7 m above the port side once the hull spans
+        // x = 500105, from t = 10 on.
+        {"buoy", 1, 4, "7.000", "11", "10.00", "no"},
+        // The red mark 15 m ahead and 4 m to port of the bow corner at t = 20: sqrt(241).
+        {"red mark ahead", 1, 5, "15.524", "21", "20.00", "no"},
+        // The coast line 30 m south from x = 500100 on, reached once the bow passes
+        // x = 500100 at t = 9.
+        {"coast, moved into the grid", 1, 6, "27.000", "10", "9.00", "no"},
+        {"quay", 1, 7, "17.000", "1", "0.00", "no"},
+        // Covered by the hull at t = 14 (x 500130 .. 500150) and t = 15.
+        {"line within the hull", 1, 8, "0.000", "15", "14.00", "yes"},
+        {"buoy, passage 2 2 m further north", 2, 4, "5.000", "11", "10.00", "no"},
+        {"red mark, passage 2: sqrt(229)", 2, 5, "15.133", "21", "20.00", "no"},
+        // Passage 3 runs 1 m inside the south edge with its hull beyond it throughout.
+        {"south edge overlapped throughout", 3, 2, "0.000", "1", "0.00", "yes"},
+        {"coast 3 m below passage 3", 3, 6, "3.000", "10", "9.00", "no"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t row = 1 + 8 * static_cast<std::size_t>(c.passage - 1) +
+                                static_cast<std::size_t>(c.feature - 1);
+        EXPECT_EQ(FieldOf(csv, row, "passage[-]"), std::to_string(c.passage));
+        EXPECT_EQ(FieldOf(csv, row, "feature[-]"), std::to_string(c.feature));
+        EXPECT_EQ(FieldOf(csv, row, "clearance[m]"), c.clearance);
+        EXPECT_EQ(FieldOf(csv, row, "step[-]"), c.step);
+        EXPECT_EQ(FieldOf(csv, row, "time[s]"), c.time);
+        EXPECT_EQ(FieldOf(csv, row, "contact[-]"), c.contact);
+    }
+    // Where: the buoy's closest approach from the reference point at t = 10.
+    EXPECT_EQ(FieldOf(csv, 4, "reference_x[m]"), "500100.00");
+    EXPECT_EQ(FieldOf(csv, 4, "reference_y[m]"), "6000000.00");
+    EXPECT_EQ(FieldOf(csv, 4, "hull_x[m]"), "500105.00");
+    EXPECT_EQ(FieldOf(csv, 4, "hull_y[m]"), "6000003.00");
+    EXPECT_EQ(FieldOf(csv, 4, "feature_x[m]"), "500105.00");
+    EXPECT_EQ(FieldOf(csv, 4, "feature_y[m]"), "6000010.00");
+    EXPECT_EQ(FieldOf(csv, 4, "track_crossed[-]"), ""); // a point is not crossed
+    // The crossed edge: contact at t = 7 and t = 8, and the track passes over it.
+    EXPECT_EQ(FieldOf(csv, 3, "first_contact_step[-]"), "8");
+    EXPECT_EQ(FieldOf(csv, 3, "first_contact_time[s]"), "7.00");
+    EXPECT_EQ(FieldOf(csv, 3, "last_contact_step[-]"), "9");
+    EXPECT_EQ(FieldOf(csv, 3, "last_contact_time[s]"), "8.00");
+    EXPECT_EQ(FieldOf(csv, 3, "track_crossed[-]"), "yes");
+    // The south edge overlapped by passage 3 from its first record to its last, with the
+    // reference point 1 m inside it: touched, not crossed.
+    EXPECT_EQ(FieldOf(csv, 18, "first_contact_step[-]"), "1");
+    EXPECT_EQ(FieldOf(csv, 18, "last_contact_step[-]"), "21");
+    EXPECT_EQ(FieldOf(csv, 18, "track_crossed[-]"), "no");
+    EXPECT_EQ(FieldOf(csv, 8, "last_contact_step[-]"), "16");
+    EXPECT_EQ(FieldOf(csv, 2, "track_crossed[-]"), "no");
+    EXPECT_EQ(FieldOf(csv, 1, "first_contact_step[-]"), "");
+
+    // Per feature: the buoy's least clearance is passage 2's 5 m; the mean of 7, 5 and
+    // 31 m is 14.333, their standard deviation sqrt(((7-43/3)^2 + (5-43/3)^2 +
+    // (31-43/3)^2) / 2) = 14.468.
+    const std::string summary = study_.Read("Results/clearance_summary.csv");
+    EXPECT_EQ(FieldOf(summary, 4, "feature[-]"), "4");
+    EXPECT_EQ(FieldOf(summary, 4, "file[-]"), "chart/buoy.txt");
+    EXPECT_EQ(FieldOf(summary, 4, "passages[-]"), "3");
+    EXPECT_EQ(FieldOf(summary, 4, "min_clearance[m]"), "5.000");
+    EXPECT_EQ(FieldOf(summary, 4, "min_passage[-]"), "2");
+    EXPECT_EQ(FieldOf(summary, 4, "min_trial[-]"), "run2.txt");
+    EXPECT_EQ(FieldOf(summary, 4, "mean_clearance[m]"), "14.333");
+    EXPECT_EQ(FieldOf(summary, 4, "sd_clearance[m]"), "14.468");
+    EXPECT_EQ(FieldOf(summary, 4, "passages_in_contact[-]"), "0");
+    EXPECT_EQ(FieldOf(summary, 3, "passages_in_contact[-]"), "2");
+    EXPECT_EQ(FieldOf(summary, 2, "min_passage[-]"), "3");
+}
+
+TEST_F(Clearances, BothFairwayEdgesAndWidthsInBeams) {
+    ASSERT_NO_THROW(Run());
+    const std::string csv = study_.Read("Results/station_statistics.csv");
+    // Every station sees the same: max offsets 3, 5, -21 and min offsets -3, -1, -27 of
+    // the three passages; the axis runs east, so the min offsets lie to its right.
+    for (std::size_t station = 1; station <= 4; ++station) {
+        SCOPED_TRACE(station);
+        EXPECT_EQ(FieldOf(csv, station, "edge_right[m]"), "25.000");
+        EXPECT_EQ(FieldOf(csv, station, "edge_left[m]"), "30.000");
+        EXPECT_EQ(FieldOf(csv, station, "available_width[m]"), "55.000");
+        EXPECT_EQ(FieldOf(csv, station, "passed_right[-]"), "1"); // passage 3's -27
+        EXPECT_EQ(FieldOf(csv, station, "passed_left[-]"), "0");
+        EXPECT_EQ(FieldOf(csv, station, "beam[m]"), "6.000");
+        // 5 - (-27) = 32 m, 5.333 beams; means -13/3 - (-31/3) = 6 m, one beam.
+        EXPECT_EQ(FieldOf(csv, station, "width_outermost[m]"), "32.000");
+        EXPECT_EQ(FieldOf(csv, station, "width_outermost_beams[-]"), "5.333");
+        EXPECT_EQ(FieldOf(csv, station, "width_mean[m]"), "6.000");
+        EXPECT_EQ(FieldOf(csv, station, "width_mean_beams[-]"), "1.000");
+        // Both sides have the standard deviation sqrt(1256/6) = 14.468: 6 + 4 sd.
+        const double sd = std::sqrt(1256.0 / 6);
+        const double twoSd = 6 + 4 * sd;
+        EXPECT_NEAR(std::stod(FieldOf(csv, station, "width_2sd[m]")), twoSd, 0.0005);
+        EXPECT_NEAR(std::stod(FieldOf(csv, station, "width_2sd_beams[-]")), twoSd / 6, 0.0005);
+        EXPECT_EQ(FieldOf(csv, station, "margin[m]"), "23.000");
+        // Right: the min offsets negated, mean 31/3 and sd as above, edge at 25 m.
+        const double right = 0.5 * std::erfc((25 - 31.0 / 3) / sd / std::sqrt(2.0));
+        EXPECT_NEAR(std::stod(FieldOf(csv, station, "p_edge_right[-]")), right, 5e-7);
+        const double left = 0.5 * std::erfc((30 - -13.0 / 3) / sd / std::sqrt(2.0));
+        EXPECT_NEAR(std::stod(FieldOf(csv, station, "p_edge_left[-]")), left, 5e-7);
+        EXPECT_LE(std::stod(FieldOf(csv, station, "p_edge_right_low95[-]")), right);
+        EXPECT_GE(std::stod(FieldOf(csv, station, "p_edge_right_high95[-]")), right);
+    }
+}
+
+// The GIS export's closest-approach segments and cross-sections carry the same numbers.
+TEST_F(Clearances, GisLayersOfTheClosestApproachesAndTheCrossSections) {
+    ASSERT_NO_THROW(Run());
+    std::string error;
+    ASSERT_TRUE(ExportGis(study_ / "channel.gpkg", {32, false}, error)) << error;
+    // Values that do not apply are null, which GeoJSON writes as well.
+    ASSERT_TRUE(ExportGis(study_ / "channel.geojson", {32, false}, error)) << error;
+    GDALAllRegister();
+    auto *data = static_cast<GDALDataset *>(GDALOpenEx((study_ / "channel.gpkg").c_str(),
+                                                       GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
+                                                       nullptr, nullptr));
+    ASSERT_NE(data, nullptr);
+    OGRLayer *clearances = data->GetLayerByName("clearances");
+    OGRLayer *widths = data->GetLayerByName("station_widths");
+    ASSERT_NE(clearances, nullptr);
+    ASSERT_NE(widths, nullptr);
+    EXPECT_EQ(clearances->GetFeatureCount(), 24); // 3 passages, 8 features
+    // Passage 1 and the buoy: the segment from (500105, 6000010) down to the hull, 7 m.
+    std::unique_ptr<OGRFeature> buoy(clearances->GetFeature(4));
+    ASSERT_NE(buoy, nullptr);
+    EXPECT_EQ(buoy->GetFieldAsInteger("passage"), 1);
+    EXPECT_EQ(buoy->GetFieldAsInteger("feature"), 4);
+    EXPECT_DOUBLE_EQ(buoy->GetFieldAsDouble("clearance_m"), 7);
+    EXPECT_DOUBLE_EQ(buoy->GetGeometryRef()->toLineString()->get_Length(), 7);
+    EXPECT_TRUE(buoy->IsFieldNull(buoy->GetFieldIndex("track_crossed")));
+    // Every station: the cross-section from the south edge to the north one, 55 m.
+    EXPECT_EQ(widths->GetFeatureCount(), 4);
+    for (auto &station : *widths) {
+        EXPECT_DOUBLE_EQ(station->GetFieldAsDouble("available_width_m"), 55);
+        EXPECT_DOUBLE_EQ(station->GetFieldAsDouble("margin_m"), 23);
+        EXPECT_NEAR(station->GetGeometryRef()->toLineString()->get_Length(), 55, 1e-6);
+    }
+    // 20 segments per passage of 10 m in 1 s: 10 m/s, 19.438 kn.
+    OGRLayer *segments = data->GetLayerByName("track_segments");
+    ASSERT_NE(segments, nullptr);
+    EXPECT_EQ(segments->GetFeatureCount(), 60);
+    std::unique_ptr<OGRFeature> segment(segments->GetFeature(21));
+    ASSERT_NE(segment, nullptr);
+    EXPECT_EQ(segment->GetFieldAsInteger("passage"), 2);
+    EXPECT_EQ(segment->GetFieldAsInteger("step"), 1);
+    EXPECT_DOUBLE_EQ(segment->GetFieldAsDouble("speed_mps"), 10);
+    EXPECT_NEAR(segment->GetFieldAsDouble("speed_kn"), 10 * 3600 / 1852.0, 1e-12);
+    GDALClose(data);
+}
+
+// The report's first page names the passages in contact and the least clearances; each
+// axis has a page of its widths with the station of least margin.
+TEST_F(Clearances, ReportPagesOfTheClearancesAndWidths) {
+    study_.Enter();
+    const testing::BatchOutcome run = testing::RunBatch(
+        "--quiet --clearances --report report.pdf --ship ship.txt --coordinates utm "
+        "Trials/run1.txt Trials/run2.txt Trials/run3.txt");
+    const testing::BatchOutcome text = testing::RunBatch("-layout report.pdf -", "pdftotext");
+    study_.Leave();
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(text.status, 0) << text.output;
+    const std::string &pdf = text.output;
+    for (const char *expected :
+         {"Clearances to the chart features", "chart/cross.txt", "8 to 9", "1 to 21",
+          "Axis 1: swept widths and clearances", "available width 55.00 m",
+          "outermost swept width 32.00 m (5.33 beams of 6.00 m), margin 23.00 m", "chart/buoy.txt"})
+        EXPECT_NE(pdf.find(expected), std::string::npos) << expected;
+}
+
+TEST_F(Clearances, RunWithoutTheGeometryLibraryIsRefusedBeforeAnyFile) {
+    EXPECT_THROW(Run(false), RunError);
+    EXPECT_FALSE(study_.Exists("Results/nazwy.txt"));
+    EXPECT_FALSE(study_.Exists("Results/clearances.csv"));
+}
+
+// The files of a run without the option keep their bytes with it; the option only adds
+// its own three files.
+TEST_F(Clearances, BatchResultsOfOldKeepTheirBytes) {
+    const std::string trials = " --quiet --ship ship.txt --coordinates utm --collision yes "
+                               "Trials/run1.txt Trials/run2.txt Trials/run3.txt";
+    study_.Enter();
+    const testing::BatchOutcome without = testing::RunBatch(trials);
+    study_.Leave();
+    ASSERT_EQ(without.status, 0) << without.output;
+    auto before = study_.Results();
+    study_.Enter();
+    const testing::BatchOutcome with = testing::RunBatch("--clearances" + trials);
+    study_.Leave();
+    ASSERT_EQ(with.status, 0) << with.output;
+    auto after = study_.Results();
+    for (const char *added :
+         {"clearances.csv", "clearance_summary.csv", "station_statistics.csv"}) {
+        EXPECT_EQ(after.count(added), 1U) << added;
+        EXPECT_EQ(before.count(added), 0U) << added;
+    }
+    // The run manifest, where there is one, names the options and so differs.
+    for (const auto &[name, bytes] : before) {
+        if (name != "run.json") {
+            EXPECT_EQ(after[name], bytes) << name;
+        }
+    }
+}
+
+// Every time step measured against every feature by the general distance routine: the
+// least distance and its first time step must be those that the culled search finds, on
+// passages that wander and turn, with the contacts and the north orientation.
+TEST(ClearancesCulling, FindWhatMeasuringEveryStepFinds) {
+    perfstudy::StudyShape shape = perfstudy::SmallShape();
+    shape.passages = 4;
+    shape.records = 300;
+    StudyFolder study;
+    perfstudy::WrittenStudy written;
+    std::string message;
+    ASSERT_TRUE(perfstudy::WriteStudy(study.Path(), shape, written, message)) << message;
+    TestHost host;
+    host.Coordinates = 0;
+    host.NorthText = "7";
+    host.Ship = {true, {study / written.shipFile}};
+    host.Trials = {true, {}};
+    for (const std::string &trial : written.trialFiles)
+        host.Trials.Files.push_back(study / trial);
+    State.TrialCount = 0;
+    study.Enter();
+    EXPECT_NO_THROW(StartClick(host));
+    study.Leave();
+
+    ClearanceResults results;
+    std::string error;
+    ASSERT_TRUE(ComputeClearances(results, error)) << error;
+    ASSERT_FALSE(results.Rows.empty());
+
+    GeosContext geos;
+    GEOSContextHandle_t h = geos.Handle();
+    const std::size_t hull = State.HullCount;
+    int contacts = 0;
+    for (const Clearance &c : results.Rows) {
+        SCOPED_TRACE("passage " + std::to_string(c.Passage) + ", feature " +
+                     std::to_string(c.Feature));
+        std::size_t first = 1;
+        for (int f = 1; f < c.Feature; ++f)
+            first += State.FeatureTable[static_cast<std::size_t>(f)].PointCount;
+        const TFeature &feature = State.FeatureTable[static_cast<std::size_t>(c.Feature)];
+        std::string wkt = c.Line ? "LINESTRING(" : "MULTIPOINT(";
+        for (std::size_t i = first; i < first + feature.PointCount; ++i) {
+            const TPoint g = FeatureGridPoint(feature.TypeCode, State.FeaturePoints[i]);
+            char point[64];
+            std::snprintf(point, sizeof point, "%s%.17g %.17g", i == first ? "" : ",", g.x, g.y);
+            wkt += point;
+        }
+        GeosGeometry featureGeometry(geos, GEOSGeomFromWKT_r(h, (wkt + ")").c_str()));
+        ASSERT_TRUE(featureGeometry);
+        double least = INFINITY;
+        int step = 0, firstContact = 0, lastContact = 0;
+        const auto p = static_cast<std::size_t>(c.Passage);
+        for (std::size_t r = 1; r <= State.RecordCount[p]; ++r) {
+            std::vector<double> ring;
+            for (std::size_t i = 1; i <= hull; ++i) {
+                ring.push_back(State.PositionHistory[i][r][p].x);
+                ring.push_back(State.PositionHistory[i][r][p].y);
+            }
+            if (ring[0] != ring[ring.size() - 2] || ring[1] != ring.back()) {
+                ring.push_back(ring[0]);
+                ring.push_back(ring[1]);
+            }
+            GeosGeometry polygon(
+                geos, GEOSGeom_createPolygon_r(
+                          h,
+                          GEOSGeom_createLinearRing_r(
+                              h, GEOSCoordSeq_copyFromBuffer_r(
+                                     h, ring.data(), static_cast<unsigned>(ring.size() / 2), 0, 0)),
+                          nullptr, 0));
+            double d = 0;
+            ASSERT_EQ(GEOSDistance_r(h, featureGeometry.get(), polygon.get(), &d), 1);
+            if (d < least) {
+                least = d;
+                step = static_cast<int>(r);
+            }
+            if (d == 0) {
+                firstContact = firstContact == 0 ? static_cast<int>(r) : firstContact;
+                lastContact = static_cast<int>(r);
+            }
+        }
+        EXPECT_EQ(c.Distance, least);
+        EXPECT_EQ(c.Step, step);
+        EXPECT_EQ(c.Contact, firstContact != 0);
+        EXPECT_EQ(c.FirstContact, firstContact);
+        EXPECT_EQ(c.LastContact, lastContact);
+        contacts += c.Contact ? 1 : 0;
+    }
+    // Some passages of the study touch features, so that the contacts are compared too.
+    EXPECT_GT(contacts, 0);
+}
+
+} // namespace
+} // namespace navorel
