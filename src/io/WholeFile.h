@@ -9,6 +9,7 @@
 // manifest, the GIS file, Results/run.json) goes through this class, so that no writer
 // checks its writes by hand.
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <string_view>
@@ -65,6 +66,10 @@ class WholeFile {
     bool Failed() const { return !error_.empty(); }
     // "PATH: reason" of the first failure, naming the target and the system's reason.
     const std::string &Error() const { return error_; }
+    // The system's reason alone ("No space left on device").
+    std::string Reason() const {
+        return error_.substr(std::min(error_.size(), target_.size() + 2));
+    }
     const std::string &Target() const { return target_; }
     const std::string &Temporary() const { return temporary_; }
 
