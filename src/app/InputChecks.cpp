@@ -450,6 +450,10 @@ void CheckTrials(const FileChoice &trials) {
     CheckCount("Trial files chosen", count, MaxPassages, "trial file", "trial files");
     const bool compass = State.RunOptions.HeadingFromCompass;
     for (const std::string &trial : trials.Files) {
+        // The trial list holds one name a line.
+        if (NamePart(trial).find_first_of("\r\n") != std::string::npos)
+            Refuse(trial + ": a trial name holding a line end cannot stand in " +
+                   TrialListFileName + ", one name a line; rename the file");
         if (const std::string problem = FileProblem(trial);
             !problem.empty() && problem != "not found")
             Refuse(trial + ": the trial file cannot be opened: " + problem);

@@ -106,13 +106,106 @@ std::string UtcNow() {
     return text;
 }
 
+// Whether text is well-formed UTF-8: no stray continuation byte, no overlong form, no
+// surrogate, nothing beyond U+10FFFF.
+bool ValidUtf8(const std::string &text) {
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *end = p + text.size();
+    while (p < end) {
+        const unsigned c = *p;
+        int more = 0;
+        unsigned low = 0x80, high = 0xBF;
+        if (c < 0x80)
+            more = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            more = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else
+            return false;
+        ++p;
+        for (int i = 0; i < more; ++i, ++p) {
+            if (p >= end || *p < (i == 0 ? low : 0x80) || *p > (i == 0 ? high : 0xBF))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A name the file system allows but UTF-8 does not, shown with each byte that is not
+// UTF-8 as \xNN; well-formed text stays as it is.
+std::string Escaped(const std::string &text) {
+    if (ValidUtf8(text))
+        return text;
+    std::string out;
+    static const char digits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        // A whole well-formed sequence is kept as it is.
+        std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (n > 1 && i + n <= text.size() && ValidUtf8(text.substr(i, n))) {
+            out += text.substr(i, n);
+            i += n - 1;
+            continue;
+        }
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string Hex(const std::string &bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const char b : bytes) {
+        out += digits[static_cast<unsigned char>(b) >> 4];
+        out += digits[static_cast<unsigned char>(b) & 15];
+    }
+    return out;
+}
+
+bool FromHex(const std::string &hex, std::string &bytes) {
+    if (hex.size() % 2 != 0)
+        return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const auto value = [](char h) {
+            return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
+        };
+        const int hi = value(hex[i]), lo = value(hex[i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        bytes += static_cast<char>(hi * 16 + lo);
+    }
+    return true;
+}
+
+// A path or name under key; one that is not UTF-8 is escaped there and its raw bytes kept,
+// in hexadecimal, under key + "_bytes".
+void PutName(Json &o, const std::string &key, const std::string &text) {
+    o[key] = Escaped(text);
+    if (!ValidUtf8(text))
+        o[key + "_bytes"] = Hex(text);
+}
+
 Json FileObject(const StudyFile &file) {
     Json o = Json::object();
     if (!file.Role.empty())
         o["role"] = file.Role;
-    o["path"] = file.Path;
+    PutName(o, "path", file.Path);
     if (file.Role.empty())
-        o["name"] = NamePart(file.Path);
+        PutName(o, "name", NamePart(file.Path));
     o["found"] = file.Found;
     if (file.Found) {
         o["bytes"] = file.Bytes;
@@ -290,7 +383,9 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict)
         if (!entry.is_object())
             continue;
         std::string name;
-        if (entry.contains("name") && entry["name"].is_string())
+        if (entry.contains("name_bytes") && entry["name_bytes"].is_string() &&
+            FromHex(entry["name_bytes"].get<std::string>(), name)) {
+        } else if (entry.contains("name") && entry["name"].is_string())
             name = entry["name"].get<std::string>();
         else if (entry.contains("path") && entry["path"].is_string())
             name = NamePart(entry["path"].get<std::string>());
@@ -351,9 +446,9 @@ std::string RunManifestText(const std::string &reportName) {
     manifest["version"] = NAVOREL_VERSION;
     manifest["created_utc"] = UtcNow();
     if (!reportName.empty())
-        manifest["report"] = reportName;
-    manifest["study_folder"] = State.BaseDir;
-    manifest["results_folder"] = ResultsDir();
+        PutName(manifest, "report", reportName);
+    PutName(manifest, "study_folder", State.BaseDir);
+    PutName(manifest, "results_folder", ResultsDir());
 
     Json inputs = Json::array();
     for (const StudyFile &file : StudyInputs())
@@ -393,13 +488,17 @@ std::string RunManifestText(const std::string &reportName) {
     for (int n = 2; n <= static_cast<int>(Trials()); ++n)
         factors.push_back({{"passages", n}, {"k", static_cast<double>(ToleranceFactorFor(n))}});
     manifest["tolerance_factors"] = factors;
-    manifest["warnings"] = RunWarnings();
+    Json warnings = Json::array();
+    for (const std::string &warning : RunWarnings())
+        warnings.push_back(Escaped(warning));
+    manifest["warnings"] = warnings;
 
     Json results = Json::array();
     for (const std::string &path : WrittenResultFiles())
         results.push_back(FileObject(DescribeFile(std::string(), path)));
     manifest["results"] = results;
-    return manifest.dump(2) + "\n";
+    // Every text is UTF-8 by now; should one slip through, it is replaced, never thrown on.
+    return manifest.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::string ManifestPathFor(const std::string &reportPath) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -305,6 +306,60 @@ TEST(HostileInputs, AreRefusedAtOnceNamingTheFile) {
               0u)
         << threads.output;
     study.Leave();
+}
+
+// Names are bytes: a study folder and a trial whose names are not UTF-8 run, report and
+// keep their files apart as any others; the manifest shows such a name escaped and keeps
+// its raw bytes. A trial name holding a line end is refused, since the trial list holds
+// one name a line.
+TEST(WholeOutputs, AnyNameTheFileSystemAllows) {
+    StudyFolder outer;
+    WriteStudy(outer);
+    const std::string folder = outer / "caf\xe9";
+    fs::create_directory(folder);
+    for (const char *name : {"viewer_Rirar10.cfg", "ship.txt", "Trials"})
+        fs::rename(outer / name, folder + "/" + name);
+    fs::rename(folder + "/Trials/run1.txt", folder + "/Trials/r\xff"
+                                                     "1.txt");
+    const std::string arguments = "--quiet --coordinates utm --ship ship.txt --study '" + folder +
+                                  "' --report r.pdf 'Trials/r\xff"
+                                  "1.txt' Trials/run2.txt";
+    const testing::BatchOutcome outcome = testing::RunBatch(arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const auto read = [](const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(fs::exists(folder + "/Results/r\xff"
+                                    "1.txt"));
+    EXPECT_TRUE(fs::exists(folder + "/r.pdf"));
+    for (const std::string &manifest : {folder + "/Results/run.json", folder + "/r.json"}) {
+        const std::string text = read(manifest);
+        EXPECT_NE(text.find("\"study_folder_bytes\": \""), std::string::npos) << manifest;
+        EXPECT_NE(text.find("caf\\\\xe9"), std::string::npos) << manifest;
+        EXPECT_EQ(text.find('\xe9'), std::string::npos) << manifest;
+    }
+    // The track file is among the run's files, by its raw name: the next run, of another
+    // trial, moves it into earlier/.
+    EXPECT_NE(read(folder + "/Results/run.json").find("\"name_bytes\": \"72ff312e747874\""),
+              std::string::npos);
+    const testing::BatchOutcome next = testing::RunBatch(
+        "--quiet --coordinates utm --ship ship.txt --study '" + folder + "' Trials/run2.txt");
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_TRUE(fs::exists(folder + "/Results/earlier/r\xff"
+                                    "1.txt"));
+    EXPECT_FALSE(fs::exists(folder + "/Results/r\xff"
+                                     "1.txt"));
+
+    fs::copy_file(folder + "/Trials/run2.txt", folder + "/Trials/two\nlines.txt");
+    const testing::BatchOutcome refused =
+        testing::RunBatch("--quiet --coordinates utm --ship ship.txt --study '" + folder +
+                          "' 'Trials/two\nlines.txt'");
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find("lines.txt: a trial name holding a line end cannot stand in "
+                                  "nazwy.txt, one name a line; rename the file"),
+              std::string::npos)
+        << refused.output;
 }
 
 } // namespace
