@@ -27,12 +27,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace navorel {
@@ -265,12 +267,19 @@ void CheckOutputsSpareTheInputs(const FileChoice &trials) {
         outputs.push_back(path);
     outputs.push_back(ResultsDir() + RunManifestName);
     // Two outputs are one file when their folders are one folder and their names agree.
+    // Nearly all of them lie in the result folder, resolved once.
     std::vector<std::string> places;
+    std::string lastFolder, lastResolved;
+    bool lastKnown = false;
     for (const std::string &output : outputs) {
         const std::string folder = FolderPart(output);
-        char resolved[PATH_MAX];
-        const bool known = ::realpath(folder.empty() ? "." : folder.c_str(), resolved) != nullptr;
-        places.push_back(known ? std::string(resolved) + "/" + NamePart(output) : output);
+        if (places.empty() || folder != lastFolder) {
+            char resolved[PATH_MAX];
+            lastKnown = ::realpath(folder.empty() ? "." : folder.c_str(), resolved) != nullptr;
+            lastFolder = folder;
+            lastResolved = lastKnown ? std::string(resolved) : std::string();
+        }
+        places.push_back(lastKnown ? lastResolved + "/" + NamePart(output) : output);
     }
     std::vector<std::size_t> order(outputs.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -282,9 +291,22 @@ void CheckOutputsSpareTheInputs(const FileChoice &trials) {
             Refuse(outputs[std::max(order[k], order[k - 1])] + ": would be written over " +
                    outputs[std::min(order[k], order[k - 1])] + ", also written by this run");
 
+    // Most result files do not exist yet: the result folder is listed once, and only the
+    // names found there are looked at.
+    const std::string results = ResultsDir();
+    std::unordered_set<std::string> present;
+    if (DIR *folder = ::opendir(results.c_str()); folder != nullptr) {
+        while (const dirent *entry = ::readdir(folder))
+            present.insert(entry->d_name);
+        ::closedir(folder);
+    }
     const std::size_t resultFiles = outputs.size() - PlannedRunOutputs().size() - 1;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const std::string &output = outputs[i];
+        if (output.size() > results.size() && output.compare(0, results.size(), results) == 0 &&
+            output.find('/', results.size()) == std::string::npos &&
+            present.count(output.substr(results.size())) == 0)
+            continue;
         struct stat info {};
         if (::lstat(output.c_str(), &info) != 0)
             continue;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
@@ -430,13 +431,24 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict)
 int MovedToEarlier() { return Manifest.moved; }
 
 int ReplaceLinksAtResultPaths(const std::vector<std::string> &planned) {
-    int removed = 0;
-    for (const std::string &path : planned) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
-            ::unlink(path.c_str()) == 0)
-            ++removed;
+    // The result folder is listed once for its links; the planned files are many more.
+    const std::string results = ResultsDir();
+    std::set<std::string> links;
+    if (DIR *folder = ::opendir(results.c_str()); folder != nullptr) {
+        while (const dirent *entry = ::readdir(folder)) {
+            struct stat info {};
+            const std::string path = results + entry->d_name;
+            if (entry->d_type == DT_LNK ||
+                (entry->d_type == DT_UNKNOWN && ::lstat(path.c_str(), &info) == 0 &&
+                 S_ISLNK(info.st_mode)))
+                links.insert(path);
+        }
+        ::closedir(folder);
     }
+    int removed = 0;
+    for (const std::string &path : planned)
+        if (links.count(path) != 0 && ::unlink(path.c_str()) == 0)
+            ++removed;
     return removed;
 }
 
