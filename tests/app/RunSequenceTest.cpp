@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace navorel {
 namespace {
@@ -467,6 +470,20 @@ TEST_F(RunSequence, MessagesGiveTrueFigures) {
     ::setenv("NAVOREL_THREADS", "3", 1);
     EXPECT_EQ(Run(), "");
     ::unsetenv("NAVOREL_THREADS");
+}
+
+// A START while another run holds the result folder, as the main window runs it, is
+// refused at once naming the process that holds it, and writes nothing.
+TEST_F(RunSequence, AStartOnAFolderAnotherRunWritesIsRefused) {
+    std::filesystem::create_directory(study / "Results");
+    const int held = ::open((study / "Results").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ChooseTrials({"run1.txt"});
+    EXPECT_EQ(Run(), "another run is writing " + study.Path() + "/Results (process " +
+                         std::to_string(::getpid()) + ")");
+    EXPECT_TRUE(std::filesystem::is_empty(study / "Results"));
+    ::close(held);
+    EXPECT_EQ(Run(), "");
 }
 
 } // namespace
