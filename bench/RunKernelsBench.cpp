@@ -11,10 +11,12 @@
 
 #include "PerfStudy.h"
 
+#include "area/Displacement.h"
 #include "area/HullContour.h"
 #include "area/PassageSweep.h"
 #include "area/Passages.h"
 #include "area/Stations.h"
+#include "geo/Angles.h"
 #include "geo/Courses.h"
 #include "gis/Clearances.h"
 #include "io/AreaConfiguration.h"
@@ -84,6 +86,30 @@ void PlaceContour(benchmark::State &state) {
     for (auto _ : state) {
         PlaceContourInto(State.DenseContour, State.DenseCount, Records[p][j],
                          State.RunOptions.NorthOrientation, placed);
+        benchmark::DoNotOptimize(placed[0]);
+        if (++j == Records[p].size()) {
+            j = 0;
+            p = (p + 1) % Records.size();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * State.DenseCount);
+}
+
+// The same placement by the C library's sine and cosine alone, each displacement rounded
+// from the extended product: the reference that the placement's faster route equals.
+void PlaceContourLibrary(benchmark::State &state) {
+    TPoint placed[MaxDensePoints];
+    std::size_t p = 0, j = 0;
+    const TContourPoint *point = State.DenseContour.begin();
+    for (auto _ : state) {
+        const TTrackRecord &record = Records[p][j];
+        for (std::size_t i = 0; i < State.DenseCount; ++i) {
+            const Extended betaDeg =
+                record.Heading - point[i].angle + State.RunOptions.NorthOrientation;
+            const TDisplacement d = LibraryDisplacement(point[i].radius, betaDeg * DegToRad);
+            placed[i] = {static_cast<double>(record.Easting + d.dx),
+                         static_cast<double>(record.Northing + d.dy)};
+        }
         benchmark::DoNotOptimize(placed[0]);
         if (++j == Records[p].size()) {
             j = 0;
@@ -277,6 +303,7 @@ int main(int argc, char **argv) {
     LoadWorstCase();
 
     benchmark::RegisterBenchmark("PlaceContour", PlaceContour);
+    benchmark::RegisterBenchmark("PlaceContour/libraryTrigonometry", PlaceContourLibrary);
     benchmark::RegisterBenchmark("UpdateStationExtents/screened", UpdateStationExtentsScreened);
     benchmark::RegisterBenchmark("UpdateStationExtents/exact", UpdateStationExtentsExact);
     benchmark::RegisterBenchmark("NumberWriting/passageContourLines", WritePassageContourLines);

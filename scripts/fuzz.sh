@@ -18,7 +18,8 @@ seconds=${1:-60}
 shift || true
 build=${NAVOREL_FUZZ_BUILD:-build/fuzz}
 jobs=${NAVOREL_FUZZ_JOBS:-1}
-all=(fuzz_text_reader fuzz_area_configuration fuzz_ship_contour fuzz_trial_reader fuzz_whole_run)
+all=(fuzz_text_reader fuzz_area_configuration fuzz_ship_contour fuzz_trial_reader fuzz_whole_run
+    fuzz_ais_log)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,6 +1,7 @@
 #pragma once
 // Passage processing: the ship moved through every passage for one axis.
 
+#include "area/Displacement.h"
 #include "geo/Angles.h"
 #include "state/RunHost.h"
 #include "state/Variables_graph.h"
@@ -33,10 +34,11 @@ inline TPoint PlacePoint(const TContourPoint &point, const TTrackRecord &record,
     // the north orientation turns the whole contour about the reference point.
     const Extended betaDeg = record.Heading - point.angle + northOrientation;
     const Extended betaRad = betaDeg * DegToRad;
-    // Each displacement is rounded to a double before it is added to the position.
-    const double dx = static_cast<double>(point.radius * std::sin(betaRad));
-    const double dy = static_cast<double>(point.radius * std::cos(betaRad));
-    return {static_cast<double>(record.Easting + dx), static_cast<double>(record.Northing + dy)};
+    // Each displacement, radius * sinl(beta) and radius * cosl(beta), is rounded to a double
+    // before it is added to the position (computed by a faster route to the same doubles).
+    const TDisplacement d = PlacedDisplacement(point.radius, betaRad);
+    return {static_cast<double>(record.Easting + d.dx),
+            static_cast<double>(record.Northing + d.dy)};
 }
 
 // Stores the placed hull contour of time step n of passage p (PositionHistory on the first

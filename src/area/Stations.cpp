@@ -9,6 +9,7 @@
 #include <cfenv>
 #include <cmath>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <limits>
 #include <vector>
 
@@ -249,9 +250,92 @@ void ScreenPoint(const StationAxis &a, TPoint q, double &station, double &estima
     estimate = std::copysign(distance, a.vx > 0 ? -cross : cross);
 }
 
+// The same for a batch, four points at a time, on processors with AVX2: the same
+// operations on the same doubles in the same order (no fused multiply-add), so the same
+// codes and estimates as ScreenPoint. Returns how many points it screened (a multiple of 4).
+__attribute__((target("avx2"))) std::size_t ScreenFour(const StationAxis &a, const TPoint *points,
+                                                       std::size_t count, double *station,
+                                                       double *estimate) {
+    const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+    const __m256d signMask =
+        _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(1ULL << 63)));
+    const __m256d relative = _mm256_set1_pd(RelativeMargin);
+    const __m256d large = _mm256_set1_pd(1e100), bound = _mm256_set1_pd(1e9);
+    const __m256d one = _mm256_set1_pd(1), minusOne = _mm256_set1_pd(-1);
+    const __m256d allBits = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m256d x1 = _mm256_set1_pd(a.x1), y1 = _mm256_set1_pd(a.y1);
+    const __m256d vx = _mm256_set1_pd(a.vx), vy = _mm256_set1_pd(a.vy);
+    const __m256d inverseG = _mm256_set1_pd(a.inverseG), lengthPerD = _mm256_set1_pd(a.lengthPerD);
+    const __m256d inverseD = _mm256_set1_pd(a.inverseD);
+    const __m256d inverseLength = _mm256_set1_pd(a.inverseLength);
+    const __m256d sideFactor = _mm256_set1_pd(a.sideFactor);
+    const __m256d yLow = _mm256_set1_pd(a.yLow), yHigh = _mm256_set1_pd(a.yHigh);
+    const __m256d scale = _mm256_set1_pd(a.scale);
+    const __m256d rows = _mm256_set1_pd(static_cast<double>(a.rows));
+    const __m256d side = _mm256_set1_pd(a.vx > 0 ? -1.0 : 1.0);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        // Points i, i+1 in one register and i+2, i+3 in the other, as (x, y) pairs; the
+        // unpacks give the x and y of the four in the order i, i+2, i+1, i+3, which the
+        // stores undo.
+        const __m256d p01 = _mm256_loadu_pd(&points[i].x), p23 = _mm256_loadu_pd(&points[i + 2].x);
+        const __m256d qx = _mm256_unpacklo_pd(p01, p23), qy = _mm256_unpackhi_pd(p01, p23);
+        const __m256d ax = _mm256_and_pd(qx, absMask), ay = _mm256_and_pd(qy, absMask);
+        const __m256d margin = _mm256_mul_pd(relative, _mm256_add_pd(_mm256_add_pd(scale, ax), ay));
+        const __m256d dx = _mm256_sub_pd(qx, x1), dy = _mm256_sub_pd(qy, y1);
+        const __m256d t =
+            _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(dx, vx), _mm256_mul_pd(dy, vy)), inverseG);
+        const __m256d footY = _mm256_add_pd(y1, _mm256_mul_pd(t, vy));
+        const __m256d r = _mm256_mul_pd(_mm256_and_pd(t, absMask), lengthPerD);
+        const __m256d rMargin =
+            _mm256_add_pd(_mm256_mul_pd(margin, inverseD), _mm256_mul_pd(r, relative));
+        const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(_mm256_min_pd(r, bound)));
+        const __m256d cross = _mm256_sub_pd(_mm256_mul_pd(dx, vy), _mm256_mul_pd(dy, vx));
+        const __m256d distance = _mm256_mul_pd(_mm256_and_pd(cross, absMask), inverseLength);
+        const __m256d outside = _mm256_or_pd(
+            _mm256_or_pd(_mm256_cmp_pd(footY, _mm256_sub_pd(yLow, margin), _CMP_LT_OS),
+                         _mm256_cmp_pd(footY, _mm256_add_pd(yHigh, margin), _CMP_GT_OS)),
+            _mm256_cmp_pd(r, _mm256_add_pd(rows, rMargin), _CMP_GT_OS));
+        __m256d unsure = _mm256_andnot_pd(_mm256_and_pd(_mm256_cmp_pd(ax, large, _CMP_LT_OS),
+                                                        _mm256_cmp_pd(ay, large, _CMP_LT_OS)),
+                                          allBits);
+        unsure =
+            _mm256_or_pd(unsure, _mm256_cmp_pd(footY, _mm256_add_pd(yLow, margin), _CMP_LT_OS));
+        unsure =
+            _mm256_or_pd(unsure, _mm256_cmp_pd(footY, _mm256_sub_pd(yHigh, margin), _CMP_GT_OS));
+        unsure = _mm256_or_pd(unsure, _mm256_cmp_pd(r, _mm256_sub_pd(rows, rMargin), _CMP_GT_OS));
+        unsure = _mm256_or_pd(unsure, _mm256_cmp_pd(_mm256_sub_pd(r, whole), rMargin, _CMP_LT_OS));
+        unsure = _mm256_or_pd(unsure, _mm256_cmp_pd(_mm256_sub_pd(_mm256_add_pd(whole, one), r),
+                                                    rMargin, _CMP_LT_OS));
+        unsure = _mm256_or_pd(
+            unsure, _mm256_cmp_pd(_mm256_mul_pd(distance, sideFactor), margin, _CMP_LT_OS));
+        __m256d code = _mm256_add_pd(whole, one);
+        code = _mm256_or_pd(_mm256_andnot_pd(unsure, code), _mm256_and_pd(unsure, minusOne));
+        code = _mm256_andnot_pd(outside, code);
+        const __m256d offset =
+            _mm256_or_pd(distance, _mm256_and_pd(_mm256_mul_pd(cross, side), signMask));
+        // (i, i+2 | i+1, i+3) back to i, i+1, i+2, i+3.
+        _mm256_storeu_pd(station + i, _mm256_permute4x64_pd(code, 0xd8));
+        _mm256_storeu_pd(estimate + i, _mm256_permute4x64_pd(offset, 0xd8));
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 // The same for a batch, two points at a time in the same operations. The comparisons of
 // points far out of range may raise exception flags; the caller restores them.
 void Screen(const StationAxis &a, const TPoint *points, std::size_t count, ScreenedPoints &out) {
+    if (HasAvx2()) {
+        const std::size_t done =
+            ScreenFour(a, points, count, out.station.data(), out.offset.data());
+        for (std::size_t i = done; i < count; ++i)
+            ScreenPoint(a, points[i], out.station[i], out.offset[i]);
+        return;
+    }
     double *station = out.station.data();
     double *estimate = out.offset.data();
     const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));

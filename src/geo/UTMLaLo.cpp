@@ -70,12 +70,14 @@ std::uint8_t ZoneNumber(Extended longitudeDeg) {
 
 } // namespace
 
+namespace {
+
 // Snyder's series for the ellipsoidal transverse Mercator projection (Map Projections: A
 // Working Manual, USGS Professional Paper 1395, 1987), scaled by 0.9996 on the central
 // meridian, with false easting 500000 m and, south of the equator, false northing
 // 10000000 m. Every intermediate is extended.
-void LatLonToUTM(std::uint8_t ellipsoid, Extended latitude, Extended longitude, Extended &northing,
-                 Extended &easting, std::uint8_t &zone, char &letter) {
+void TransverseMercator(std::uint8_t ellipsoid, Extended latitude, Extended longitude,
+                        Extended centralMeridianDeg, Extended &northing, Extended &easting) {
     const Extended a = EllipsoidTable[ellipsoid].EquatorialRadius;
     const Extended b = EllipsoidTable[ellipsoid].PolarRadius;
     const Extended e2 = (a * a - b * b) / (a * a);
@@ -85,10 +87,7 @@ void LatLonToUTM(std::uint8_t ellipsoid, Extended latitude, Extended longitude, 
 
     const Extended phi = latitude * DegToRad;
     const Extended lambda = longitude * DegToRad;
-    const Extended lambda0 = CentralMeridianDeg(longitude) * DegToRad;
-
-    zone = ZoneNumber(longitude);
-    letter = UTMBandLetter(latitude);
+    const Extended lambda0 = centralMeridianDeg * DegToRad;
 
     const Extended sinPhi = std::sin(phi);
     const Extended cosPhi = std::cos(phi);
@@ -116,6 +115,26 @@ void LatLonToUTM(std::uint8_t ellipsoid, Extended latitude, Extended longitude, 
         northing = northing + FalseNorthingSouth;
     }
 }
+
+} // namespace
+
+void LatLonToUTM(std::uint8_t ellipsoid, Extended latitude, Extended longitude, Extended &northing,
+                 Extended &easting, std::uint8_t &zone, char &letter) {
+    zone = ZoneNumber(longitude);
+    letter = UTMBandLetter(latitude);
+    TransverseMercator(ellipsoid, latitude, longitude, CentralMeridianDeg(longitude), northing,
+                       easting);
+}
+
+void LatLonToUTMZone(std::uint8_t ellipsoid, Extended latitude, Extended longitude,
+                     std::uint8_t zone, Extended &northing, Extended &easting) {
+    TransverseMercator(ellipsoid, latitude, longitude, ZoneCentralMeridianDeg(zone), northing,
+                       easting);
+}
+
+Extended ZoneCentralMeridianDeg(std::uint8_t zone) { return 6 * Extended(zone) - 183; }
+
+std::uint8_t UTMZoneOf(Extended longitude) { return ZoneNumber(longitude); }
 
 char UTMBandLetter(Extended latitude) {
     // Lower bound (excluded) of each band from north to south; the upper bound is included.

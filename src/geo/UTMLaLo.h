@@ -29,4 +29,16 @@ void LatLonToUTM(std::uint8_t ellipsoid, Extended latitude, Extended longitude, 
 
 char UTMBandLetter(Extended latitude);
 
+// The zone number that LatLonToUTM gives a longitude, and the central meridian (degrees) of
+// a zone from 1 to 60.
+std::uint8_t UTMZoneOf(Extended longitude);
+Extended ZoneCentralMeridianDeg(std::uint8_t zone);
+
+// The same projection in a given zone, for positions that lie beyond its edge (a track
+// that crosses the zone boundary stays in the grid of the zone it is measured in). The
+// stated accuracy holds within 3 degrees of the zone's central meridian and falls off
+// beyond it (about 0.1 m at 4.5 degrees).
+void LatLonToUTMZone(std::uint8_t ellipsoid, Extended latitude, Extended longitude,
+                     std::uint8_t zone, Extended &northing, Extended &easting);
+
 } // namespace navorel

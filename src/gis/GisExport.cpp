@@ -222,11 +222,17 @@ bool ExportGis(const std::string &path, const UtmZone &zone, const SweptAreas &a
                std::string &error) {
     if (!CheckTarget(path, zone, error))
         return false;
-    const GisFormat format = GisFormatOf(path);
     std::vector<GisLayer> layers;
     if (!StudyLayers(areas, layers, error))
         return false;
+    return WriteGisLayers(path, zone, layers, error);
+}
 
+bool WriteGisLayers(const std::string &path, const UtmZone &zone,
+                    const std::vector<GisLayer> &layers, std::string &error) {
+    if (!CheckTarget(path, zone, error))
+        return false;
+    const GisFormat format = GisFormatOf(path);
     static std::once_flag registered;
     std::call_once(registered, [] { GDALAllRegister(); });
     QuietErrors quiet;

@@ -6,6 +6,7 @@
 // property "layer". The layers are those of StudyLayers. Nothing of Results is touched.
 
 #include "gis/GisFormat.h"
+#include "gis/StudyLayers.h"
 #include "gis/SweptArea.h"
 #include "gis/UtmZone.h"
 
@@ -17,6 +18,10 @@ namespace navorel {
 // one is complete. Returns false with the reason in error (nothing is left behind then).
 bool ExportGis(const std::string &path, const UtmZone &zone, const SweptAreas &areas,
                std::string &error);
+
+// Any layers in the grid zone, written as the study's are: the file complete or not at all.
+bool WriteGisLayers(const std::string &path, const UtmZone &zone,
+                    const std::vector<GisLayer> &layers, std::string &error);
 
 // The same after computing the swept areas of the run.
 bool ExportGis(const std::string &path, const UtmZone &zone, std::string &error);

@@ -121,7 +121,7 @@ void ReadMotion(const Bits &b, std::size_t sogStart, std::size_t cogStart, std::
     p.HasCourse = cog < 3600;
     p.CourseDeg = cog / 10.0;
     p.HasHeading = hdg < 360;
-    p.HeadingDeg = static_cast<int>(hdg);
+    p.HeadingDeg = hdg;
     p.Second = static_cast<int>(b.U(secondStart, 6));
 }
 
@@ -240,38 +240,50 @@ AisResult AisDecoder::Feed(std::string_view line) {
 
     const char sequence = field[3].empty() ? 0 : field[3][0];
     const char channel = field[4].empty() ? 0 : field[4][0];
+    Assembly &a = assemblies_[static_cast<std::size_t>(
+        count == 1 ? SinglePart : AssemblyIndex(channel, sequence))];
     if (number == 1) {
-        partsExpected_ = static_cast<int>(count);
-        partsSeen_ = 0;
-        bitCount_ = 0;
-        sequence_ = sequence;
-        channel_ = channel;
-    } else if (partsExpected_ != count || partsSeen_ + 1 != number || sequence_ != sequence ||
-               channel_ != channel) {
-        partsExpected_ = 0;
+        // A first part while an earlier message of the same channel and id is incomplete:
+        // that message lost a part and is counted so.
+        if (a.PartsExpected != 0)
+            ++rejected_[static_cast<int>(AisReject::Sequence)];
+        a.PartsExpected = static_cast<int>(count);
+        a.PartsSeen = 0;
+        a.BitCount = 0;
+    } else if (a.PartsExpected != count || a.PartsSeen + 1 != number) {
+        a.PartsExpected = 0;
         return Reject(result, AisReject::Sequence);
     }
     for (char c : payload) {
         int v = static_cast<unsigned char>(c) - 48;
         if (v < 0 || v > 71 || (v > 39 && v < 48)) {
-            partsExpected_ = 0;
+            a.PartsExpected = 0;
             return Reject(result, AisReject::Payload);
         }
         if (v > 40)
             v -= 8;
         for (int b = 5; b >= 0; --b)
-            bits_[bitCount_++] = static_cast<std::uint8_t>((v >> b) & 1);
+            a.Bits[a.BitCount++] = static_cast<std::uint8_t>((v >> b) & 1);
     }
-    ++partsSeen_;
-    if (partsSeen_ < partsExpected_)
+    ++a.PartsSeen;
+    if (a.PartsSeen < a.PartsExpected)
         return result; // pending
-    partsExpected_ = 0;
-    bitCount_ -= static_cast<std::size_t>(fill);
-    return Decode(result);
+    a.PartsExpected = 0;
+    a.BitCount -= static_cast<std::size_t>(fill);
+    return Decode(result, a);
 }
 
-AisResult AisDecoder::Decode(AisResult result) {
-    const Bits b(bits_.data(), bitCount_);
+int AisDecoder::AssemblyIndex(char channel, char sequence) {
+    const int c = channel == 0                       ? 0
+                  : channel == 'A' || channel == '1' ? 1
+                  : channel == 'B' || channel == '2' ? 2
+                                                     : 3;
+    const int s = sequence >= '0' && sequence <= '9' ? sequence - '0' + 1 : 0;
+    return c * SequenceIds + s;
+}
+
+AisResult AisDecoder::Decode(AisResult result, const Assembly &message) {
+    const Bits b(message.Bits.data(), message.BitCount);
     if (b.Size() < 38)
         return Reject(result, AisReject::Truncated);
     const int type = static_cast<int>(b.U(0, 6));

@@ -5,7 +5,9 @@
 // ("\c:1714564800,s:r1*hh\", the c field in seconds or milliseconds since 1970) or a
 // prefix before the "!" (seconds since 1970, or an ISO 8601 date and time). The sentence's
 // checksum (exclusive or of the characters between "!" and "*") is verified; sentences of
-// several parts are put together by their sequential message id and channel, in order.
+// several parts are put together by their sequential message id and channel, in order,
+// one assembly for each pair of the two, so that the parts of messages received on
+// channels A and B, or sent under different ids, may interleave.
 // Decoded: positions of types 1, 2, 3 (class A), 18 and 19 (class B); static data of
 // types 5, 19 and 24 (name, ship type, and the antenna's distances to bow, stern, port
 // and starboard). Everything else is counted and skipped, with its reason.
@@ -33,8 +35,8 @@ struct AisPosition {
     bool HasCourse = false;
     double CourseDeg = 0;
     bool HasHeading = false;
-    int HeadingDeg = 0;
-    int Second = 60; // UTC second of the position; 60 and above: not available
+    double HeadingDeg = 0; // whole degrees from a message, as given in an export
+    int Second = 60;       // UTC second of the position; 60 and above: not available
 };
 
 struct AisStatic {
@@ -82,14 +84,23 @@ class AisDecoder {
     long long Rejected(AisReject reason) const { return rejected_[static_cast<int>(reason)]; }
 
   private:
-    AisResult Reject(AisResult result, AisReject reason);
-    AisResult Decode(AisResult result);
-
     static constexpr std::size_t MaxPayloadBits = 6 * 82 * 5; // five parts of 82 characters
-    std::array<std::uint8_t, MaxPayloadBits> bits_{};
-    std::size_t bitCount_ = 0;
-    int partsExpected_ = 0, partsSeen_ = 0;
-    char sequence_ = 0, channel_ = 0;
+    // The parts of one message received so far.
+    struct Assembly {
+        std::array<std::uint8_t, MaxPayloadBits> Bits{};
+        std::size_t BitCount = 0;
+        int PartsExpected = 0, PartsSeen = 0; // PartsExpected 0: no message open
+    };
+    // One assembly per channel (none, A or 1, B or 2, any other) and sequential id (none,
+    // 0 to 9); one more for the messages of a single sentence.
+    static constexpr int Channels = 4, SequenceIds = 11;
+    static constexpr int SinglePart = Channels * SequenceIds;
+    static int AssemblyIndex(char channel, char sequence);
+
+    AisResult Reject(AisResult result, AisReject reason);
+    AisResult Decode(AisResult result, const Assembly &message);
+
+    std::array<Assembly, SinglePart + 1> assemblies_{};
     long long sentences_ = 0;
     std::array<long long, static_cast<int>(AisReject::Count)> rejected_{};
 };

@@ -197,6 +197,17 @@ struct Column {
 
 } // namespace
 
+std::vector<std::string> SplitDelimitedFields(const std::string &line, char delimiter) {
+    return SplitFields(line, delimiter);
+}
+
+char DetectDelimiterOf(const std::vector<std::string> &lines) {
+    std::vector<Line> numbered;
+    for (const std::string &text : lines)
+        numbered.push_back({static_cast<long>(numbered.size() + 1), text});
+    return DetectDelimiter(numbered);
+}
+
 bool ParseIsoDateTime(const std::string &text, long long &seconds, long &nanoseconds) {
     const std::string s = Trim(text);
     std::size_t i = 0;

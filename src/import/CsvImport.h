@@ -57,6 +57,13 @@ struct CsvTrial {
 // Reads one export; messages name the file as given.
 CsvTrial ReadCsvTrial(const std::string &path, const CsvOptions &options);
 
+// The fields of one line of delimited text: with a delimiter character, fields may be
+// quoted ("a ""b""") and are trimmed; with ' ', fields are separated by runs of blanks.
+std::vector<std::string> SplitDelimitedFields(const std::string &line, char delimiter);
+// The delimiter of the first lines (up to ten) of an export, as the csv command finds it;
+// 0 when none splits them alike.
+char DetectDelimiterOf(const std::vector<std::string> &lines);
+
 // An ISO 8601 date and time ("2024-05-01T12:00:00.25Z", "2024-05-01 12:00:00+02:00",
 // without a zone taken as UTC) as whole seconds since 1970 and nanoseconds.
 bool ParseIsoDateTime(const std::string &text, long long &seconds, long &nanoseconds);

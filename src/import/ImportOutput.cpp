@@ -127,10 +127,9 @@ std::string BatchCommand(TrialLayout layout, const std::vector<std::string> &tri
 
 std::string ScenarioSnippet(const std::string &name, TrialLayout layout,
                             const std::vector<std::string> &trials, const std::string &ship) {
-    const bool bare = !name.empty() &&
-                      name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                             "0123456789_-") == std::string::npos;
-    std::string text = "[scenarios." + (bare ? name : TomlString(name)) + "]\n";
+    // A scenario of a study file: one [[scenario]] table with its name, trials and options.
+    std::string text = "[[scenario]]\n";
+    text += "name = " + TomlString(name) + "\n";
     text += "trials = [";
     for (std::size_t i = 0; i < trials.size(); ++i)
         text += (i == 0 ? "" : ", ") + TomlString(trials[i]);

@@ -60,6 +60,37 @@ long long ReadFeaturePoints(const std::string &fileName, long long count, long l
     return stored;
 }
 
+// The head of the configuration: four title lines, the plot window's XMin, XMax and YMin,
+// three more lines, then the axis count (its line too) and two lines; leaves the reader at
+// the first axis line.
+void ReadUpToAxes(TextReader &config, double &xMin, double &xMax, double &yMin, long long &axes,
+                  long &axesLine) {
+    for (int i = 0; i < 4; ++i)
+        config.SkipLine();
+    xMin = config.ReadDouble();
+    xMax = config.ReadDouble();
+    yMin = config.ReadDouble();
+    config.SkipLine();
+    for (int i = 0; i < 3; ++i)
+        config.SkipLine();
+    axes = config.ReadInteger();
+    axesLine = config.Line();
+    config.SkipLine();
+    config.SkipLine();
+}
+
+// One axis line: start x, stop x, start y, stop y, discretization.
+ConfiguredAxis ReadAxisLine(TextReader &config) {
+    ConfiguredAxis axis;
+    axis.StartX = config.ReadDouble();
+    axis.StopX = config.ReadDouble();
+    axis.StartY = config.ReadDouble();
+    axis.StopY = config.ReadDouble();
+    axis.Discretization = config.ReadDouble();
+    config.SkipLine();
+    return axis;
+}
+
 } // namespace
 
 std::string FeatureFilePath(const std::string &name) {
@@ -83,43 +114,25 @@ void ReadAreaConfiguration(double clientWidth, double clientHeight) {
     // the input checks name it.
     TextReader config(State.BaseDir + "/" + AreaConfigurationName, true);
     TViewWindow &view = State.ViewWindow;
-
-    for (int i = 0; i < 4; ++i)
-        config.SkipLine();
-    view.XMin = config.ReadDouble();
-    view.XMax = config.ReadDouble();
-    view.YMin = config.ReadDouble();
-    config.SkipLine();
+    ReadUpToAxes(config, view.XMin, view.XMax, view.YMin, counts.Axes, counts.AxesLine);
     // The centre shows XMin..XMax across the plotter's full width with YMin at its bottom.
     view.CentreX = static_cast<double>((static_cast<Extended>(view.XMin) + view.XMax) / 2);
     view.CentreY = static_cast<double>(static_cast<Extended>(clientHeight) / clientWidth *
                                            (static_cast<Extended>(view.XMax) - view.XMin) / 2 +
                                        view.YMin);
-    for (int i = 0; i < 3; ++i)
-        config.SkipLine();
 
     // The axis count is stored in 8 bits; the loop walks that many axis lines, but only the
     // axes that fit the table are kept. The count as read goes to the input checks.
-    counts.Axes = config.ReadInteger();
-    counts.AxesLine = config.Line();
     const auto axisCount = static_cast<std::uint8_t>(counts.Axes);
-    config.SkipLine();
-    config.SkipLine();
     TAxisTable &axes = State.AxisTable;
     for (std::size_t k = 1; k <= axisCount; ++k) {
-        // The file lists start x, stop x, start y, stop y, discretization.
-        const double startX = config.ReadDouble();
-        const double stopX = config.ReadDouble();
-        const double startY = config.ReadDouble();
-        const double stopY = config.ReadDouble();
-        const double discretization = config.ReadDouble();
-        config.SkipLine();
+        const ConfiguredAxis axis = ReadAxisLine(config);
         if (k <= MaxAxes) {
-            axes.StartX[k] = startX;
-            axes.StopX[k] = stopX;
-            axes.StartY[k] = startY;
-            axes.StopY[k] = stopY;
-            axes.Discretization[k] = discretization;
+            axes.StartX[k] = axis.StartX;
+            axes.StopX[k] = axis.StopX;
+            axes.StartY[k] = axis.StartY;
+            axes.StopY[k] = axis.StopY;
+            axes.Discretization[k] = axis.Discretization;
         }
     }
     State.AxisCount = axisCount <= MaxAxes ? axisCount : static_cast<std::uint8_t>(MaxAxes);
@@ -163,6 +176,24 @@ void ReadAreaConfiguration(double clientWidth, double clientHeight) {
     State.FeatureCount = featureCount;
     State.EdgeCount = static_cast<std::uint16_t>(edgeNext);
     LastCounts = counts;
+}
+
+bool ReadConfiguredAxes(const std::string &path, std::vector<ConfiguredAxis> &axes) {
+    axes.clear();
+    TextReader config(path);
+    if (!config.IsOpen())
+        return false;
+    double xMin = 0, xMax = 0, yMin = 0;
+    long long count = 0;
+    long line = 0;
+    ReadUpToAxes(config, xMin, xMax, yMin, count, line);
+    const auto axisCount = static_cast<std::uint8_t>(count);
+    for (std::size_t k = 1; k <= axisCount; ++k) {
+        const ConfiguredAxis axis = ReadAxisLine(config);
+        if (k <= MaxAxes)
+            axes.push_back(axis);
+    }
+    return true;
 }
 
 const AreaConfigurationCounts &LastAreaConfigurationCounts() { return LastCounts; }

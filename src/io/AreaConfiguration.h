@@ -3,6 +3,7 @@
 // files: plot window, measurement axes, chart features.
 
 #include <string>
+#include <vector>
 
 namespace navorel {
 
@@ -35,6 +36,15 @@ void ReadAreaConfiguration(double clientWidth, double clientHeight);
 // The path of a chart feature's point file: its name from the configuration, relative to
 // BaseDir, each backslash of the name read as a folder separator like the slash.
 std::string FeatureFilePath(const std::string &name);
+
+struct ConfiguredAxis {
+    double StartX = 0, StopX = 0, StartY = 0, StopY = 0, Discretization = 0;
+};
+
+// The axes of the area configuration at path as a run reads them (those that fit the
+// axis table), into a list of their own: the run state is not touched. False when the
+// file cannot be opened.
+bool ReadConfiguredAxes(const std::string &path, std::vector<ConfiguredAxis> &axes);
 
 // The counts of the last ReadAreaConfiguration.
 const AreaConfigurationCounts &LastAreaConfigurationCounts();

@@ -199,6 +199,42 @@ void DrawToleranceLines(QPainter &painter, const PlotView &view, const Tolerance
             }
 }
 
+// Each overlay's lines in its colour, and a legend in the lower right corner above the grid
+// label: the run's own boundaries first, then every overlay by its name.
+void DrawOverlays(QPainter &painter, const PlotView &view, const PlotSettings &settings) {
+    const std::vector<BoundaryOverlay> &overlays = *settings.Overlays;
+    for (const BoundaryOverlay &overlay : overlays) {
+        painter.setPen(QPen(overlay.Colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (const std::vector<TPoint> &line : overlay.Lines)
+            for (std::size_t k = 1; k < line.size(); ++k)
+                DrawLine(painter, view, line[k - 1], line[k]);
+    }
+    if (overlays.empty())
+        return;
+    painter.setFont(FormFont());
+    const QFontMetrics metrics(painter.font());
+    const QString own = QStringLiteral("this run");
+    int width = metrics.horizontalAdvance(own);
+    for (const BoundaryOverlay &overlay : overlays)
+        width = std::max(width, metrics.horizontalAdvance(overlay.Name));
+    const int line = metrics.height() + 2;
+    const int boxWidth = width + 34;
+    const int boxHeight = line * static_cast<int>(overlays.size() + 1) + 6;
+    const QRect box(settings.Width - boxWidth - 6, GridLabelPlace.Top - boxHeight - 4, boxWidth,
+                    boxHeight);
+    painter.fillRect(box, FormBlue);
+    painter.setPen(LabelGrey);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    for (std::size_t i = 0; i <= overlays.size(); ++i) {
+        const int y = box.top() + 3 + line * static_cast<int>(i) + line / 2;
+        painter.setPen(QPen(i == 0 ? BoundaryRed : overlays[i - 1].Colour, 2));
+        painter.drawLine(box.left() + 5, y, box.left() + 25, y);
+        painter.setPen(LabelWhite);
+        painter.drawText(QRect(box.left() + 30, y - line / 2, width + 2, line),
+                         Qt::AlignLeft | Qt::AlignVCenter, i == 0 ? own : overlays[i - 1].Name);
+    }
+}
+
 // A label as the window shows it: grey text on the blue of the form, growing to the right
 // when its text is wider than its place.
 void DrawLabel(QPainter &painter, const LabelPlace &place, const QString &text) {
@@ -261,6 +297,8 @@ PlotView DrawPlot(QPainter &painter, const PlotSettings &settings) {
         DrawBoundaries(painter, view);
         if (settings.Tolerance != nullptr)
             DrawToleranceLines(painter, view, *settings.Tolerance);
+        if (settings.Overlays != nullptr)
+            DrawOverlays(painter, view, settings);
     } else {
         DrawNoWidthNote(painter, settings);
     }

@@ -6,9 +6,22 @@
 #include "plotter/PlotView.h"
 #include "stats/ToleranceLines.h"
 
+#include <QColor>
+#include <QString>
+
+#include <vector>
+
 class QPainter;
 
 namespace navorel {
+
+// The outermost boundaries of another set of results laid over the plot, in a colour of
+// its own, with its name in a small legend.
+struct BoundaryOverlay {
+    QString Name;
+    QColor Colour;
+    std::vector<std::vector<TPoint>> Lines; // grid coordinates
+};
 
 struct PlotSettings {
     int Zoom = 1;     // 1..10
@@ -22,6 +35,8 @@ struct PlotSettings {
     const SweptAreas *Swept = nullptr;
     // Tolerance bounds to draw as a further pair of boundary lines (none: not shown).
     const ToleranceLines *Tolerance = nullptr;
+    // Boundaries of other results over everything else, listed in a legend (none: not shown).
+    const std::vector<BoundaryOverlay> *Overlays = nullptr;
 };
 
 // Where the labels that lie on the plot stand in the client area, and their texts.

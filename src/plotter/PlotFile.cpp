@@ -33,11 +33,11 @@ bool Refused(WholeFileDevice &file, std::string &error) {
     return true;
 }
 
-bool WritePng(const std::string &path, const PlotSettings &settings, std::string &error) {
-    QImage image(settings.Width, settings.Height, QImage::Format_RGB32);
+bool WritePng(const std::string &path, QSize size, const PictureDrawing &draw, std::string &error) {
+    QImage image(size, QImage::Format_RGB32);
     {
         QPainter painter(&image);
-        DrawPlot(painter, settings);
+        draw(painter);
     }
     WholeFileDevice file(path, WholeFile::Durability::Synced);
     if (Refused(file, error))
@@ -50,24 +50,24 @@ bool WritePng(const std::string &path, const PlotSettings &settings, std::string
     return Finish(file, error);
 }
 
-bool WriteSvg(const std::string &path, const PlotSettings &settings, std::string &error) {
+bool WriteSvg(const std::string &path, QSize size, const PictureDrawing &draw, std::string &error) {
     WholeFileDevice file(path, WholeFile::Durability::Synced);
     if (Refused(file, error))
         return false;
     {
         QSvgGenerator svg;
         svg.setOutputDevice(&file);
-        svg.setSize(QSize(settings.Width, settings.Height));
-        svg.setViewBox(QRect(0, 0, settings.Width, settings.Height));
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(QStringLiteral("Navorel plot"));
         QPainter painter(&svg);
-        DrawPlot(painter, settings);
+        draw(painter);
     }
     return Finish(file, error);
 }
 
 // One pixel of the plot is one point of the page.
-bool WritePdf(const std::string &path, const PlotSettings &settings, std::string &error) {
+bool WritePdf(const std::string &path, QSize size, const PictureDrawing &draw, std::string &error) {
     WholeFileDevice file(path, WholeFile::Durability::Synced);
     if (Refused(file, error))
         return false;
@@ -77,13 +77,13 @@ bool WritePdf(const std::string &path, const PlotSettings &settings, std::string
         pdf.setTitle(QStringLiteral("Navorel plot"));
         pdf.setCreator(QStringLiteral("Navorel"));
         pdf.setResolution(72);
-        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(settings.Width, settings.Height),
-                                                QPageSize::Point, QString(), QPageSize::ExactMatch),
-                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        pdf.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter painter(&pdf);
         drawn = painter.isActive();
         if (drawn)
-            DrawPlot(painter, settings);
+            draw(painter);
     }
     if (!drawn) {
         file.Abandon();
@@ -119,21 +119,28 @@ PictureFormat PictureFormatOf(const std::string &path) {
     return PictureFormat::Unknown;
 }
 
-bool WritePlotPicture(const std::string &path, const PlotSettings &settings, std::string &error) {
-    PlotSettings labelled = settings;
-    labelled.DrawLabels = true;
+bool WritePicture(const std::string &path, QSize size, const PictureDrawing &draw,
+                  std::string &error) {
     switch (PictureFormatOf(path)) {
     case PictureFormat::Png:
-        return WritePng(path, labelled, error);
+        return WritePng(path, size, draw, error);
     case PictureFormat::Svg:
-        return WriteSvg(path, labelled, error);
+        return WriteSvg(path, size, draw, error);
     case PictureFormat::Pdf:
-        return WritePdf(path, labelled, error);
+        return WritePdf(path, size, draw, error);
     case PictureFormat::Unknown:
         break;
     }
     error = "cannot tell the picture format of " + path + ": name a .png, .svg or .pdf file";
     return false;
+}
+
+bool WritePlotPicture(const std::string &path, const PlotSettings &settings, std::string &error) {
+    PlotSettings labelled = settings;
+    labelled.DrawLabels = true;
+    return WritePicture(
+        path, QSize(settings.Width, settings.Height),
+        [&labelled](QPainter &painter) { DrawPlot(painter, labelled); }, error);
 }
 
 bool RenderPlotFile(const std::string &path, int zoom, int interval, std::string &error) {

@@ -4,6 +4,9 @@
 
 #include "plotter/PlotDrawing.h"
 
+#include <QSize>
+
+#include <functional>
 #include <string>
 
 namespace navorel {
@@ -12,6 +15,13 @@ enum class PictureFormat { Unknown, Png, Svg, Pdf };
 
 // The format named by a file's extension (.png, .svg, .pdf, in any letter case).
 PictureFormat PictureFormatOf(const std::string &path);
+
+// Draws a picture of the given size into path, a PNG image, an SVG drawing or a PDF page
+// of that size in points, as its extension names. On failure returns false and error says
+// why.
+using PictureDrawing = std::function<void(QPainter &)>;
+bool WritePicture(const std::string &path, QSize size, const PictureDrawing &draw,
+                  std::string &error);
 
 // Draws the plot of the run state with the given settings (and the labels that lie on
 // the plot) into path. On failure returns false and error says why.

@@ -1,12 +1,14 @@
 #include "plotter/TForm2.h"
 
 #include "app/ResultsManifest.h"
+#include "compare/ResultSet.h"
 #include "io/NumberWriter.h"
 #include "plotter/FormStyle.h"
 #include "plotter/GisExportDialog.h"
 #include "plotter/PlotDrawing.h"
 #include "plotter/PlotFile.h"
 #include "plotter/RadioGroup.h"
+#include "plotter/ScenarioPalette.h"
 #include "plotter/SweptAreaDrawing.h"
 #include "plotter/UpDownPair.h"
 #include "state/ExtraOptions.h"
@@ -19,9 +21,11 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -201,6 +205,16 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window) {
     saveReport_->setObjectName(QStringLiteral("SaveReport"));
     connect(saveReport_, &QAction::triggered, this, &TForm2::ChooseSaveReport);
     addAction(saveReport_);
+    compareWith_ = new QAction(QStringLiteral("Compare with results..."), this);
+    compareWith_->setObjectName(QStringLiteral("CompareWithResults"));
+    connect(compareWith_, &QAction::triggered, this, &TForm2::ChooseComparedResults);
+    addAction(compareWith_);
+    removeMenu_ = new QMenu(this);
+    removeCompared_ = new QAction(QStringLiteral("Remove compared results"), this);
+    removeCompared_->setObjectName(QStringLiteral("RemoveComparedResults"));
+    removeCompared_->setMenu(removeMenu_);
+    addAction(removeCompared_);
+    UpdateRemoveMenu();
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -212,6 +226,7 @@ void TForm2::Render() {
     settings.Interval = Scroll_Interval->value();
     settings.Swept = SweptAreasShown();
     settings.Tolerance = ToleranceShown();
+    settings.Overlays = OverlaysShown();
     if (picture_.size() != QSize(settings.Width, settings.Height))
         picture_ = QImage(settings.Width, settings.Height, QImage::Format_RGB32);
     QPainter painter(&picture_);
@@ -272,9 +287,13 @@ void TForm2::SetRunInProgress(bool running) {
     savePicture_->setEnabled(!running);
     exportForGis_->setEnabled(!running);
     saveReport_->setEnabled(!running);
+    compareWith_->setEnabled(!running);
+    removeCompared_->setEnabled(!running && !overlays_.empty());
     dragging_ = false;
     unsetCursor();
     PointerLabel->hide();
+    if (!running && !overlayFolders_.empty())
+        RecheckComparedResults();
     // A run that ended early has changed the state all the same: show what it holds now.
     if (!running && isVisible())
         ZoomClick();
@@ -290,6 +309,7 @@ bool TForm2::SavePicture(const QString &path, QString &error) {
     settings.Interval = Scroll_Interval->value();
     settings.Swept = SweptAreasShown();
     settings.Tolerance = ToleranceShown();
+    settings.Overlays = OverlaysShown();
     const std::string file = QFile::encodeName(path).toStdString();
     std::string message = OutputOverStudyFile(file);
     const bool written = message.empty() && WritePlotPicture(file, settings, message);
@@ -325,6 +345,112 @@ void TForm2::ChooseSavePicture() {
         QMessageBox::warning(this, windowTitle(), error);
     else
         emit FileWritten(QStringLiteral("Picture written: ") + path, {path});
+}
+
+namespace {
+
+// The completed run's axes and station counts, as a set to compare others with.
+TResultSet CompletedRunAxes() {
+    TResultSet run;
+    run.Name = "this run";
+    run.Folder = ResultsDir();
+    const TAxisTable &t = State.AxisTable;
+    for (std::size_t a = 1; a <= std::min<std::size_t>(State.AxisCount, MaxAxes); ++a) {
+        TComparedAxis axis;
+        axis.StartX = t.StartX[a];
+        axis.StartY = t.StartY[a];
+        axis.StopX = t.StopX[a];
+        axis.StopY = t.StopY[a];
+        axis.Discretization = t.Discretization[a];
+        axis.Stations.resize(State.OutputStationCount[a]);
+        run.Axes.push_back(axis);
+    }
+    return run;
+}
+
+} // namespace
+
+const std::vector<BoundaryOverlay> *TForm2::OverlaysShown() const {
+    return overlays_.empty() ? nullptr : &overlays_;
+}
+
+bool TForm2::AddComparedResults(const QString &folder, QString &error) {
+    if (RunInProgress() || !outputs_.Available()) {
+        error = QStringLiteral("Results can be compared after a completed run.");
+        return false;
+    }
+    const QString name = QDir(folder).dirName();
+    std::vector<TResultSet> sets{CompletedRunAxes(), TResultSet{}};
+    std::string message;
+    if (!ReadResultSet(name.toStdString(), QFile::encodeName(folder).toStdString(), sets[1],
+                       message) ||
+        !CheckComparable(sets, message)) {
+        error = QString::fromStdString(message);
+        return false;
+    }
+    // The next colour of the palette that no compared set shows.
+    std::size_t colour = 0;
+    while (colour < ScenarioColours &&
+           std::any_of(overlays_.begin(), overlays_.end(), [colour](const BoundaryOverlay &o) {
+               return o.Colour == ScenarioColour(colour);
+           }))
+        ++colour;
+    BoundaryOverlay overlay{name, ScenarioColour(colour), {}};
+    for (const TComparedAxis &axis : sets[1].Axes)
+        for (const bool right : {true, false})
+            for (std::vector<TPoint> &line : BoundaryLines(axis, BoundaryKind::Outermost, right))
+                overlay.Lines.push_back(std::move(line));
+    overlays_.push_back(std::move(overlay));
+    overlayFolders_.push_back(folder);
+    UpdateRemoveMenu();
+    ZoomClick();
+    return true;
+}
+
+void TForm2::RemoveComparedResults(std::size_t index) {
+    if (index >= overlays_.size())
+        return;
+    overlays_.erase(overlays_.begin() + static_cast<std::ptrdiff_t>(index));
+    overlayFolders_.erase(overlayFolders_.begin() + static_cast<std::ptrdiff_t>(index));
+    UpdateRemoveMenu();
+    ZoomClick();
+}
+
+void TForm2::RecheckComparedResults() {
+    const std::vector<QString> folders = overlayFolders_;
+    overlays_.clear();
+    overlayFolders_.clear();
+    QString ignored;
+    for (const QString &folder : folders)
+        (void)AddComparedResults(folder, ignored);
+    UpdateRemoveMenu();
+}
+
+void TForm2::UpdateRemoveMenu() {
+    removeMenu_->clear();
+    for (std::size_t i = 0; i < overlays_.size(); ++i) {
+        QAction *remove = removeMenu_->addAction(overlays_[i].Name);
+        connect(remove, &QAction::triggered, this, [this, i] { RemoveComparedResults(i); });
+    }
+    removeCompared_->setEnabled(!overlays_.empty() && !RunInProgress());
+}
+
+void TForm2::ChooseComparedResults() {
+    if (RunInProgress())
+        return;
+    QFileDialog dialog(this, QStringLiteral("Compare with results..."));
+    dialog.setObjectName(QStringLiteral("CompareWithResultsDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setDirectory(lastComparedFolder_.isEmpty() ? SaveFolder() : lastComparedFolder_);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString folder = dialog.selectedFiles().constFirst();
+    lastComparedFolder_ = QFileInfo(folder).absolutePath();
+    QString error;
+    if (!AddComparedResults(folder, error))
+        QMessageBox::warning(this, windowTitle(), error);
 }
 
 QString TForm2::SaveFolder() {

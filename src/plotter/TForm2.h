@@ -14,9 +14,12 @@
 // The "Swept area" check box lays the area the hull covered (per passage and in all) over
 // the plot; "Tolerance bounds:" draws the tolerance bounds of the chosen coverage and
 // confidence as a further pair of boundary lines; the context menu saves the picture or
-// the report, or exports the study for a GIS.
+// the report, or exports the study for a GIS. "Compare with results..." lays the outermost
+// boundaries of other result folders over the plot, each in its colour and listed in a
+// small legend, until removed.
 
 #include "plotter/CompletedRunOutputs.h"
+#include "plotter/PlotDrawing.h"
 #include "plotter/PlotView.h"
 
 #include <QImage>
@@ -28,6 +31,7 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QScrollBar;
 
 namespace navorel {
@@ -90,6 +94,15 @@ class TForm2 : public QWidget {
     // beside it; false with a message when it cannot.
     bool SaveReport(const QString &path, QString &error);
 
+    // "Compare with results...": the outermost boundaries of the result folder (of
+    // navorel-batch, a scenario of a study, an earlier run) over the plot, in the next
+    // colour of the palette, named by the folder. Refused, with a message, before a run has
+    // completed and for a folder whose axes or stations differ from the completed run's.
+    // Kept over later runs while their axes match; read again after each.
+    bool AddComparedResults(const QString &folder, QString &error);
+    void RemoveComparedResults(std::size_t index);
+    const std::vector<BoundaryOverlay> &ComparedResults() const { return overlays_; }
+
   protected:
     void paintEvent(QPaintEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -108,6 +121,10 @@ class TForm2 : public QWidget {
     void ChooseSaveReport();
     // The tolerance bounds of the completed run when shown.
     const ToleranceLines *ToleranceShown();
+    void ChooseComparedResults();
+    void UpdateRemoveMenu();
+    // The sets of results compared, when there are any.
+    const std::vector<BoundaryOverlay> *OverlaysShown() const;
 
     RadioGroup *Zoom;
     QGroupBox *Interval;
@@ -127,6 +144,9 @@ class TForm2 : public QWidget {
     QDoubleSpinBox *CoverageSpinBox;
     QDoubleSpinBox *ConfidenceSpinBox;
     QAction *saveReport_;
+    QAction *compareWith_;
+    QAction *removeCompared_;
+    QMenu *removeMenu_;
 
     QImage picture_;
     PlotView view_;
@@ -136,6 +156,11 @@ class TForm2 : public QWidget {
     // The swept areas, tolerance bounds, GIS file and report of the completed run.
     CompletedRunOutputs outputs_;
     QString lastGisPath_, lastGisZone_;
+    std::vector<BoundaryOverlay> overlays_;
+    std::vector<QString> overlayFolders_; // the folder of each overlay
+    // After a run: the overlays that still match its axes, read again.
+    void RecheckComparedResults();
+    QString lastComparedFolder_;
 };
 
 } // namespace navorel

@@ -8,6 +8,7 @@
 #include "plotter/PlotDrawing.h"
 #include "plotter/WholeFileDevice.h"
 #include "report/ExtentChart.h"
+#include "report/ReportPages.h"
 #include "state/ExtraOptions.h"
 #include "state/RunRecords.h"
 #include "state/Variables_graph.h"
@@ -32,28 +33,8 @@ namespace navorel {
 
 namespace {
 
-constexpr int Resolution = 300; // device units per inch
-constexpr double PageMarginMm = 12;
-
-double Mm(double mm) { return mm * Resolution / 25.4; }
-
 QString Text(const std::string &s) { return QString::fromStdString(s); }
 QString Fixed(Extended v, int decimals) { return Text(FormatFixed(v, decimals)); }
-
-QFont SansFont(double points, bool bold = false) {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-QFont MonoFont(double points) {
-    QFont font(QStringLiteral("Liberation Mono"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPointSizeF(points);
-    return font;
-}
 
 // A path inside the study folder is shown relative to it.
 QString StudyPath(const std::string &path) {
@@ -62,100 +43,6 @@ QString StudyPath(const std::string &path) {
         return Text(path.substr(base.size()));
     return Text(path);
 }
-
-// Writes text downwards on the pages of the report, starting a new page when the next
-// block does not fit; every page carries its number at the bottom.
-class PageWriter {
-  public:
-    PageWriter(QPdfWriter &pdf, QPainter &painter) : pdf_(pdf), painter_(painter) {
-        width_ = pdf.width();
-        height_ = pdf.height() - Mm(6);
-        Footer();
-    }
-
-    double Width() const { return width_; }
-    double Top() const { return y_; }
-    double Left() const { return height_ - y_; }
-    void Advance(double h) { y_ += h; }
-
-    void NewPage() {
-        pdf_.newPage();
-        ++page_;
-        y_ = 0;
-        Footer();
-    }
-
-    void Ensure(double h) {
-        if (y_ + h > height_)
-            NewPage();
-    }
-
-    void Title(const QString &text) { Block(text, SansFont(16, true), Mm(3)); }
-    void Heading(const QString &text, double left = 0) {
-        Ensure(Mm(16));
-        y_ += Mm(2);
-        Block(text, SansFont(11, true), Mm(1.5), left);
-    }
-    void SetTop(double y) { y_ = y; }
-    void Paragraph(const QString &text) { Block(text, SansFont(8.5), Mm(1.5)); }
-
-    // A line of cells at the given left edges (device units) and widths; right-aligned
-    // cells for numbers.
-    struct Cell {
-        QString Text;
-        double Left;
-        double Width;
-        bool Right = false;
-        const QFont *Font = nullptr; // the row's font when none
-    };
-    void Row(const std::vector<Cell> &cells, const QFont &font) {
-        double h = QFontMetricsF(font, &pdf_).height();
-        for (const Cell &cell : cells)
-            if (cell.Font != nullptr)
-                h = std::max(h, QFontMetricsF(*cell.Font, &pdf_).height());
-        h *= 1.15;
-        Ensure(h);
-        for (const Cell &cell : cells) {
-            const QFont &f = cell.Font != nullptr ? *cell.Font : font;
-            painter_.setFont(f);
-            const QString shown =
-                QFontMetricsF(f, &pdf_).elidedText(cell.Text, Qt::ElideMiddle, cell.Width);
-            painter_.drawText(QRectF(cell.Left, y_, cell.Width, h),
-                              (cell.Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                              shown);
-        }
-        y_ += h;
-    }
-
-  private:
-    void Block(const QString &text, const QFont &font, double after, double left = 0) {
-        painter_.setFont(font);
-        const double width = width_ - left;
-        const QRectF bounds =
-            painter_.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft, text);
-        Ensure(bounds.height());
-        painter_.drawText(QRectF(left, y_, width, bounds.height()),
-                          Qt::TextWordWrap | Qt::AlignLeft, text);
-        y_ += bounds.height() + after;
-    }
-
-    void Footer() {
-        painter_.save();
-        painter_.setFont(SansFont(7));
-        painter_.setPen(QColor(90, 90, 90));
-        painter_.drawText(QRectF(0, pdf_.height() - Mm(4), width_, Mm(4)),
-                          Qt::AlignRight | Qt::AlignBottom,
-                          QStringLiteral("Navorel study report, page %1").arg(page_));
-        painter_.restore();
-    }
-
-    QPdfWriter &pdf_;
-    QPainter &painter_;
-    double width_ = 0;
-    double height_ = 0;
-    double y_ = 0;
-    int page_ = 1;
-};
 
 std::size_t AxisCount() { return std::min<std::size_t>(State.AxisCount, MaxAxes); }
 std::size_t PassageCount() { return std::min<std::size_t>(State.TrialCount, MaxPassages); }
@@ -710,6 +597,7 @@ bool WriteStudyReport(const std::string &path, const ReportSettings &settings, s
         error = "no run has completed: there is nothing to report";
         return false;
     }
+    // The statistics raise no floating-point flag that a later run would take for its own.
     // The report and its manifest are each written whole beside their places and take
     // their names together, only when both are complete on disk.
     WholeFileDevice file(path, WholeFile::Durability::Synced);
@@ -717,21 +605,8 @@ bool WriteStudyReport(const std::string &path, const ReportSettings &settings, s
         error = "cannot write the report " + file.Error();
         return false;
     }
-    bool drawn = false;
-    // The statistics raise no floating-point flag that a later run would take for its own.
-    {
-        QPdfWriter pdf(&file);
-        pdf.setTitle(QStringLiteral("Navorel study report"));
-        pdf.setCreator(QStringLiteral("Navorel"));
-        pdf.setResolution(Resolution);
-        pdf.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                        QMarginsF(PageMarginMm, PageMarginMm, PageMarginMm, PageMarginMm),
-                        QPageLayout::Millimeter));
-        QPainter painter(&pdf);
-        drawn = painter.isActive();
-        if (drawn) {
-            PageWriter page(pdf, painter);
+    const bool drawn = DrawReportPages(
+        file, QStringLiteral("Navorel study report"), [&](PageWriter &page, QPainter &painter) {
             page.Title(QStringLiteral("Navorel study report"));
             page.Paragraph(QStringLiteral("Study folder %1, reported %2 UTC.")
                                .arg(Text(State.BaseDir))
@@ -749,8 +624,7 @@ bool WriteStudyReport(const std::string &path, const ReportSettings &settings, s
                 if (CompletedRun().Clearances)
                     WriteAxisWidths(page, painter, static_cast<std::uint8_t>(axis));
             }
-        }
-    }
+        });
     if (!drawn) {
         file.Abandon();
         error = "cannot draw the report " + path;

@@ -275,5 +275,35 @@ TEST(LatLonToUTM, UnrepresentableZoneIsFlaggedNotTruncated) {
     EXPECT_EQ(Convert(WGS84, 50, 1e6L).Zone, 166697 % 256);
 }
 
+// A track that runs beyond its zone's edge stays in that zone's grid: the conversion in a
+// given zone matches the reference with that zone's central meridian, within the stated
+// accuracy up to 3 degrees from it and 0.1 m at 4.5 degrees.
+TEST(LatLonToUTMZone, ProjectsIntoTheGivenZone) {
+    const ReferenceUtm reference(WGS84);
+    struct Case {
+        double Lat, Lon;
+        std::uint8_t Zone;
+        double Tolerance;
+    } cases[] = {{54.2, 10.7, 32, 0.001},
+                 {54.2, 12.4, 32, 0.1},
+                 {-33.9, 18.6, 33, 0.001},
+                 {-33.9, 13.6, 33, 0.1}};
+    for (const Case &c : cases) {
+        Extended north, east;
+        LatLonToUTMZone(WGS84, c.Lat, c.Lon, c.Zone, north, east);
+        double refNorth, refEast;
+        reference.Forward(6.0 * c.Zone - 183, c.Lat, c.Lon, refNorth, refEast);
+        EXPECT_NEAR(static_cast<double>(north), refNorth, c.Tolerance) << c.Lat << " " << c.Lon;
+        EXPECT_NEAR(static_cast<double>(east), refEast, c.Tolerance) << c.Lat << " " << c.Lon;
+    }
+    // In the zone a longitude falls in, it is the plain conversion.
+    const UtmResult plain = Convert(WGS84, 54.2, 10.7);
+    Extended north, east;
+    LatLonToUTMZone(WGS84, 54.2, 10.7, UTMZoneOf(10.7), north, east);
+    EXPECT_EQ(plain.Zone, 32);
+    EXPECT_EQ(north, plain.Northing);
+    EXPECT_EQ(east, plain.Easting);
+}
+
 } // namespace
 } // namespace navorel

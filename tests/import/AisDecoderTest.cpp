@@ -4,6 +4,8 @@
 
 #include "import/AisDecoder.h"
 
+#include "AisSentences.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,52 +15,7 @@
 namespace navorel {
 namespace {
 
-// A payload built field by field, armoured into six-bit characters, with its checksum.
-class Payload {
-  public:
-    // The value's low bits, most significant first; a field wider than 64 bits has zeros
-    // above the value.
-    Payload &Put(long long value, int bits) {
-        for (int b = bits - 1; b >= 0; --b)
-            bits_.push_back(
-                b >= 64 ? 0 : static_cast<int>((static_cast<unsigned long long>(value) >> b) & 1));
-        return *this;
-    }
-    Payload &Text(const std::string &text, int chars) {
-        for (int i = 0; i < chars; ++i) {
-            const int c =
-                i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : '@';
-            Put(c >= 64 ? c - 64 : c, 6);
-        }
-        return *this;
-    }
-    // The whole sentence; fill bits pad the payload to whole characters.
-    std::string Sentence(const char *channel = "A") const {
-        std::vector<int> bits = bits_;
-        const int fill = static_cast<int>((6 - bits.size() % 6) % 6);
-        bits.resize(bits.size() + static_cast<std::size_t>(fill), 0);
-        std::string armoured;
-        for (std::size_t i = 0; i < bits.size(); i += 6) {
-            int v = 0;
-            for (std::size_t k = 0; k < 6; ++k)
-                v = v * 2 + bits[i + k];
-            armoured += static_cast<char>(v < 40 ? v + 48 : v + 56);
-        }
-        return WithChecksum("!AIVDM,1,1,," + std::string(channel) + "," + armoured + "," +
-                            std::to_string(fill));
-    }
-    static std::string WithChecksum(const std::string &body) {
-        unsigned sum = 0;
-        for (std::size_t i = 1; i < body.size(); ++i)
-            sum ^= static_cast<unsigned char>(body[i]);
-        char tail[8];
-        std::snprintf(tail, sizeof tail, "*%02X", sum);
-        return body + tail;
-    }
-
-  private:
-    std::vector<int> bits_;
-};
+using testing::Payload;
 
 // A class A position report with the given latitude and longitude in 1/10000 minute.
 Payload TypeOne(long long lat, long long lon) {
@@ -111,6 +68,36 @@ TEST(AisDecoder, StaticDataOfTwoParts) {
     EXPECT_EQ(r.Static.ToPort, 1);
     EXPECT_EQ(r.Static.ToStarboard, 31);
     EXPECT_TRUE(r.Static.HasDimensions);
+}
+
+// Guards against one assembly for all channels, which lost the first of two messages
+// whose parts came in interleaved on channels A and B (and under different ids).
+TEST(AisDecoder, InterleavedMultiPartMessagesAreBothAssembled) {
+    const std::string first = "55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8";
+    const std::string second = "88888888880";
+    const auto part = [&](int n, const char *id, const char *channel) {
+        return Payload::WithChecksum("!AIVDM,2," + std::to_string(n) + "," + id + "," + channel +
+                                     "," + (n == 1 ? first : second) + "," + (n == 1 ? "0" : "2"));
+    };
+    for (const char *otherId : {"1", "2"}) {
+        AisDecoder d;
+        EXPECT_EQ(d.Feed(part(1, "1", "A")).What, AisResult::Kind::Pending);
+        EXPECT_EQ(d.Feed(part(1, otherId, "B")).What, AisResult::Kind::Pending);
+        const AisResult a = d.Feed(part(2, "1", "A"));
+        const AisResult b = d.Feed(part(2, otherId, "B"));
+        ASSERT_EQ(a.What, AisResult::Kind::Static) << otherId;
+        ASSERT_EQ(b.What, AisResult::Kind::Static) << otherId;
+        EXPECT_EQ(a.Static.Name, "EVER DIADEM");
+        EXPECT_EQ(b.Static.ToBow, 225);
+        EXPECT_EQ(d.Rejected(AisReject::Sequence), 0);
+    }
+    // A first part on a channel and id whose message is still open: the open one lost a
+    // part, is counted, and the new one is assembled.
+    AisDecoder d;
+    d.Feed(part(1, "3", "A"));
+    d.Feed(part(1, "3", "A"));
+    EXPECT_EQ(d.Rejected(AisReject::Sequence), 1);
+    EXPECT_EQ(d.Feed(part(2, "3", "A")).What, AisResult::Kind::Static);
 }
 
 TEST(AisDecoder, StaticDataReportPartsAAndB) {

@@ -1,0 +1,332 @@
+// The comparison of result sets against boundary files whose extents and differences are
+// known by construction: one eastward axis along y = 0, so that a point's right extent is
+// -y and its left extent +y, and the baseline's and the scenario's extents differ by whole
+// metres at chosen stations.
+
+#include "compare/Comparison.h"
+#include "stats/StationStatisticsFile.h"
+
+#include "BatchProcess.h"
+#include "StudyFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#ifdef NAVOREL_COMPARE
+#include <QColor>
+#include <QImage>
+#endif
+
+namespace navorel {
+namespace {
+
+using testing::StudyFolder;
+
+// An area configuration with the given axis lines ("start x, stop x, start y, stop y, d")
+// and no chart features.
+std::string Configuration(const std::vector<std::string> &axes) {
+    std::string text =
+        "Comparison fixture\n\n\n\n-50 250 -100\n\n\n\n" + std::to_string(axes.size()) + "\n\n";
+    for (const std::string &a : axes)
+        text += a + "\n";
+    return text + "\n\n\n\n\n0\n";
+}
+
+// A row of the boundary file at station point (x, 0) from the right and left extents of
+// the outermost, mean and mean +- 2 sd boundaries.
+std::string BoundaryRow(double x, double outerR, double outerL, double meanR, double meanL,
+                        double sdR, double sdL) {
+    char row[300];
+    std::snprintf(row, sizeof row,
+                  "%.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\r\n", x, -outerR, x,
+                  outerL, x, -meanR, x, meanL, x, -sdR, x, sdL);
+    return row;
+}
+
+// A station statistics row: positive offsets lie north of the axis, on its left.
+std::string StatisticsRow(int station, double x, double maxOfMax, double minOfMin, double upper,
+                          double lower) {
+    char row[300];
+    std::snprintf(row, sizeof row,
+                  "1,%d,%.2f,0.00,4,0.000,1.000,0.000,1.000,%.3f,%.3f,,,,,0.9500,0.9500,3.0000,"
+                  "%.3f,%.3f,,,,\r\n",
+                  station, x, maxOfMax, minOfMin, upper, lower);
+    return row;
+}
+
+// A result folder "Results" in a study folder of its own.
+struct ResultFixture {
+    StudyFolder study;
+    std::string Folder() const { return study / "Results"; }
+
+    void Write(const std::string &config, const std::vector<int> &stations,
+               const std::string &boundaryRows, const std::string &statistics = std::string()) {
+        study.Write("viewer_Rirar10.cfg", config);
+        std::string counts;
+        for (int n : stations)
+            counts += (counts.empty() ? "" : ",") + std::to_string(n);
+        study.Write("Results/run.json", "{\"study_folder\": \"" + study.Path() +
+                                            "\", \"created_utc\": \"2026-01-01T00:00:00Z\", "
+                                            "\"counts\": {\"stations\": [" +
+                                            counts + "]}}\n");
+        study.Write("Results/pasy.txt",
+                    "xmax ymax xmax ymax xave yave xave yave x95% y95% x95% y95%\r\n" +
+                        boundaryRows);
+        if (!statistics.empty())
+            study.Write("Results/station_statistics.csv",
+                        std::string(StationStatisticsHeader) + "\r\n" + statistics);
+    }
+};
+
+const std::string OneAxis = Configuration({"0 150 0 0 50"});
+
+// Station 3 was reached by no passage: its extents are 1e8 m.
+const std::string Unreached = "125.00 100000000.00 125.00 -100000000.00 125.00 100000000.00 "
+                              "125.00 -100000000.00 125.00 100000000.00 125.00 -100000000.00\r\n";
+
+class ComparisonTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        base.Write(OneAxis, {3},
+                   BoundaryRow(25, 10, 12, 4, 5, 14, 16) + BoundaryRow(75, 11, 13, 5, 6, 15, 17) +
+                       Unreached,
+                   StatisticsRow(1, 25, 12, -10, 20, -18) + StatisticsRow(2, 75, 13, -11, 21, -19) +
+                       "1,3,125.00,0.00,0,,,,,,,,,,,0.9500,0.9500,,,,,,,\r\n");
+        // Station 1: 3 m more to the right (outermost), 2 m more to the left (2 sd);
+        // station 2: 3 m less to the left (outermost); tolerance 1 m more on each side.
+        wide.Write(OneAxis, {3},
+                   BoundaryRow(25, 13, 12, 4, 5, 14, 18) + BoundaryRow(75, 11, 10, 5, 6, 15, 17) +
+                       Unreached,
+                   StatisticsRow(1, 25, 12, -13, 21, -19) + StatisticsRow(2, 75, 10, -11, 22, -20) +
+                       "1,3,125.00,0.00,0,,,,,,,,,,,0.9500,0.9500,,,,,,,\r\n");
+    }
+
+    std::vector<TResultSet> Read() {
+        std::vector<TResultSet> sets(2);
+        std::string error;
+        EXPECT_TRUE(ReadResultSet("base", base.Folder(), sets[0], error)) << error;
+        EXPECT_TRUE(ReadResultSet("wide", wide.Folder(), sets[1], error)) << error;
+        return sets;
+    }
+
+    ResultFixture base, wide;
+};
+
+std::vector<std::vector<std::string>> CsvRows(const std::string &text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.back(), '\r');
+        line.pop_back();
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos;
+             start = comma + 1)
+            fields.push_back(line.substr(start, comma - start));
+        fields.push_back(line.substr(start));
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+TEST_F(ComparisonTest, TableHoldsEveryExtentWidthAndDifference) {
+    const auto rows = CsvRows(ComparisonTableText(Read()));
+    ASSERT_EQ(rows.size(), 1u + 3 * 2);
+    const auto &head = rows[0];
+    ASSERT_EQ(head.size(), 29u);
+    const auto column = [&head](const std::string &name) {
+        return static_cast<std::size_t>(std::find(head.begin(), head.end(), name) - head.begin());
+    };
+    struct Expected {
+        std::size_t row;
+        const char *column;
+        const char *value;
+    };
+    const Expected table[] = {
+        {1, "scenario[-]", "base"},
+        {1, "x[m]", "25.00"},
+        {1, "outermost_right[m]", "10.000"},
+        {1, "outermost_left[m]", "12.000"},
+        {1, "outermost_width[m]", "22.000"},
+        {1, "mean_width[m]", "9.000"},
+        {1, "mean_2sd_width[m]", "30.000"},
+        // The tolerance bounds are offsets north positive: on this axis the upper is left.
+        {1, "tolerance_right[m]", "18.000"},
+        {1, "tolerance_left[m]", "20.000"},
+        {1, "d_outermost_width[m]", ""}, // the baseline has no difference from itself
+        {2, "scenario[-]", "wide"},
+        {2, "outermost_right[m]", "13.000"},
+        {2, "d_outermost_right[m]", "3.000"},
+        {2, "d_outermost_left[m]", "0.000"},
+        {2, "d_outermost_width[m]", "3.000"},
+        {2, "d_mean_width[m]", "0.000"},
+        {2, "d_mean_2sd_left[m]", "2.000"},
+        {2, "d_tolerance_right[m]", "1.000"},
+        {2, "d_tolerance_width[m]", "2.000"},
+        {4, "d_outermost_left[m]", "-3.000"},
+        {4, "d_outermost_width[m]", "-3.000"},
+        {4, "x[m]", "75.00"},
+        // A station that no passage reached has no extents and no differences.
+        {6, "station[-]", "3"},
+        {6, "outermost_width[m]", ""},
+        {6, "d_outermost_width[m]", ""},
+        {6, "tolerance_width[m]", ""},
+    };
+    for (const Expected &e : table) {
+        SCOPED_TRACE(std::string(e.column) + " of row " + std::to_string(e.row));
+        ASSERT_LT(column(e.column), head.size());
+        EXPECT_EQ(rows[e.row][column(e.column)], e.value);
+    }
+}
+
+TEST_F(ComparisonTest, SummaryNamesTheLargestWideningAndNarrowingAndWhere) {
+    const auto rows = CsvRows(ComparisonSummaryText(Read()));
+    // Per kind: widening, station, x, y, narrowing, station, x, y.
+    const std::vector<std::vector<std::string>> expected = {
+        {"1", "wide", "outermost", "3.000", "1", "25.00", "0.00", "-3.000", "2", "75.00", "0.00"},
+        {"1", "wide", "mean", "", "", "", "", "", "", "", ""},
+        {"1", "wide", "mean_2sd", "2.000", "1", "25.00", "0.00", "", "", "", ""},
+        {"1", "wide", "tolerance", "2.000", "1", "25.00", "0.00", "", "", "", ""},
+    };
+    ASSERT_EQ(rows.size(), 1 + expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(rows[i + 1], expected[i]) << "row " << i + 1;
+}
+
+TEST_F(ComparisonTest, WithoutStationStatisticsTheToleranceIsLeftOut) {
+    std::remove((wide.Folder() + "/station_statistics.csv").c_str());
+    const std::vector<TResultSet> sets = Read();
+    EXPECT_FALSE(sets[1].HasStatistics);
+    const auto rows = CsvRows(ComparisonSummaryText(sets));
+    ASSERT_EQ(rows.size(), 4u); // outermost, mean, mean_2sd
+    const auto table = CsvRows(ComparisonTableText(sets));
+    EXPECT_EQ(table[2][14], ""); // tolerance_right of the scenario
+    EXPECT_EQ(table[1][14], "18.000");
+}
+
+// Sets that do not describe the same axes and stations cannot be compared: the message
+// names the set and the axis.
+TEST_F(ComparisonTest, SetsWithOtherAxesOrStationsAreRefused) {
+    struct Case {
+        const char *description;
+        std::string config;
+        std::vector<int> stations;
+        std::string rows;
+        const char *message;
+    };
+    const std::string two = BoundaryRow(25, 1, 1, 1, 1, 1, 1) + BoundaryRow(75, 1, 1, 1, 1, 1, 1);
+    const Case cases[] = {
+        {"an axis that ends elsewhere",
+         Configuration({"0 160 0 0 50"}),
+         {2},
+         two,
+         "axis 1 runs from (0.000, 0.000) to (160.000, 0.000) every 50.000 m, the baseline's "
+         "from (0.000, 0.000) to (150.000, 0.000)"},
+        {"another number of stations", OneAxis, {2}, two, "axis 1: 2 stations, the baseline's 3"},
+        {"another number of axes",
+         Configuration({"0 150 0 0 50", "150 300 0 0 50"}),
+         {1, 1},
+         two,
+         "axis 2 is not in the baseline base, which has 1 axes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        ResultFixture other;
+        other.Write(c.config, c.stations, c.rows);
+        std::vector<TResultSet> sets(2);
+        std::string error;
+        ASSERT_TRUE(ReadResultSet("base", base.Folder(), sets[0], error)) << error;
+        ASSERT_TRUE(ReadResultSet("other", other.Folder(), sets[1], error)) << error;
+        EXPECT_FALSE(CheckComparable(sets, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("set other (" + other.Folder() + "): ", 0), 0u) << error;
+    }
+}
+
+TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
+    struct Case {
+        const char *description;
+        const char *file;
+        std::string content;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"a boundary row cut short", "Results/pasy.txt", "header\r\n1 2 3 4 5 6 7 8 9 10 11\r\n",
+         "pasy.txt:2: not a boundary row of 12 numbers"},
+        {"a boundary file with too few rows", "Results/pasy.txt",
+         "header\r\n" + BoundaryRow(25, 1, 1, 1, 1, 1, 1), "ends in axis 1 at station 2 of 3"},
+        {"a manifest that is not JSON", "Results/run.json", "{", "run.json: not a run manifest"},
+        {"station statistics of another run", "Results/station_statistics.csv", "axis,station\r\n",
+         "station_statistics.csv:1: not the header"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        ResultFixture broken;
+        broken.Write(OneAxis, {3},
+                     BoundaryRow(25, 1, 1, 1, 1, 1, 1) + BoundaryRow(75, 1, 1, 1, 1, 1, 1) +
+                         Unreached);
+        broken.study.Write(c.file, c.content);
+        TResultSet set;
+        std::string error;
+        EXPECT_FALSE(ReadResultSet("broken", broken.Folder(), set, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    TResultSet set;
+    std::string error;
+    EXPECT_FALSE(ReadResultSet("none", base.study / "nowhere", set, error));
+    EXPECT_NE(error.find("nowhere/run.json: not found"), std::string::npos) << error;
+}
+
+#ifdef NAVOREL_COMPARE
+// navorel-compare writes the table, the picture with one colour per scenario, the report
+// with a page per axis and the inputs' digests, and the GIS layer with its scenario
+// attribute; a set with other axes is refused before anything is written.
+TEST_F(ComparisonTest, ProgramWritesTablePictureReportAndGisLayer) {
+    StudyFolder out;
+    const std::string sets = "base=" + base.Folder() + " wide=" + wide.Folder();
+    const auto run = testing::RunBatch(sets + " --table " + out / "c.csv" + " --plot " +
+                                           out / "c.png" + " --report " + out / "c.pdf" +
+                                           " --gis " + out / "c.geojson" + " --utm-zone 33N",
+                                       NAVOREL_COMPARE);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(out.Read("c.csv"), ComparisonTableText(Read()));
+    EXPECT_TRUE(out.Exists("c_summary.csv"));
+
+    const QImage image(QString::fromStdString(out / "c.png"));
+    ASSERT_FALSE(image.isNull());
+    // The palette's first two colours: blue for the baseline, vermillion for the next.
+    const auto shows = [&image](QColor colour) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(shows(QColor(0, 114, 178)));
+    EXPECT_TRUE(shows(QColor(213, 94, 0)));
+
+    const auto text = testing::RunBatch(out / "c.pdf" + " -", "pdftotext");
+    EXPECT_NE(text.output.find("Axis 1"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("3.000 m at station 1"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("The sets compared and their inputs"), std::string::npos);
+
+    const std::string gis = out.Read("c.geojson");
+    EXPECT_NE(gis.find("\"scenario\": \"wide\""), std::string::npos) << gis.substr(0, 2000);
+    EXPECT_NE(gis.find("\"kind\": \"tolerance\""), std::string::npos);
+
+    ResultFixture other;
+    other.Write(Configuration({"0 160 0 0 50"}), {1}, BoundaryRow(25, 1, 1, 1, 1, 1, 1));
+    const auto refused = testing::RunBatch("base=" + base.Folder() + " other=" + other.Folder() +
+                                               " --table " + out / "r.csv",
+                                           NAVOREL_COMPARE);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("axis 1 runs from"), std::string::npos) << refused.output;
+    EXPECT_FALSE(out.Exists("r.csv"));
+}
+#endif
+
+} // namespace
+} // namespace navorel

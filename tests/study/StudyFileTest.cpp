@@ -1,0 +1,197 @@
+// Study files read into scenarios ready for the batch runner, and every refusal named with
+// the file, the line and the key before anything runs.
+
+#include "study/StudyFile.h"
+#include "study/ScenarioRuns.h"
+
+#include "StudyFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace navorel {
+namespace {
+
+using testing::StudyFolder;
+
+class StudyFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        study.Write("ship.txt", "ship\n");
+        for (const char *trial : {"Trials/B2.txt", "Trials/A1.txt", "Trials/A10.txt",
+                                  "Trials/-dash.txt", "Other/C1.txt", "Other/ship.txt"})
+            study.Write(trial, "trial\n");
+    }
+
+    bool Read(const std::string &text, TStudyPlan &plan, std::string &error) {
+        study.Write("study.toml", text);
+        return ReadStudyFile(study / "study.toml", plan, error);
+    }
+
+    StudyFolder study;
+};
+
+TEST_F(StudyFileTest, ScenariosTakeSharedAndOwnOptionsAndTheirTrialsInByteOrder) {
+    TStudyPlan plan;
+    std::string error;
+    ASSERT_TRUE(Read(R"(jobs = 2
+[options]
+ship = "ship.txt"
+coordinates = "utm"
+collision = true
+station-stats = true
+coverage = 0.9
+[[scenario]]
+name = "flood"
+trials = ["Trials/A*.txt", "Trials/B2.txt"]
+[[scenario]]
+name = "ebb"
+study = "Other"
+results = "Out/ebb"
+collision = false
+station-stats = false
+trials = "C?.txt"
+threads = 3
+plot = "ebb.png"
+)",
+                     plan, error))
+        << error;
+    EXPECT_EQ(plan.Jobs, 2);
+    ASSERT_EQ(plan.Scenarios.size(), 2u);
+    const TStudyScenario &flood = plan.Scenarios[0];
+    EXPECT_EQ(flood.Name, "flood");
+    EXPECT_EQ(flood.Line, 8);
+    EXPECT_EQ(flood.StudyDir, study.Path());
+    EXPECT_EQ(flood.ResultsDir, "Results/flood");
+    // Sorted by byte, not by number: A10 before A1's neighbour B2, after A1.
+    EXPECT_EQ(flood.Trials,
+              (std::vector<std::string>{"Trials/A1.txt", "Trials/A10.txt", "Trials/B2.txt"}));
+    EXPECT_EQ(ScenarioArguments(flood, 4, {}),
+              (std::vector<std::string>{"--study", study.Path(), "--results", "Results/flood",
+                                        "--quiet", "--threads", "4", "--collision", "yes",
+                                        "--coordinates", "utm", "--coverage", "0.90000000000000002",
+                                        "--ship", "ship.txt", "--station-stats", "Trials/A1.txt",
+                                        "Trials/A10.txt", "Trials/B2.txt"}));
+    // Its own study folder, where the shared ship file is looked for too; its own options
+    // over the shared ones; a flag set false is left out.
+    const TStudyScenario &ebb = plan.Scenarios[1];
+    EXPECT_EQ(ebb.StudyDir, study / "Other");
+    EXPECT_TRUE(ebb.ThreadsGiven);
+    EXPECT_EQ(ScenarioArguments(ebb, 4, {"--check"}),
+              (std::vector<std::string>{
+                  "--study", study / "Other", "--results", "Out/ebb", "--quiet", "--collision",
+                  "no", "--coordinates", "utm", "--coverage", "0.90000000000000002", "--plot",
+                  "ebb.png", "--ship", "ship.txt", "--threads", "3", "--check", "C1.txt"}));
+    EXPECT_EQ(plan.Comparison.Table, study / "Results/comparison.csv");
+}
+
+TEST_F(StudyFileTest, ATrialNamedLikeAnOptionIsPassedAsAPath) {
+    TStudyPlan plan;
+    std::string error;
+    ASSERT_TRUE(Read("[[scenario]]\nname = \"a\"\ntrials = [\"Trials/-*\"]\n", plan, error))
+        << error;
+    ASSERT_EQ(plan.Scenarios[0].Trials, std::vector<std::string>{"Trials/-dash.txt"});
+    EXPECT_EQ(ScenarioArguments(plan.Scenarios[0], 1, {}).back(), "Trials/-dash.txt");
+    TStudyScenario dash;
+    dash.Trials = {"-x.txt"};
+    EXPECT_EQ(ScenarioArguments(dash, 1, {}).back(), "./-x.txt");
+}
+
+TEST_F(StudyFileTest, EveryRefusalNamesTheFileLineAndKey) {
+    const std::string scenario = "[[scenario]]\nname = \"a\"\ntrials = [\"Trials/A1.txt\"]\n";
+    struct Case {
+        const char *description;
+        std::string text;
+        std::string message; // after "study.toml:"
+    };
+    const Case cases[] = {
+        {"an unknown key at the top", "title = \"x\"\n" + scenario, "1: title: unknown key"},
+        {"an unknown option", "[options]\nships = \"ship.txt\"\n" + scenario,
+         "2: options.ships: unknown key"},
+        {"an unknown key of a scenario", scenario + "tirals = []\n",
+         "4: scenario a.tirals: unknown key"},
+        {"a scenario without trials", "\n[[scenario]]\nname = \"a\"\n",
+         "2: scenario a: a scenario without trials"},
+        {"an empty list of trials", "[[scenario]]\nname = \"a\"\ntrials = []\n",
+         "3: scenario a: trials: a scenario without trials"},
+        {"a pattern that matches nothing",
+         "[[scenario]]\nname = \"a\"\ntrials = [\n  \"Trials/A1.txt\",\n  \"Trials/Z*.txt\"]\n",
+         "5: scenario a: trials: the pattern \"Trials/Z*.txt\" matches no file"},
+        {"a missing trial", "[[scenario]]\nname = \"a\"\ntrials = \"Trials/A2.txt\"\n",
+         "3: scenario a: trials: no file \"Trials/A2.txt\""},
+        {"a missing ship file", "[options]\nship = \"none.txt\"\n" + scenario,
+         "2: options.ship: no file \"none.txt\""},
+        {"a shared ship file missing where a scenario runs",
+         "[options]\nship = \"ship.txt\"\n[[scenario]]\nname = \"a\"\nstudy = \"Trials\"\n"
+         "trials = \"A1.txt\"\n",
+         "2: options.ship (for scenario a): no file \"ship.txt\""},
+        {"a ship file that is a folder", "[options]\nship = \"Trials\"\n" + scenario,
+         "2: options.ship: \"Trials\" is not a regular file"},
+        {"a yes/no option given as text", "[options]\ncollision = \"yes\"\n" + scenario,
+         "2: options.collision: takes true or false"},
+        {"a choice that is not offered", "[options]\nheading = \"gyro\"\n" + scenario,
+         "2: options.heading: takes one of compass positions, not \"gyro\""},
+        {"a proportion out of range", "[options]\ncoverage = 1.5\n" + scenario,
+         "2: options.coverage: takes a proportion between 0 and 1"},
+        {"a zoom out of range", scenario + "zoom = 11\n",
+         "4: scenario a.zoom: takes a whole number from 1 to 10, not 11"},
+        {"an output file shared by every scenario", "[options]\nplot = \"p.png\"\n" + scenario,
+         "2: options.plot: every scenario would write the same file"},
+        {"two scenarios of one name", scenario + scenario,
+         "5: scenario.name: a second scenario named \"a\""},
+        {"a name that cannot name a folder",
+         "[[scenario]]\nname = \"../up\"\ntrials = \"Trials/A1.txt\"\n",
+         "2: scenario.name: \"../up\" cannot name a folder"},
+        {"two scenarios writing into one folder",
+         scenario + "results = \"R\"\n[[scenario]]\nname = \"b\"\ntrials = \"Trials/A1.txt\"\n"
+                    "results = \"R/\"\n",
+         "8: scenario b: results: a second scenario writing into"},
+        {"a study without scenarios", "[options]\n", " scenario: the study has no scenario"},
+        {"nine scenarios",
+         [&] {
+             std::string text;
+             for (char c = 'a'; c <= 'i'; ++c)
+                 text += "[[scenario]]\nname = \"" + std::string(1, c) +
+                         "\"\ntrials = \"Trials/A1.txt\"\n";
+             return text;
+         }(),
+         "25: scenario: 9 scenarios, at most 8"},
+        {"a TOML syntax error", "[[scenario]]\nname = \"a\n", "2: "},
+        {"a comparison picture of no known format", scenario + "[comparison]\nplot = \"c.jpg\"\n",
+         "5: comparison.plot: names a .png, .svg or .pdf file"},
+        {"a comparison GIS file without its zone", scenario + "[comparison]\ngis = \"c.gpkg\"\n",
+         "5: comparison.gis: needs the grid's zone"},
+        {"an unknown key of the comparison", scenario + "[comparison]\npicture = \"c.png\"\n",
+         "5: comparison.picture: unknown key"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        TStudyPlan plan;
+        std::string error;
+        EXPECT_FALSE(Read(c.text, plan, error));
+        EXPECT_EQ(error.rfind(study / "study.toml:" + c.message, 0), 0u) << error;
+    }
+    TStudyPlan plan;
+    std::string error;
+    EXPECT_FALSE(ReadStudyFile(study / "missing.toml", plan, error));
+    EXPECT_EQ(error, study / "missing.toml: no such file");
+}
+
+TEST(ShareProcessorsTest, EveryProcessorBusyNoneShared) {
+    struct Case {
+        std::size_t scenarios;
+        int processors, jobs, atOnce, threads;
+    };
+    const Case cases[] = {
+        {2, 15, 0, 2, 7},  {8, 15, 0, 8, 1}, {20, 4, 0, 4, 1},
+        {3, 15, 1, 1, 15}, {1, 1, 0, 1, 1},  {2, 15, 5, 2, 7},
+    };
+    for (const Case &c : cases) {
+        int atOnce = 0, threads = 0;
+        ShareProcessors(c.scenarios, c.processors, c.jobs, atOnce, threads);
+        EXPECT_EQ(atOnce, c.atOnce) << c.scenarios << " on " << c.processors;
+        EXPECT_EQ(threads, c.threads) << c.scenarios << " on " << c.processors;
+    }
+}
+
+} // namespace
+} // namespace navorel

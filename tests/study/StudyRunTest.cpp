@@ -1,0 +1,110 @@
+// navorel-study on a copy of the bundled example: each scenario's Results are those of
+// navorel-batch run by hand with the same options and trials, and a refused study runs
+// nothing.
+
+#include "BatchProcess.h"
+#include "StudyFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace navorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunBatch;
+using testing::StudyFolder;
+
+// Every file under folder with its content, but the run manifest, which names its time
+// and its folders.
+std::map<std::string, std::string> FilesUnder(const std::string &folder) {
+    std::map<std::string, std::string> files;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().filename() != "run.json") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            files[fs::relative(entry.path(), folder).string()] = text.str();
+        }
+    return files;
+}
+
+class StudyRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The example's inputs, without results of an earlier run there.
+        for (StudyFolder *f : {&bySteps, &byHand}) {
+            fs::copy(NAVOREL_EXAMPLE, f->Path(), fs::copy_options::recursive);
+            fs::remove_all(f->Path() + "/Results");
+        }
+        bySteps.Write("two.toml", R"([options]
+ship = "ship_200x30.txt"
+coordinates = "utm"
+collision = true
+extra-files = true
+[[scenario]]
+name = "first"
+trials = ["Trials/Run0[1-2].txt"]
+station-stats = true
+[[scenario]]
+name = "second"
+results = "Elsewhere/second"
+trials = ["Trials/Run08.txt", "Trials/Run0[67].txt"]
+north-orientation = 2
+)");
+    }
+
+    StudyFolder bySteps, byHand;
+};
+
+TEST_F(StudyRunTest, EachScenarioWritesWhatTheBatchRunnerWritesByHand) {
+    const auto study = RunBatch(bySteps / "two.toml --quiet", NAVOREL_STUDY);
+    ASSERT_EQ(study.status, 0) << study.output;
+
+    const std::string common = "--study " + byHand.Path() +
+                               " --quiet --ship ship_200x30.txt --coordinates utm "
+                               "--collision yes --extra-files yes ";
+    ASSERT_EQ(
+        RunBatch(common + "--results R1 --station-stats Trials/Run01.txt Trials/Run02.txt").status,
+        0);
+    ASSERT_EQ(RunBatch(common + "--results R2 --north-orientation 2 Trials/Run08.txt "
+                                "Trials/Run06.txt Trials/Run07.txt")
+                  .status,
+              0);
+    const auto first = FilesUnder(bySteps / "Results/first");
+    EXPECT_GT(first.size(), 10u);
+    EXPECT_EQ(first.count("station_statistics.csv"), 1u);
+    EXPECT_EQ(first, FilesUnder(byHand / "R1"));
+    EXPECT_EQ(FilesUnder(bySteps / "Elsewhere/second"), FilesUnder(byHand / "R2"));
+    // The comparison of the two, beside the default result folders.
+    EXPECT_NE(bySteps.Read("Results/comparison.csv").find("\r\n1,1,"), std::string::npos);
+    EXPECT_TRUE(bySteps.Exists("Results/comparison_summary.csv"));
+}
+
+// A refusal of the batch runner's input checks in the last scenario stops the study before
+// the first runs; --check runs none and writes nothing.
+TEST_F(StudyRunTest, ARefusedScenarioRunsNoneAndCheckWritesNothing) {
+    // Two antennas: the port file's name is the starboard file's with every S turned to P,
+    // so these trials would be their own port files.
+    const std::string plan = bySteps.Read("two.toml");
+    bySteps.Write("two.toml", plan + "heading = \"positions\"\n");
+    const auto refused = RunBatch(bySteps / "two.toml", NAVOREL_STUDY);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("two.toml:10: scenario second:"), std::string::npos)
+        << refused.output;
+    EXPECT_NE(refused.output.find("Run08.txt"), std::string::npos) << refused.output;
+    EXPECT_FALSE(bySteps.Exists("Results"));
+    EXPECT_FALSE(bySteps.Exists("Elsewhere"));
+
+    bySteps.Write("two.toml", plan);
+    const auto checked = RunBatch(bySteps / "two.toml --check", NAVOREL_STUDY);
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    EXPECT_NE(checked.output.find("Scenario second: 3 trials"), std::string::npos)
+        << checked.output;
+    EXPECT_FALSE(bySteps.Exists("Results"));
+    EXPECT_FALSE(bySteps.Exists("Elsewhere"));
+}
+
+} // namespace
+} // namespace navorel
