@@ -9,6 +9,7 @@
 #include "io/ResultFileNames.h"
 #include "io/ResultFiles.h"
 #include "io/ShipContour.h"
+#include "io/TextReader.h"
 #include "io/TrialFiles.h"
 #include "state/ExtraOptions.h"
 #include "state/RunError.h"
@@ -21,15 +22,19 @@
 #include <cerrno>
 #include <cfenv>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace navorel {
@@ -64,6 +69,12 @@ std::string Count(long long n, const char *one, const char *many) {
 
 void CheckCount(const std::string &where, long long n, long long limit, const char *one,
                 const char *many) {
+    // The counts derived from lengths stop at 2^40 rather than overflow: a figure there
+    // would be no true count, so the message says only that it is too many.
+    constexpr long long Saturated = 1LL << 40;
+    if (n >= Saturated)
+        Refuse(where + ": more than " + std::to_string(limit) + " " + many + ", at most " +
+               std::to_string(limit));
     if (n < 0 || n > limit)
         Refuse(where + ": " + Count(n, one, many) + ", at most " + std::to_string(limit));
 }
@@ -83,7 +94,9 @@ void CheckAreaConfiguration() {
 }
 
 // Why a file named as an input cannot be read: "" when it is a regular file that can be
-// opened. A folder, a FIFO or a device is refused by name, never opened.
+// opened and keeps within the bounds of an input (io/TextReader.h). A folder, a FIFO or a
+// device is refused by name, never opened; a file is opened without waiting and read once
+// to find its longest line.
 std::string FileProblem(const std::string &path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
@@ -94,8 +107,42 @@ std::string FileProblem(const std::string &path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::string("cannot be read: ") + std::strerror(errno);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return "not a regular file (a FIFO or a device)";
+    }
+    if (info.st_size > MaxInputFileBytes) {
+        ::close(fd);
+        return std::to_string(info.st_size) +
+               " bytes, more than the 64 MiB that any input of the capacities can need";
+    }
+    char chunk[65536];
+    long long line = 1, lineBytes = 0;
+    std::string problem;
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            problem = std::string("cannot be read: ") + std::strerror(errno);
+            break;
+        }
+        if (got == 0)
+            break;
+        for (ssize_t i = 0; i < got && problem.empty(); ++i) {
+            if (chunk[i] == '\n') {
+                ++line;
+                lineBytes = 0;
+            } else if (++lineBytes > MaxInputLineBytes) {
+                problem = "line " + std::to_string(line) +
+                          " is longer than 1 MiB: no input of this program has such lines";
+            }
+        }
+        if (!problem.empty())
+            break;
+    }
     ::close(fd);
-    return std::string();
+    return problem;
 }
 
 void CheckAreaConfigurationFile() {
@@ -174,6 +221,112 @@ void CheckTrackFilesSpareTheTrials(const FileChoice &trials) {
         for (const Input &input : inputs)
             if (input.device == track.st_dev && input.inode == track.st_ino)
                 Refuse(trial + ": its track file in Results would be the trial file " + input.path);
+    }
+}
+
+// Every file this run writes (the result files, the picture, the report and its manifest,
+// the GIS file, run.json) against every file it reads and against each other, before
+// anything is written: an output over an input would destroy it, two outputs of one name
+// would lose one of them. A result path that holds a folder, a FIFO or a device cannot
+// take a file. A link at an output path is replaced by the new file, never followed, so
+// only the path itself is compared; an input is compared by the path and by the file a
+// link there leads to.
+void CheckOutputsSpareTheInputs(const FileChoice &trials) {
+    struct Identity {
+        dev_t device;
+        ino_t inode;
+        std::string role, path;
+    };
+    std::vector<Identity> inputs;
+    const auto add = [&inputs](const std::string &role, const std::string &path) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0)
+            inputs.push_back({info.st_dev, info.st_ino, role, path});
+        if (::stat(path.c_str(), &info) == 0)
+            inputs.push_back({info.st_dev, info.st_ino, role, path});
+    };
+    add("the area configuration", State.BaseDir + "/" + AreaConfigurationName);
+    const std::size_t features = std::min<std::size_t>(State.FeatureCount, MaxFeatures);
+    for (std::size_t f = 1; f <= features; ++f)
+        add("chart feature file " + std::to_string(f),
+            FeatureFilePath(State.FeatureTable[f].FileName));
+    if (!State.ShipFile.empty())
+        add("the ship file", State.ShipFile);
+    for (std::size_t t = 0; t < trials.Files.size(); ++t) {
+        add("trial " + std::to_string(t + 1), trials.Files[t]);
+        if (!State.RunOptions.HeadingFromCompass)
+            add("the port file of trial " + std::to_string(t + 1), PortFileName(trials.Files[t]));
+    }
+
+    // The result files by their names, each once: a trial chosen twice appends to its one
+    // track file twice, as it always did.
+    std::vector<std::string> outputs = RunResultFiles(trials.Files);
+    std::sort(outputs.begin(), outputs.end());
+    outputs.erase(std::unique(outputs.begin(), outputs.end()), outputs.end());
+    for (const std::string &path : PlannedRunOutputs())
+        outputs.push_back(path);
+    outputs.push_back(ResultsDir() + RunManifestName);
+    // Two outputs are one file when their folders are one folder and their names agree.
+    // Nearly all of them lie in the result folder, resolved once.
+    std::vector<std::string> places;
+    std::string lastFolder, lastResolved;
+    bool lastKnown = false;
+    for (const std::string &output : outputs) {
+        const std::string folder = FolderPart(output);
+        if (places.empty() || folder != lastFolder) {
+            char resolved[PATH_MAX];
+            lastKnown = ::realpath(folder.empty() ? "." : folder.c_str(), resolved) != nullptr;
+            lastFolder = folder;
+            lastResolved = lastKnown ? std::string(resolved) : std::string();
+        }
+        places.push_back(lastKnown ? lastResolved + "/" + NamePart(output) : output);
+    }
+    std::vector<std::size_t> order(outputs.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&places](std::size_t a, std::size_t b) { return places[a] < places[b]; });
+    for (std::size_t k = 1; k < order.size(); ++k)
+        if (places[order[k]] == places[order[k - 1]])
+            Refuse(outputs[std::max(order[k], order[k - 1])] + ": would be written over " +
+                   outputs[std::min(order[k], order[k - 1])] + ", also written by this run");
+
+    // Most result files do not exist yet: the result folder is listed once, and only the
+    // names found there are looked at.
+    const std::string results = ResultsDir();
+    std::unordered_set<std::string> present;
+    if (DIR *folder = ::opendir(results.c_str()); folder != nullptr) {
+        while (const dirent *entry = ::readdir(folder))
+            present.insert(entry->d_name);
+        ::closedir(folder);
+    }
+    const std::size_t resultFiles = outputs.size() - PlannedRunOutputs().size() - 1;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::string &output = outputs[i];
+        if (output.size() > results.size() && output.compare(0, results.size(), results) == 0 &&
+            output.find('/', results.size()) == std::string::npos &&
+            present.count(output.substr(results.size())) == 0)
+            continue;
+        struct stat info {};
+        if (::lstat(output.c_str(), &info) != 0)
+            continue;
+        // A folder in place of a result file only fails that file, reported at the run's
+        // end with the run's other results written; a FIFO would hold the run, a device
+        // take its lines.
+        const bool folderFailsLater = S_ISDIR(info.st_mode) && i < resultFiles;
+        if (folderFailsLater)
+            continue;
+        if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) ||
+            S_ISBLK(info.st_mode) || S_ISSOCK(info.st_mode))
+            Refuse(output + ": " +
+                   (S_ISDIR(info.st_mode)    ? "a folder"
+                    : S_ISFIFO(info.st_mode) ? "a FIFO"
+                                             : "a device or other special file") +
+                   " stands where this run writes a file; move it away");
+        for (const Identity &input : inputs)
+            if (input.device == info.st_dev && input.inode == info.st_ino)
+                Refuse(output + ": this run writes its output there, over " + input.role + " " +
+                       input.path + "; name another output file or move the input");
     }
 }
 
@@ -319,6 +472,10 @@ void CheckTrials(const FileChoice &trials) {
     CheckCount("Trial files chosen", count, MaxPassages, "trial file", "trial files");
     const bool compass = State.RunOptions.HeadingFromCompass;
     for (const std::string &trial : trials.Files) {
+        // The trial list holds one name a line.
+        if (NamePart(trial).find_first_of("\r\n") != std::string::npos)
+            Refuse(trial + ": a trial name holding a line end cannot stand in " +
+                   TrialListFileName + ", one name a line; rename the file");
         if (const std::string problem = FileProblem(trial);
             !problem.empty() && problem != "not found")
             Refuse(trial + ": the trial file cannot be opened: " + problem);
@@ -436,12 +593,15 @@ std::string ShipFileProblem(const std::string &path) {
 
 void CheckRunInputs(const FileChoice &trials) {
     LastScans.clear();
+    if (const std::string problem = ThreadsVariableProblem(); !problem.empty())
+        Refuse(problem);
     CheckAreaConfigurationFile();
     CheckAreaConfiguration();
     CheckFeatureFiles();
     CheckShipFile();
     CheckShipContour();
     CheckTrials(trials);
+    CheckOutputsSpareTheInputs(trials);
     CheckAxes();
     CheckTrialContents(trials);
 }

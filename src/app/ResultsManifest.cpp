@@ -7,6 +7,7 @@
 #include "io/ResultFiles.h"
 #include "io/Sha256.h"
 #include "io/TrialFiles.h"
+#include "io/WholeFile.h"
 #include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/RunRecords.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
@@ -105,13 +107,106 @@ std::string UtcNow() {
     return text;
 }
 
+// Whether text is well-formed UTF-8: no stray continuation byte, no overlong form, no
+// surrogate, nothing beyond U+10FFFF.
+bool ValidUtf8(const std::string &text) {
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *end = p + text.size();
+    while (p < end) {
+        const unsigned c = *p;
+        int more = 0;
+        unsigned low = 0x80, high = 0xBF;
+        if (c < 0x80)
+            more = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            more = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else
+            return false;
+        ++p;
+        for (int i = 0; i < more; ++i, ++p) {
+            if (p >= end || *p < (i == 0 ? low : 0x80) || *p > (i == 0 ? high : 0xBF))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A name the file system allows but UTF-8 does not, shown with each byte that is not
+// UTF-8 as \xNN; well-formed text stays as it is.
+std::string Escaped(const std::string &text) {
+    if (ValidUtf8(text))
+        return text;
+    std::string out;
+    static const char digits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        // A whole well-formed sequence is kept as it is.
+        std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (n > 1 && i + n <= text.size() && ValidUtf8(text.substr(i, n))) {
+            out += text.substr(i, n);
+            i += n - 1;
+            continue;
+        }
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string Hex(const std::string &bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const char b : bytes) {
+        out += digits[static_cast<unsigned char>(b) >> 4];
+        out += digits[static_cast<unsigned char>(b) & 15];
+    }
+    return out;
+}
+
+bool FromHex(const std::string &hex, std::string &bytes) {
+    if (hex.size() % 2 != 0)
+        return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const auto value = [](char h) {
+            return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
+        };
+        const int hi = value(hex[i]), lo = value(hex[i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        bytes += static_cast<char>(hi * 16 + lo);
+    }
+    return true;
+}
+
+// A path or name under key; one that is not UTF-8 is escaped there and its raw bytes kept,
+// in hexadecimal, under key + "_bytes".
+void PutName(Json &o, const std::string &key, const std::string &text) {
+    o[key] = Escaped(text);
+    if (!ValidUtf8(text))
+        o[key + "_bytes"] = Hex(text);
+}
+
 Json FileObject(const StudyFile &file) {
     Json o = Json::object();
     if (!file.Role.empty())
         o["role"] = file.Role;
-    o["path"] = file.Path;
+    PutName(o, "path", file.Path);
     if (file.Role.empty())
-        o["name"] = NamePart(file.Path);
+        PutName(o, "name", NamePart(file.Path));
     o["found"] = file.Found;
     if (file.Found) {
         o["bytes"] = file.Bytes;
@@ -150,23 +245,50 @@ StudyFile DescribeFile(const std::string &role, const std::string &path) {
     return file;
 }
 
-std::vector<StudyFile> StudyInputs() {
-    std::vector<StudyFile> files;
-    files.push_back(
-        DescribeFile("area configuration", State.BaseDir + "/" + AreaConfigurationName));
+std::vector<std::pair<std::string, std::string>> StudyInputPaths() {
+    std::vector<std::pair<std::string, std::string>> files;
+    files.emplace_back("area configuration", State.BaseDir + "/" + AreaConfigurationName);
     const std::size_t features = std::min<std::size_t>(State.FeatureCount, MaxFeatures);
     for (std::size_t f = 1; f <= features; ++f)
-        files.push_back(DescribeFile("chart feature " + std::to_string(f),
-                                     FeatureFilePath(State.FeatureTable[f].FileName)));
-    files.push_back(DescribeFile("ship contour", State.ShipFile));
+        files.emplace_back("chart feature " + std::to_string(f),
+                           FeatureFilePath(State.FeatureTable[f].FileName));
+    files.emplace_back("ship contour", State.ShipFile);
     for (std::size_t t = 1; t <= Trials(); ++t) {
         const std::string &trial = State.TrialList[t];
-        files.push_back(DescribeFile("trial " + std::to_string(t), trial));
+        files.emplace_back("trial " + std::to_string(t), trial);
         if (!State.RunOptions.HeadingFromCompass)
-            files.push_back(
-                DescribeFile("port file of trial " + std::to_string(t), PortFileName(trial)));
+            files.emplace_back("port file of trial " + std::to_string(t), PortFileName(trial));
     }
     return files;
+}
+
+std::vector<StudyFile> StudyInputs() {
+    std::vector<StudyFile> files;
+    for (const auto &[role, path] : StudyInputPaths())
+        files.push_back(DescribeFile(role, path));
+    return files;
+}
+
+std::string OutputOverStudyFile(const std::string &output) {
+    struct stat target {};
+    if (::lstat(output.c_str(), &target) != 0)
+        return std::string();
+    const auto same = [&target](const std::string &path) {
+        struct stat info {};
+        return (::lstat(path.c_str(), &info) == 0 && info.st_dev == target.st_dev &&
+                info.st_ino == target.st_ino) ||
+               (::stat(path.c_str(), &info) == 0 && info.st_dev == target.st_dev &&
+                info.st_ino == target.st_ino);
+    };
+    for (const auto &[role, path] : StudyInputPaths())
+        if (!path.empty() && same(path))
+            return output + ": would be written over the " + role + " " + path +
+                   " of the run; name another file";
+    for (const std::string &path : Manifest.planned)
+        if (same(path))
+            return output + ": would be written over the result file " + path +
+                   " of the run; name another file";
+    return std::string();
 }
 
 const std::vector<std::string> &RunWarnings() { return Manifest.warnings; }
@@ -217,6 +339,8 @@ std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
 
 void PlanRunOutput(const std::string &path) { PlannedOutputs.push_back(path); }
 
+const std::vector<std::string> &PlannedRunOutputs() { return PlannedOutputs; }
+
 void AddWrittenResult(const std::string &path) {
     if (State.BaseDir.empty() || FolderPart(path) + "/" != ResultsDir())
         return;
@@ -260,7 +384,9 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict)
         if (!entry.is_object())
             continue;
         std::string name;
-        if (entry.contains("name") && entry["name"].is_string())
+        if (entry.contains("name_bytes") && entry["name_bytes"].is_string() &&
+            FromHex(entry["name_bytes"].get<std::string>(), name)) {
+        } else if (entry.contains("name") && entry["name"].is_string())
             name = entry["name"].get<std::string>();
         else if (entry.contains("path") && entry["path"].is_string())
             name = NamePart(entry["path"].get<std::string>());
@@ -304,15 +430,37 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict)
 
 int MovedToEarlier() { return Manifest.moved; }
 
+int ReplaceLinksAtResultPaths(const std::vector<std::string> &planned) {
+    // The result folder is listed once for its links; the planned files are many more.
+    const std::string results = ResultsDir();
+    std::set<std::string> links;
+    if (DIR *folder = ::opendir(results.c_str()); folder != nullptr) {
+        while (const dirent *entry = ::readdir(folder)) {
+            struct stat info {};
+            const std::string path = results + entry->d_name;
+            if (entry->d_type == DT_LNK ||
+                (entry->d_type == DT_UNKNOWN && ::lstat(path.c_str(), &info) == 0 &&
+                 S_ISLNK(info.st_mode)))
+                links.insert(path);
+        }
+        ::closedir(folder);
+    }
+    int removed = 0;
+    for (const std::string &path : planned)
+        if (links.count(path) != 0 && ::unlink(path.c_str()) == 0)
+            ++removed;
+    return removed;
+}
+
 std::string RunManifestText(const std::string &reportName) {
     Json manifest = Json::object();
     manifest["program"] = "Navorel";
     manifest["version"] = NAVOREL_VERSION;
     manifest["created_utc"] = UtcNow();
     if (!reportName.empty())
-        manifest["report"] = reportName;
-    manifest["study_folder"] = State.BaseDir;
-    manifest["results_folder"] = ResultsDir();
+        PutName(manifest, "report", reportName);
+    PutName(manifest, "study_folder", State.BaseDir);
+    PutName(manifest, "results_folder", ResultsDir());
 
     Json inputs = Json::array();
     for (const StudyFile &file : StudyInputs())
@@ -352,13 +500,17 @@ std::string RunManifestText(const std::string &reportName) {
     for (int n = 2; n <= static_cast<int>(Trials()); ++n)
         factors.push_back({{"passages", n}, {"k", static_cast<double>(ToleranceFactorFor(n))}});
     manifest["tolerance_factors"] = factors;
-    manifest["warnings"] = RunWarnings();
+    Json warnings = Json::array();
+    for (const std::string &warning : RunWarnings())
+        warnings.push_back(Escaped(warning));
+    manifest["warnings"] = warnings;
 
     Json results = Json::array();
     for (const std::string &path : WrittenResultFiles())
         results.push_back(FileObject(DescribeFile(std::string(), path)));
     manifest["results"] = results;
-    return manifest.dump(2) + "\n";
+    // Every text is UTF-8 by now; should one slip through, it is replaced, never thrown on.
+    return manifest.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::string ManifestPathFor(const std::string &reportPath) {
@@ -369,27 +521,14 @@ std::string ManifestPathFor(const std::string &reportPath) {
 
 bool WriteResultsManifest() {
     const std::string path = ResultsDir() + RunManifestName;
-    // Written whole under a temporary name and renamed, so that a manifest is never half
-    // written. When other result files failed, the manifest failing too adds nothing to
-    // the report of the run's end.
-    const std::string temporary = path + ".tmp";
-    const std::string text = RunManifestText();
-    const int fd = ::open(temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
-    bool ok = fd >= 0;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    if (fd >= 0 && ::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        if (WriteFailures.Count == 0)
-            WriteFailures.Record(path);
-    }
+    // Written whole and synced to disk before it takes its name, so that a manifest is
+    // never half written. When other result files failed, the manifest failing too adds
+    // nothing to the report of the run's end.
+    WholeFile file(path, WholeFile::Durability::Synced);
+    file.Write(RunManifestText());
+    const bool ok = file.Commit();
+    if (!ok && WriteFailures.Count == 0)
+        WriteFailures.Record(path);
     return ok;
 }
 

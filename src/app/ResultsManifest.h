@@ -8,6 +8,7 @@
 // folder: the folder then holds one run's files, and nothing is lost.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace navorel {
@@ -30,6 +31,14 @@ StudyFile DescribeFile(const std::string &role, const std::string &path);
 // file and the trial files (with two antennas their port files too), in that order.
 std::vector<StudyFile> StudyInputs();
 
+// The roles and paths of the files the last run read, in the order of StudyInputs.
+std::vector<std::pair<std::string, std::string>> StudyInputPaths();
+
+// Why a file saved after the run (a picture, a report, a GIS file) cannot go to output:
+// it is one of the last run's inputs or result files (by device and inode; a link there is
+// replaced, so only the path itself counts). Empty when it can.
+std::string OutputOverStudyFile(const std::string &output);
+
 // The warnings of the run in progress (or of the last run), in the order met.
 const std::vector<std::string> &RunWarnings();
 void AddRunWarning(const std::string &text);
@@ -48,6 +57,8 @@ std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
 // path; counted as one of a run's files when it lies in the result folder. Kept for every
 // later run of the process.
 void PlanRunOutput(const std::string &path);
+// The files planned so far with PlanRunOutput.
+const std::vector<std::string> &PlannedRunOutputs();
 
 // A file written after the last run completed (a picture or report saved from the
 // plotter): when it lies in the result folder it joins that run's files and the manifest
@@ -64,6 +75,11 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict 
 
 // The number of files the last run moved into "earlier".
 int MovedToEarlier();
+
+// A link at the place of a result file would lead the run's writes to its target,
+// outside the result folder: each such link is removed, so that the run makes its own file
+// there. Returns the number of links removed.
+int ReplaceLinksAtResultPaths(const std::vector<std::string> &planned);
 
 // The manifest of the last run as JSON text. reportName is the report's file name (empty
 // for the result folder's own manifest).

@@ -1,6 +1,7 @@
 #include "app/RunSequence.h"
 
 #include "app/InputChecks.h"
+#include "app/ResultsLock.h"
 #include "app/ResultsManifest.h"
 #include "area/Collision.h"
 #include "area/PassageFiles.h"
@@ -53,6 +54,15 @@ class RestoreBaseDir {
     RestoreBaseDir(const RestoreBaseDir &) = delete;
     RestoreBaseDir &operator=(const RestoreBaseDir &) = delete;
     ~RestoreBaseDir() { ReturnToBaseDir(); }
+};
+
+// Whatever way the run ends, its result folder is free for the next run.
+class ReleaseResultsLock {
+  public:
+    ReleaseResultsLock() = default;
+    ReleaseResultsLock(const ReleaseResultsLock &) = delete;
+    ReleaseResultsLock &operator=(const ReleaseResultsLock &) = delete;
+    ~ReleaseResultsLock() { UnlockResultsFolderAfterRun(); }
 };
 
 // A computation step between two floating-point checks.
@@ -110,13 +120,16 @@ namespace {
 
 // The steps of a START up to the input checks: the options, the configuration, the ship
 // file and the trial files chosen and checked. Nothing is written but the Results folder
-// that applying the options creates. Returns the trials chosen.
-FileChoice ChooseAndCheckInputs(RunHost &host) {
+// that applying the options creates; a run that writes locks it. Returns the trials chosen.
+FileChoice ChooseAndCheckInputs(RunHost &host, bool writes) {
     StartResultsManifest();
     host.ShowStatus("Reading data and creating necessary files...");
     host.RepaintStatus();
     State.BaseDir = CurrentDirectory();
     host.ApplyOptions();
+    // From here to its end the run is the only one writing its result folder.
+    if (writes)
+        LockResultsFolder(ResultsDir());
     Checked([] { ReadAreaConfiguration(PlotterClientWidth, PlotterClientHeight); });
     State.RunOptions.NorthOrientation = NorthOrientationFromText(host.NorthOrientationText());
     host.ShowPassage("");
@@ -148,7 +161,7 @@ FileChoice ChooseAndCheckInputs(RunHost &host) {
 
 std::string CheckStudy(RunHost &host) {
     RestoreBaseDir restore;
-    const FileChoice trials = ChooseAndCheckInputs(host);
+    const FileChoice trials = ChooseAndCheckInputs(host, false);
     if (trials.Confirmed)
         State.TrialCount = static_cast<std::uint8_t>(trials.Files.size());
     for (std::size_t k = 1; k <= State.TrialCount && k <= trials.Files.size(); ++k)
@@ -158,9 +171,10 @@ std::string CheckStudy(RunHost &host) {
 
 void StartClick(RunHost &host) {
     RestoreBaseDir restore;
+    ReleaseResultsLock release;
     ResetRunRecords();
 
-    const FileChoice trials = ChooseAndCheckInputs(host);
+    const FileChoice trials = ChooseAndCheckInputs(host, true);
     if (trials.Confirmed)
         State.TrialCount = static_cast<std::uint8_t>(trials.Files.size());
     host.RefreshMainWindow();
@@ -175,7 +189,9 @@ void StartClick(RunHost &host) {
     std::vector<std::string> trialPaths;
     for (std::size_t k = 1; k <= State.TrialCount; ++k)
         trialPaths.push_back(State.TrialList[k]);
-    SetAsideEarlierResults(RunResultFiles(trialPaths), StrictChecks);
+    const std::vector<std::string> planned = RunResultFiles(trialPaths);
+    SetAsideEarlierResults(planned, StrictChecks);
+    ReplaceLinksAtResultPaths(planned);
     for (std::size_t w = warningsBefore; w < RunWarnings().size(); ++w)
         host.ShowWarning(RunWarnings()[w]);
     try {

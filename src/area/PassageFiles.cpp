@@ -3,6 +3,7 @@
 #include "area/Stations.h"
 #include "io/ResultFiles.h"
 #include "io/TrialFiles.h"
+#include "io/WholeFile.h"
 #include "state/RunRecords.h"
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
@@ -137,7 +138,7 @@ std::vector<std::vector<int>> WriteStationFiles(const std::vector<StationFilePas
             const std::string path = StationExtentFileName(axis.axis, j);
             const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
             bool ok = fd >= 0 && WriteWhole(fd, text);
-            if (fd >= 0 && ::close(fd) != 0)
+            if (fd >= 0 && !CloseFile(fd))
                 ok = false;
             failed[f] = ok ? 0 : 1;
         }

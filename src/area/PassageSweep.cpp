@@ -8,6 +8,7 @@
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 #include "io/TrialFiles.h"
+#include "io/WholeFile.h"
 #include "state/FloatingPoint.h"
 #include "state/RunError.h"
 #include "state/RunRecords.h"
@@ -477,7 +478,7 @@ class Sweep {
             if (w.fd >= 0 && !WriteWhole(w.fd, piece))
                 w.failed = true;
             if (lastPiece && w.fd >= 0) {
-                if (::close(w.fd) != 0)
+                if (!CloseFile(w.fd))
                     w.failed = true;
                 w.fd = -1;
             }

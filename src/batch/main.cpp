@@ -2,6 +2,7 @@
 // current directory, writing the same Results files as a START with the same choices.
 
 #include "app/InputChecks.h"
+#include "app/ResultsLock.h"
 #include "app/ResultsManifest.h"
 #include "app/RunSequence.h"
 #include "batch/BatchHost.h"
@@ -35,7 +36,7 @@ constexpr const char *Usage =
     "                     [--interval 1..100] [--gis FILE] [--utm-zone ZONE] [--quiet]\n"
     "                     [--station-stats] [--coverage P] [--confidence P]\n"
     "                     [--tolerance-lines] [--grid-headings] [--report FILE.pdf]\n"
-    "                     [--clearances] [--threads N] [--strict] [--check]\n"
+    "                     [--clearances] [--threads N] [--strict] [--check] [--wait]\n"
     "                     [--results DIR] [--study DIR] [--version] [--figure]\n"
     "                     [--extent study|axes|E1,N1,E2,N2] [--size WxH] [--dpi N]\n"
     "                     [TRIAL ...]\n";
@@ -243,6 +244,10 @@ BatchOptions ParseArguments(int argc, char **argv) {
 
     const std::string checks = "Checks";
     app.add_flag("--strict", options.Strict, "refuse the run on any warning")->group(checks);
+    app.add_flag("--wait", options.Wait,
+                 "when another run is writing the result folder, wait for it to end instead "
+                 "of being refused")
+        ->group(checks);
     app.add_flag("--check", options.Check,
                  "check the inputs and print a summary of the study; write nothing")
         ->group(checks);
@@ -344,6 +349,8 @@ BatchOptions ParseArguments(int argc, char **argv) {
         options.Interval = Bounded("--interval", raw.interval, 1, 100);
     if (given("--threads"))
         navorel::SetPassageThreads(Bounded("--threads", raw.threads, 1, 1024));
+    else if (const char *threads = std::getenv("NAVOREL_THREADS"); threads != nullptr)
+        navorel::SetPassageThreads(Bounded("NAVOREL_THREADS", threads, 1, 1024));
     if (given("--gis")) {
         if (navorel::GisFormatOf(raw.gis) == navorel::GisFormat::Unknown)
             UsageError("--gis takes a .gpkg or .geojson file name, not '" + raw.gis + "'");
@@ -383,6 +390,8 @@ std::string BatchMessage(const std::string &message) {
     std::string text = navorel::ErrorBoxText(message);
     if (text.rfind("No ship file was chosen", 0) == 0)
         text += " Name the ship file with --ship FILE.";
+    if (text.rfind("another run is writing ", 0) == 0)
+        text += "; start again when it has ended, or add --wait.";
     return text;
 }
 
@@ -436,6 +445,10 @@ int main(int argc, char **argv) {
     }
     navorel::ResultsFolder = options.ResultsDir;
     navorel::StrictChecks = options.Strict;
+    // The picture, report and GIS file written after the run belong to it: the result
+    // folder stays locked until the program ends.
+    navorel::ResultsLocking.Wait = options.Wait;
+    navorel::ResultsLocking.KeepAfterRun = true;
     if (options.Check)
         return CheckOnly(options);
     // The output code is loaded before the run, so that a run whose picture, report or

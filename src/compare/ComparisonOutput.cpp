@@ -4,12 +4,12 @@
 #include "io/NumberWriter.h"
 #include "plotter/PlotFile.h"
 #include "plotter/ScenarioPalette.h"
+#include "plotter/WholeFileDevice.h"
 #include "report/ReportPages.h"
 
 #include <QDateTime>
 #include <QPainterPath>
 #include <QPolygonF>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -410,9 +410,10 @@ bool WriteComparisonPicture(const std::string &path, const std::vector<TResultSe
 bool WriteComparisonReport(const std::string &path, const std::vector<TResultSet> &sets,
                            std::string &error) {
     EnsureGuiApplication();
-    QSaveFile file(Text(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = "cannot write the report " + path + ": " + file.errorString().toStdString();
+    // Written whole beside its place, synced, and renamed in only when complete.
+    WholeFileDevice file(path, WholeFile::Durability::Synced);
+    if (!file.isOpen()) {
+        error = "cannot write the report " + file.Error();
         return false;
     }
     const bool drawn = DrawReportPages(
@@ -438,12 +439,12 @@ bool WriteComparisonReport(const std::string &path, const std::vector<TResultSet
             WriteManifests(page, sets);
         });
     if (!drawn) {
-        file.cancelWriting();
+        file.Abandon();
         error = "cannot draw the report " + path;
         return false;
     }
-    if (!file.commit()) {
-        error = "cannot write the report " + path + ": " + file.errorString().toStdString();
+    if (!file.Commit()) {
+        error = "cannot write the report " + file.Error();
         return false;
     }
     return true;

@@ -9,11 +9,11 @@
 #include "gis/GisFormat.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
+#include "io/WholeFile.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,23 +29,12 @@ constexpr const char *Usage =
     std::exit(2);
 }
 
-// Written whole under a temporary name and renamed, so that a table is never half written.
+// Written whole beside its place, synced, and renamed in, so that a table is never half
+// written and a failure leaves the earlier one.
 bool WriteWhole(const std::string &path, const std::string &text) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    navorel::WholeFile file(path, navorel::WholeFile::Durability::Synced);
+    file.Write(text);
+    return file.Commit();
 }
 
 } // namespace

@@ -1,15 +1,18 @@
 #include "gis/GisExport.h"
 
 #include "gis/StudyLayers.h"
+#include "io/WholeFile.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cpl_string.h>
+#include <cpl_vsi.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -186,11 +189,10 @@ bool WriteGeoJson(GDALDataset &data, OGRSpatialReference &grid, const std::strin
     return true;
 }
 
+// The file in memory and the journals the library may keep beside it.
 void RemoveFile(const std::string &path) {
-    std::remove(path.c_str());
-    std::remove((path + "-journal").c_str());
-    std::remove((path + "-wal").c_str());
-    std::remove((path + "-shm").c_str());
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        VSIUnlink((path + suffix).c_str());
 }
 
 std::string StemOf(const std::string &path) {
@@ -248,14 +250,16 @@ bool WriteGisLayers(const std::string &path, const UtmZone &zone,
     }
     grid.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
 
-    // The file is written under a temporary name beside its place and takes its name
-    // only when complete, so that a failure leaves no half-written study behind.
-    const std::string partial = path + ".part";
-    RemoveFile(partial);
-    GDALDataset *data = driver->Create(partial.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+    // The library writes the file into memory; from there it goes whole into its place or
+    // not at all, so that a failure leaves no half-written study behind and what was
+    // there before stays.
+    static std::atomic<unsigned long> exports{0};
+    const std::string memory = "/vsimem/navorel-" + std::to_string(++exports) +
+                               (format == GisFormat::GeoPackage ? ".gpkg" : ".geojson");
+    GDALDataset *data = driver->Create(memory.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
     if (data == nullptr) {
         error = path + " could not be created: " + LibraryMessage();
-        RemoveFile(partial);
+        RemoveFile(memory);
         return false;
     }
     const bool written = format == GisFormat::GeoPackage
@@ -265,16 +269,25 @@ bool WriteGisLayers(const std::string &path, const UtmZone &zone,
     GDALClose(data);
     if (written && CPLGetLastErrorType() >= CE_Failure) {
         error = path + " could not be completed: " + LibraryMessage();
-        RemoveFile(partial);
+        RemoveFile(memory);
         return false;
     }
     if (!written) {
-        RemoveFile(partial);
+        RemoveFile(memory);
         return false;
     }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        error = path + " could not be written in place of the temporary " + partial;
-        RemoveFile(partial);
+    vsi_l_offset length = 0;
+    const GByte *bytes = VSIGetMemFileBuffer(memory.c_str(), &length, FALSE);
+    WholeFile file(path, WholeFile::Durability::Synced);
+    if (bytes == nullptr)
+        file.Abandon();
+    else
+        file.Write(std::string_view(reinterpret_cast<const char *>(bytes),
+                                    static_cast<std::size_t>(length)));
+    const bool committed = file.Commit();
+    RemoveFile(memory);
+    if (!committed) {
+        error = "cannot write " + file.Error();
         return false;
     }
     return true;

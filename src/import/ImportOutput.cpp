@@ -1,13 +1,13 @@
 #include "import/ImportOutput.h"
 
-#include <cerrno>
+#include "io/WholeFile.h"
+
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
-#include <unistd.h>
 
 namespace navorel {
 
@@ -21,13 +21,6 @@ bool SameContent(const std::string &path, const std::string &content) {
         return false;
     const std::string old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return old == content;
-}
-
-bool WriteWhole(const std::string &path, const std::string &content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    return static_cast<bool>(out);
 }
 
 constexpr const char *PlaceholderShip = "SHIP_FILE";
@@ -60,11 +53,9 @@ bool WriteAllOrNothing(const std::vector<OutputFile> &files, bool overwrite, std
         pending.push_back(&f);
     }
 
-    std::vector<std::string> temporaries;
-    const auto removeTemporaries = [&] {
-        for (const std::string &t : temporaries)
-            std::remove(t.c_str());
-    };
+    // Every file is written whole beside its place and synced before the first takes its
+    // name: a failure anywhere leaves every file as it was.
+    std::vector<std::unique_ptr<WholeFile>> written;
     for (const OutputFile *f : pending) {
         std::error_code ec;
         const fs::path folder = fs::path(f->Path).parent_path();
@@ -72,24 +63,19 @@ bool WriteAllOrNothing(const std::vector<OutputFile> &files, bool overwrite, std
             fs::create_directories(folder, ec);
         if (ec) {
             error = folder.string() + ": the folder cannot be made (" + ec.message() + ")";
-            removeTemporaries();
             return false;
         }
-        const std::string temporary =
-            f->Path + ".import-" + std::to_string(static_cast<long>(::getpid()));
-        temporaries.push_back(temporary);
-        if (!WriteWhole(temporary, f->Content)) {
-            error = f->Path + ": cannot be written (" + std::strerror(errno) + ")";
-            removeTemporaries();
+        written.push_back(std::make_unique<WholeFile>(f->Path, WholeFile::Durability::Synced));
+        WholeFile &file = *written.back();
+        file.Write(f->Content);
+        if (!file.Finish()) {
+            error = f->Path + ": cannot be written (" + file.Reason() + ")";
             return false;
         }
     }
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        if (std::rename(temporaries[i].c_str(), pending[i]->Path.c_str()) != 0) {
-            error = pending[i]->Path + ": cannot be written (" + std::strerror(errno) + ")";
-            temporaries.erase(temporaries.begin(),
-                              temporaries.begin() + static_cast<std::ptrdiff_t>(i));
-            removeTemporaries();
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (!written[i]->Commit()) {
+            error = pending[i]->Path + ": cannot be written (" + written[i]->Reason() + ")";
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #include "io/ResultFiles.h"
 
+#include "io/WholeFile.h"
 #include "state/RunRecords.h"
 
 #include <algorithm>
@@ -10,22 +11,14 @@
 
 namespace navorel {
 
-bool WriteWhole(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t n = ::write(fd, content.data(), content.size());
-        if (n < 0)
-            return false;
-        content.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
+bool WriteWhole(int fd, std::string_view content) { return WriteAll(fd, content); }
 
 namespace {
 
 bool WriteFileUnrecorded(const std::string &path, int flags, std::string_view content) {
     const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
     bool ok = fd >= 0 && WriteWhole(fd, content);
-    if (fd >= 0 && ::close(fd) != 0)
+    if (fd >= 0 && !CloseFile(fd))
         ok = false;
     return ok;
 }

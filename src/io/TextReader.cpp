@@ -234,6 +234,11 @@ bool TextReader::Open(const std::string &path, bool regularOnly) {
         readError_ = true;
         return false;
     }
+    if (regular && info.st_size > MaxInputFileBytes) {
+        ::close(fd);
+        readError_ = true;
+        return false;
+    }
     if (regular && info.st_size > 0)
         data_.reserve(static_cast<std::size_t>(info.st_size));
     bool ok = true;
@@ -249,6 +254,11 @@ bool TextReader::Open(const std::string &path, bool regularOnly) {
         if (got == 0)
             break;
         data_.append(chunk, static_cast<std::size_t>(got));
+        // A file that grows while it is read stops at the bound too.
+        if (static_cast<long long>(data_.size()) > MaxInputFileBytes) {
+            ok = false;
+            break;
+        }
     }
     ::close(fd);
     if (!ok) {

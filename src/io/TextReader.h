@@ -18,7 +18,7 @@
 //    not end a line).
 //  - A file that cannot be opened records a read error, and so does every read from it.
 //    A file opened as regular only is not read when it is not a regular file (a folder, a
-//    FIFO, a device): it is never waited on.
+//    FIFO, a device): it is never waited on. No file is read beyond MaxInputFileBytes.
 //  - Each reader keeps its own pending read error; asking for it clears it.
 // A reader never throws and never reads past its data.
 
@@ -29,6 +29,14 @@
 #include <string_view>
 
 namespace navorel {
+
+// The bounds of every input file. The capacities need far less: a trial of 4000 records in
+// its longest layout (degrees and minutes, two antennas) takes about 0.5 MB, a ship file
+// of 360 points or a chart file of 5000 points less still. A file beyond the bound, or a
+// line beyond its bound, is no input of this program (a disk image, a device's copy, a
+// binary file named by mistake) and is refused before it is read.
+inline constexpr long long MaxInputFileBytes = 64LL << 20; // 64 MiB
+inline constexpr long long MaxInputLineBytes = 1LL << 20;  // 1 MiB, the line end excluded
 
 // A real token taken from elsewhere (a field of a delimited file) by the rules above: false
 // when the text is not a real token, is longer than 64 characters or overflows the type.

@@ -1,5 +1,6 @@
 #include "plotter/CompletedRunOutputs.h"
 
+#include "app/ResultsManifest.h"
 #include "gis/Clearances.h"
 #include "gis/CompletedRun.h"
 #include "gis/GisExport.h"
@@ -104,6 +105,10 @@ bool CompletedRunOutputs::ExportForGis(const std::string &path, const std::strin
         error = "The study cannot be exported: " + message;
         return false;
     }
+    if (const std::string clash = OutputOverStudyFile(path); !clash.empty()) {
+        error = "The study could not be exported: " + clash;
+        return false;
+    }
     const SweptAreas *areas = ComputedSweptAreas(error);
     if (areas == nullptr)
         return false;
@@ -120,6 +125,11 @@ bool CompletedRunOutputs::SaveReport(const std::string &path, const ReportSettin
         error = "The report can be saved once a run has completed.";
         return false;
     }
+    for (const std::string &file : {path, ManifestPathFor(path)})
+        if (const std::string clash = OutputOverStudyFile(file); !clash.empty()) {
+            error = "The report could not be saved: " + clash;
+            return false;
+        }
     std::string message;
     if (!WriteStudyReport(path, settings, message)) {
         error = "The report could not be saved: " + message;

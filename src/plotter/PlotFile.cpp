@@ -1,9 +1,9 @@
 #include "plotter/PlotFile.h"
 
 #include "io/ResultFiles.h"
+#include "plotter/WholeFileDevice.h"
 #include "state/ExtraOptions.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageLayout>
@@ -22,73 +22,80 @@ namespace navorel {
 
 namespace {
 
-std::string CannotWrite(const std::string &path, const QFile &file) {
-    return "cannot write the picture " + path + ": " + file.errorString().toStdString();
+// The picture goes whole into its file or not at all; the error names the file and the
+// system's reason.
+bool Finish(WholeFileDevice &file, std::string &error) {
+    if (file.Commit())
+        return true;
+    error = "cannot write the picture " + file.Error();
+    return false;
+}
+
+bool Refused(WholeFileDevice &file, std::string &error) {
+    if (file.isOpen())
+        return false;
+    error = "cannot write the picture " + file.Error();
+    return true;
 }
 
 // Draws into a painter on a device of the given pixel size.
 using Drawing = std::function<void(QPainter &painter, const QRect &device)>;
 
 bool SavePng(const std::string &path, const QImage &image, std::string &error) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG")) {
-        error = CannotWrite(path, file);
+    WholeFileDevice file(path, WholeFile::Durability::Synced);
+    if (Refused(file, error))
+        return false;
+    if (!image.save(&file, "PNG")) {
+        file.Abandon();
+        error = "cannot write the picture " + (file.Error().empty() ? path : file.Error());
         return false;
     }
-    return true;
+    return Finish(file, error);
 }
 
 // resolution 0 leaves the drawing's own (72 dots per inch).
 bool WriteSvgFile(const std::string &path, const QSize &size, int resolution, const QString &title,
                   const Drawing &draw, std::string &error) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = CannotWrite(path, file);
+    WholeFileDevice file(path, WholeFile::Durability::Synced);
+    if (Refused(file, error))
         return false;
-    }
-    QSvgGenerator svg;
-    svg.setOutputDevice(&file);
-    if (resolution > 0)
-        svg.setResolution(resolution);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(title);
     {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        if (resolution > 0)
+            svg.setResolution(resolution);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(title);
         QPainter painter(&svg);
         draw(painter, QRect(QPoint(0, 0), size));
     }
-    if (file.error() != QFileDevice::NoError) {
-        error = CannotWrite(path, file);
-        return false;
-    }
-    return true;
+    return Finish(file, error);
 }
 
 bool WritePdfFile(const std::string &path, const QPageSize &page, int resolution,
                   const QString &title, const Drawing &draw, std::string &error) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = CannotWrite(path, file);
+    WholeFileDevice file(path, WholeFile::Durability::Synced);
+    if (Refused(file, error))
         return false;
-    }
-    QPdfWriter pdf(&file);
-    pdf.setTitle(title);
-    pdf.setCreator(QStringLiteral("Navorel"));
-    pdf.setResolution(resolution);
-    pdf.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    bool drawn = false;
     {
+        QPdfWriter pdf(&file);
+        pdf.setTitle(title);
+        pdf.setCreator(QStringLiteral("Navorel"));
+        pdf.setResolution(resolution);
+        pdf.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter painter(&pdf);
-        if (!painter.isActive()) {
-            error = "cannot draw the picture " + path;
-            return false;
-        }
-        draw(painter, QRect(0, 0, pdf.width(), pdf.height()));
+        drawn = painter.isActive();
+        if (drawn)
+            draw(painter, QRect(0, 0, pdf.width(), pdf.height()));
     }
-    if (file.error() != QFileDevice::NoError) {
-        error = CannotWrite(path, file);
+    if (!drawn) {
+        file.Abandon();
+        error = "cannot draw the picture " + path;
         return false;
     }
-    return true;
+    return Finish(file, error);
 }
 
 bool WritePng(const std::string &path, QSize size, const PictureDrawing &draw, std::string &error) {

@@ -1,5 +1,6 @@
 #include "plotter/TForm2.h"
 
+#include "app/ResultsManifest.h"
 #include "compare/ResultSet.h"
 #include "gis/CompletedRun.h"
 #include "io/NumberWriter.h"
@@ -498,18 +499,21 @@ bool TForm2::SavePicture(const QString &path, QString &error, bool figure) {
         error = QStringLiteral("The picture can be saved when the run has finished.");
         return false;
     }
-    std::string message;
+    const std::string file = QFile::encodeName(path).toStdString();
+    std::string message = OutputOverStudyFile(file);
     bool written = false;
-    if (figure) {
+    if (!message.empty()) {
+        written = false;
+    } else if (figure) {
         ToleranceLines tolerance;
         FigureSettings settings = CompletedRunFigure(UtmZone(), tolerance);
         settings.Interval = Scroll_Interval->value();
         settings.Swept = SweptAreasShown();
         settings.Tolerance = ToleranceShown();
         const WaitCursor wait;
-        written = WriteFigurePicture(path.toStdString(), settings, FigureCanvas(), message);
+        written = WriteFigurePicture(file, settings, FigureCanvas(), message);
     } else {
-        written = WritePlotPicture(path.toStdString(), ShownSettings(), message);
+        written = WritePlotPicture(file, ShownSettings(), message);
     }
     error = QString::fromStdString(message);
     return written;

@@ -12,7 +12,7 @@
 #include <QPdfWriter>
 #include <QString>
 
-#include <QSaveFile>
+#include <QIODevice>
 
 #include <algorithm>
 #include <functional>
@@ -147,7 +147,7 @@ class PageWriter {
 
 // Draws the pages of a report titled title into the open file: A4 landscape, the title in
 // every page's footer. False when the PDF cannot be drawn.
-inline bool DrawReportPages(QSaveFile &file, const QString &title,
+inline bool DrawReportPages(QIODevice &file, const QString &title,
                             const std::function<void(PageWriter &, QPainter &)> &draw) {
     QPdfWriter pdf(&file);
     pdf.setTitle(title);

@@ -1,12 +1,15 @@
 #include "report/StudyReport.h"
 
+#include "app/ResultsManifest.h"
 #include "gis/Clearances.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
+#include "io/WholeFile.h"
 #include "plotter/FigureDrawing.h"
+#include "plotter/PlotDrawing.h"
+#include "plotter/WholeFileDevice.h"
 #include "report/ExtentChart.h"
 #include "report/ReportPages.h"
-#include "report/RunManifest.h"
 #include "state/ExtraOptions.h"
 #include "state/RunRecords.h"
 #include "state/Variables_graph.h"
@@ -15,14 +18,12 @@
 #include "stats/ToleranceLines.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -592,9 +593,11 @@ bool WriteStudyReport(const std::string &path, const ReportSettings &settings, s
         return false;
     }
     // The statistics raise no floating-point flag that a later run would take for its own.
-    QSaveFile file(Text(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = "cannot write the report " + path + ": " + file.errorString().toStdString();
+    // The report and its manifest are each written whole beside their places and take
+    // their names together, only when both are complete on disk.
+    WholeFileDevice file(path, WholeFile::Durability::Synced);
+    if (!file.isOpen()) {
+        error = "cannot write the report " + file.Error();
         return false;
     }
     const bool drawn = DrawReportPages(
@@ -618,18 +621,28 @@ bool WriteStudyReport(const std::string &path, const ReportSettings &settings, s
             }
         });
     if (!drawn) {
-        file.cancelWriting();
+        file.Abandon();
         error = "cannot draw the report " + path;
         return false;
     }
-    const std::string manifest = ManifestPathFor(path);
-    if (!WriteRunManifest(manifest, NamePart(path), error)) {
-        file.cancelWriting();
+    if (!file.Finish()) {
+        error = "cannot write the report " + file.Error();
         return false;
     }
-    if (!file.commit()) {
-        error = "cannot write the report " + path + ": " + file.errorString().toStdString();
-        QFile::remove(Text(manifest));
+    WholeFile manifest(ManifestPathFor(path), WholeFile::Durability::Synced);
+    manifest.Write(RunManifestText(NamePart(path)));
+    if (!manifest.Finish()) {
+        file.Abandon();
+        error = "cannot write the manifest " + manifest.Error();
+        return false;
+    }
+    if (!file.Commit()) {
+        manifest.Abandon();
+        error = "cannot write the report " + file.Error();
+        return false;
+    }
+    if (!manifest.Commit()) {
+        error = "cannot write the manifest " + manifest.Error();
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <cfenv>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace navorel {
 // variable NAVOREL_THREADS when it holds a positive number, else the number of processors.
 void SetPassageThreads(int threads);
 int PassageThreads();
+// Why NAVOREL_THREADS cannot give the threads, when no setting above 0 was made: empty when
+// it is unset or a whole number from 1 to 1024, else a message that names it and its value.
+std::string ThreadsVariableProblem();
 
 // Runs work(0) on the calling thread and work(1) .. work(threads - 1) on threads of their
 // own, and returns once all of them are done.

@@ -1,15 +1,20 @@
 #include "StudyFolder.h"
 #include "TestHost.h"
 
+#include "app/ResultsManifest.h"
 #include "app/RunSequence.h"
 #include "area/PassageSweep.h"
+#include "io/WholeFile.h"
 #include "state/RunError.h"
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace navorel {
 namespace {
@@ -407,6 +412,78 @@ TEST_F(RunSequence, UnwritableResultsAreReportedAtTheEndOfTheRun) {
     EXPECT_NE(message.find(" (5 files failed)"), std::string::npos) << message;
     EXPECT_EQ(host.PlotterShown, 1);
     EXPECT_EQ(study.Read("Results"), "a file where the folder belongs");
+}
+
+// The manifest of a run is written whole: a full disk at its flush to disk leaves the
+// earlier manifest as it was, no temporary beside it, and the run reports the failure.
+TEST_F(RunSequence, AFullDiskLeavesTheEarlierManifestWhole) {
+    ChooseTrials({"run1.txt"});
+    ASSERT_EQ(Run(), "");
+    const std::string earlier = study.Read("Results/run.json");
+    ASSERT_NE(earlier, "");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(study / "Results"))
+        ++entries;
+    InjectedFileFaults.FailFlush = true;
+    const std::string message = Run();
+    InjectedFileFaults.Clear();
+    EXPECT_EQ(message, "Results could not be written: " + study.Path() + "/Results/run.json");
+    EXPECT_EQ(study.Read("Results/run.json"), earlier);
+    std::size_t after = 0;
+    for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(study / "Results"))
+        ++after;
+    EXPECT_EQ(after, entries);
+}
+
+// A file saved after the run (the window's picture, report or GIS file) is refused over
+// the run's inputs and result files; a link at its place is replaced, so it is not.
+TEST_F(RunSequence, FilesSavedAfterTheRunSpareItsInputsAndResults) {
+    ChooseTrials({"run1.txt"});
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(OutputOverStudyFile(study / "ship.txt"),
+              study / "ship.txt" + ": would be written over the ship contour " +
+                  (study / "ship.txt") + " of the run; name another file");
+    EXPECT_EQ(OutputOverStudyFile(study / "Trials/run1.txt")
+                  .find(": would be written over the "
+                        "trial 1 "),
+              (study / "Trials/run1.txt").size());
+    EXPECT_NE(OutputOverStudyFile(study / "Results/pasy.txt").find("over the result file"),
+              std::string::npos);
+    EXPECT_EQ(OutputOverStudyFile(study / "picture.png"), "");
+    std::filesystem::create_symlink(study / "ship.txt", study / "link.png");
+    EXPECT_EQ(OutputOverStudyFile(study / "link.png"), "");
+}
+
+// Messages give true figures: an axis whose station count is beyond any count the run can
+// hold is said to have more than 4000, not a saturated figure; a thread count in the
+// environment that is no count is refused, not passed over.
+TEST_F(RunSequence, MessagesGiveTrueFigures) {
+    study.Write("viewer_Rirar10.cfg", Configuration("1", {"0 1e15 0 0 10"}));
+    ChooseTrials({"run1.txt"});
+    EXPECT_EQ(Run(), "viewer_Rirar10.cfg: axis 1: more than 4000 stations, at most 4000");
+    study.Write("viewer_Rirar10.cfg", Configuration("1", {"0 100 0 10 10"}));
+    for (const char *value : {"abc", "0", "1025", "-2"}) {
+        ::setenv("NAVOREL_THREADS", value, 1);
+        EXPECT_EQ(Run(), std::string("NAVOREL_THREADS takes a whole number from 1 to 1024, not '") +
+                             value + "'; set it so, or unset it to use every processor");
+    }
+    ::setenv("NAVOREL_THREADS", "3", 1);
+    EXPECT_EQ(Run(), "");
+    ::unsetenv("NAVOREL_THREADS");
+}
+
+// A START while another run holds the result folder, as the main window runs it, is
+// refused at once naming the process that holds it, and writes nothing.
+TEST_F(RunSequence, AStartOnAFolderAnotherRunWritesIsRefused) {
+    std::filesystem::create_directory(study / "Results");
+    const int held = ::open((study / "Results").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ChooseTrials({"run1.txt"});
+    EXPECT_EQ(Run(), "another run is writing " + study.Path() + "/Results (process " +
+                         std::to_string(::getpid()) + ")");
+    EXPECT_TRUE(std::filesystem::is_empty(study / "Results"));
+    ::close(held);
+    EXPECT_EQ(Run(), "");
 }
 
 } // namespace

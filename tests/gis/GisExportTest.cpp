@@ -8,6 +8,7 @@
 #include "app/RunSequence.h"
 #include "gis/CompletedRun.h"
 #include "gis/GisExport.h"
+#include "io/WholeFile.h"
 #include "state/Variables_graph.h"
 
 #include <gdal_priv.h>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -190,6 +192,36 @@ TEST(GisExport, GeoJsonIsLongitudeLatitudeWithCounterClockwiseRings) {
     }
     EXPECT_EQ(counts, ExpectedCounts);
     EXPECT_GE(polygons, 3);
+}
+
+// A full disk at the first write or at the flush: the export fails naming its file and
+// the reason, and the earlier file stays as it was with no temporary beside it.
+TEST(GisExport, AFullDiskLeavesTheEarlierFileWhole) {
+    StudyFolder study;
+    WriteStudy(study, false);
+    RunStudy(study, false);
+    const auto entries = [&study] {
+        int n = 0;
+        for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(study.Path()))
+            ++n;
+        return n;
+    };
+    const int before = entries();
+    for (const char *name : {"study.gpkg", "study.geojson"}) {
+        for (const bool atFlush : {false, true}) {
+            study.Write(name, "earlier");
+            InjectedFileFaults.FailWriteIn = atFlush ? 0 : 1;
+            InjectedFileFaults.FailFlush = atFlush;
+            std::string error;
+            const bool written = ExportGis(study / name, {33, false}, error);
+            InjectedFileFaults.Clear();
+            EXPECT_FALSE(written) << name;
+            EXPECT_EQ(error, "cannot write " + (study / name) + ": No space left on device");
+            EXPECT_EQ(study.Read(name), "earlier") << name;
+            EXPECT_EQ(entries(), before + 1) << name;
+            std::remove((study / name).c_str());
+        }
+    }
 }
 
 TEST(GisExport, NeverWritesAGuessedZone) {

@@ -2,15 +2,18 @@
 // the very values it was made of, in all four layouts.
 
 #include "import/TrialWriter.h"
+#include "import/ImportOutput.h"
 
 #include "../io/InputFolder.h"
 #include "io/ResultFiles.h"
 #include "io/TrialFiles.h"
+#include "io/WholeFile.h"
 #include "state/Variables_graph.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 namespace navorel {
@@ -114,6 +117,25 @@ TEST(TrialFileNames, StarboardFilesFindTheirPortFileByTheRunsRule) {
     EXPECT_EQ(TrialFileNameFor("pass1", TrialLayout::PositionsUtm), "pass1S.txt");
     // Every S of the name becomes P, the stem's included; the port file still differs.
     EXPECT_EQ(PortFileName("/t/pass1S.txt"), "/t/paPP1P.txt");
+}
+
+// The imported files go in all together or not at all: a full disk at the second file's
+// write leaves both earlier files as they were and no temporary beside them.
+TEST(ImportOutput, AFullDiskLeavesEveryEarlierFile) {
+    InputFolder folder;
+    const std::string a = folder.Write("a.txt", "earlier a"),
+                      b = folder.Write("b.txt", "earlier b");
+    InjectedFileFaults.FailWriteIn = 2;
+    std::string error;
+    EXPECT_FALSE(WriteAllOrNothing({{a, "new a"}, {b, "new b"}}, true, error));
+    InjectedFileFaults.Clear();
+    EXPECT_EQ(error, b + ": cannot be written (No space left on device)");
+    EXPECT_EQ(folder.Read("a.txt"), "earlier a");
+    EXPECT_EQ(folder.Read("b.txt"), "earlier b");
+    int entries = 0;
+    for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(folder.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 2);
 }
 
 } // namespace

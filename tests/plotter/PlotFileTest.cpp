@@ -1,9 +1,11 @@
 #include "PlotPixels.h"
 
+#include "io/WholeFile.h"
 #include "plotter/PlotFile.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -66,6 +68,45 @@ TEST(PlotFileTest, RefusesUnknownFormatsAndUnwritablePaths) {
             RenderPlotFile(dir.filePath(QString::fromLatin1(name)).toStdString(), 1, 1, error))
             << name;
         EXPECT_NE(error.find("cannot write"), std::string::npos) << name << ": " << error;
+    }
+}
+
+// A full disk at a later write, at the flush or at the close: the picture fails, naming
+// its file and the reason, and the earlier picture stays as it was with no temporary
+// beside it.
+TEST(PlotFileTest, AFullDiskLeavesTheEarlierPictureWhole) {
+    PlainPlotState();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char *name;
+        long failWrite;
+        bool failFlush, failClose;
+    } faults[] = {
+        {"second write", 2, false, false}, {"flush", 0, true, false}, {"close", 0, false, true}};
+    for (const char *file : {"plot.png", "plot.svg", "plot.pdf"}) {
+        const QString path = dir.filePath(QString::fromLatin1(file));
+        for (const auto &fault : faults) {
+            {
+                QFile earlier(path);
+                ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+                earlier.write("earlier");
+            }
+            InjectedFileFaults.FailWriteIn = fault.failWrite;
+            InjectedFileFaults.FailFlush = fault.failFlush;
+            InjectedFileFaults.FailClose = fault.failClose;
+            std::string error;
+            const bool written = RenderPlotFile(path.toStdString(), 1, 1, error);
+            InjectedFileFaults.Clear();
+            EXPECT_FALSE(written) << file << ", " << fault.name;
+            EXPECT_EQ(error, "cannot write the picture " + path.toStdString() +
+                                 ": No space left on device")
+                << file << ", " << fault.name;
+            EXPECT_EQ(Contents(path), "earlier") << file << ", " << fault.name;
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+                << file << ", " << fault.name;
+        }
+        QFile::remove(path);
     }
 }
 

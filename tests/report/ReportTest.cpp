@@ -3,6 +3,7 @@
 
 #include "StatisticsStudy.h"
 
+#include "io/WholeFile.h"
 #include "report/ReportOutput.h"
 #include "report/StudyReport.h"
 #include "state/ExtraOptions.h"
@@ -119,6 +120,41 @@ TEST_F(Report, RendersItsPagesWithAKnownStationAndWritesTheManifest) {
     for (const auto result : manifest["results"].toArray())
         boundaries = boundaries || result.toObject()["path"].toString().endsWith("/pasy.txt");
     EXPECT_TRUE(boundaries);
+}
+
+// The report and its manifest take their places together or not at all: a full disk in
+// the report, or a manifest that cannot be written, leaves both earlier files as they were
+// and no temporary beside them.
+TEST_F(Report, AFullDiskLeavesTheEarlierReportAndManifestWhole) {
+    StudyFolder study;
+    testing::RunStatisticsStudy(study, true);
+    const auto entries = [&study] {
+        int n = 0;
+        for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(study.Path()))
+            ++n;
+        return n;
+    };
+    study.Write("report.pdf", "earlier report");
+    study.Write("report.json", "earlier manifest");
+    const int before = entries();
+    std::string error;
+    InjectedFileFaults.FailWriteIn = 3;
+    EXPECT_FALSE(WriteReportFile(study / "report.pdf", error));
+    InjectedFileFaults.Clear();
+    EXPECT_EQ(error,
+              "cannot write the report " + (study / "report.pdf") + ": No space left on device");
+    EXPECT_EQ(study.Read("report.pdf"), "earlier report");
+    EXPECT_EQ(study.Read("report.json"), "earlier manifest");
+    EXPECT_EQ(entries(), before);
+
+    // The manifest's place is taken by a folder: the report stays unwritten too.
+    std::filesystem::create_directory(study / "other.json");
+    study.Write("other.pdf", "earlier report");
+    EXPECT_FALSE(WriteReportFile(study / "other.pdf", error));
+    EXPECT_EQ(error,
+              "cannot write the manifest " + (study / "other.json") + ": is a folder, not a file");
+    EXPECT_EQ(study.Read("other.pdf"), "earlier report");
+    EXPECT_EQ(entries(), before + 2);
 }
 
 TEST_F(Report, NamesOnlyPdfFiles) {
