@@ -1,6 +1,6 @@
 #include "app/InputChecks.h"
 
-#include "app/ResultsManifest.h"
+#include "stats/ResultsManifest.h"
 
 #include "area/Collision.h"
 #include "area/HullContour.h"

@@ -2,7 +2,7 @@
 
 #include "app/InputChecks.h"
 #include "app/ResultsLock.h"
-#include "app/ResultsManifest.h"
+#include "stats/ResultsManifest.h"
 #include "area/Collision.h"
 #include "area/PassageFiles.h"
 #include "area/PassageSweep.h"

@@ -2,7 +2,7 @@
 
 #include "app/InputChecks.h"
 #include "app/Options.h"
-#include "app/ResultsManifest.h"
+#include "stats/ResultsManifest.h"
 #include "app/RunSequence.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"

@@ -3,7 +3,7 @@
 
 #include "app/InputChecks.h"
 #include "app/ResultsLock.h"
-#include "app/ResultsManifest.h"
+#include "stats/ResultsManifest.h"
 #include "app/RunSequence.h"
 #include "batch/BatchHost.h"
 #include "batch/BatchOutput.h"

@@ -1,6 +1,6 @@
 #include "plotter/CompletedRunOutputs.h"
 
-#include "app/ResultsManifest.h"
+#include "stats/ResultsManifest.h"
 #include "gis/Clearances.h"
 #include "gis/CompletedRun.h"
 #include "gis/GisExport.h"

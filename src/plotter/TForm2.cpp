@@ -1,6 +1,6 @@
 #include "plotter/TForm2.h"
 
-#include "app/ResultsManifest.h"
+#include "stats/ResultsManifest.h"
 #include "compare/ResultSet.h"
 #include "gis/CompletedRun.h"
 #include "io/NumberWriter.h"

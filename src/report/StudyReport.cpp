@@ -1,6 +1,6 @@
 #include "report/StudyReport.h"
 
-#include "app/ResultsManifest.h"
+#include "stats/ResultsManifest.h"
 #include "gis/Clearances.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"

@@ -5,7 +5,7 @@
 // chart of the extents along its stations and the table of its station statistics. The
 // run manifest (JSON) goes beside it.
 
-#include "app/ResultsManifest.h"
+#include "stats/ResultsManifest.h"
 
 #include <string>
 

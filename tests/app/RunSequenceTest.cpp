@@ -1,7 +1,7 @@
 #include "StudyFolder.h"
 #include "TestHost.h"
 
-#include "app/ResultsManifest.h"
+#include "stats/ResultsManifest.h"
 #include "app/RunSequence.h"
 #include "area/PassageSweep.h"
 #include "io/WholeFile.h"

@@ -1,4 +1,4 @@
-#include "app/ResultsManifest.h"
+#include "stats/ResultsManifest.h"
 
 #include "area/Collision.h"
 #include "area/Stations.h"
