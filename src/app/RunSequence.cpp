@@ -2,7 +2,6 @@
 
 #include "app/InputChecks.h"
 #include "app/ResultsLock.h"
-#include "stats/ResultsManifest.h"
 #include "area/Collision.h"
 #include "area/PassageFiles.h"
 #include "area/PassageSweep.h"
@@ -20,6 +19,7 @@
 #include "state/RunError.h"
 #include "state/RunRecords.h"
 #include "state/Variables_graph.h"
+#include "stats/ResultsManifest.h"
 #include "stats/RunExtras.h"
 
 #include <algorithm>

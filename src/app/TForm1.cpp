@@ -2,7 +2,6 @@
 
 #include "app/InputChecks.h"
 #include "app/Options.h"
-#include "stats/ResultsManifest.h"
 #include "app/RunSequence.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
@@ -12,6 +11,7 @@
 #include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
+#include "stats/ResultsManifest.h"
 
 #include <QAbstractButton>
 #include <QApplication>

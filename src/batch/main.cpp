@@ -3,7 +3,6 @@
 
 #include "app/InputChecks.h"
 #include "app/ResultsLock.h"
-#include "stats/ResultsManifest.h"
 #include "app/RunSequence.h"
 #include "batch/BatchHost.h"
 #include "batch/BatchOutput.h"
@@ -11,6 +10,7 @@
 #include "state/RunError.h"
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
+#include "stats/ResultsManifest.h"
 #include "stats/RunExtras.h"
 
 #include <CLI/CLI.hpp>

@@ -1,12 +1,12 @@
 #include "plotter/CompletedRunOutputs.h"
 
-#include "stats/ResultsManifest.h"
 #include "gis/Clearances.h"
 #include "gis/CompletedRun.h"
 #include "gis/GisExport.h"
 #include "gis/UtmZone.h"
 #include "state/ExtraOptions.h"
 #include "state/RunRecords.h"
+#include "stats/ResultsManifest.h"
 
 #include <algorithm>
 

@@ -1,6 +1,5 @@
 #include "plotter/TForm2.h"
 
-#include "stats/ResultsManifest.h"
 #include "compare/ResultSet.h"
 #include "gis/CompletedRun.h"
 #include "io/NumberWriter.h"
@@ -15,6 +14,7 @@
 #include "plotter/UpDownPair.h"
 #include "state/ExtraOptions.h"
 #include "state/Variables_graph.h"
+#include "stats/ResultsManifest.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,5 @@
 #include "report/StudyReport.h"
 
-#include "stats/ResultsManifest.h"
 #include "gis/Clearances.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
@@ -14,6 +13,7 @@
 #include "state/RunRecords.h"
 #include "state/Variables_graph.h"
 #include "stats/FairwayWidths.h"
+#include "stats/ResultsManifest.h"
 #include "stats/StationSummary.h"
 #include "stats/ToleranceLines.h"
 

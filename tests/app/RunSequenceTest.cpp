@@ -1,13 +1,13 @@
 #include "StudyFolder.h"
 #include "TestHost.h"
 
-#include "stats/ResultsManifest.h"
 #include "app/RunSequence.h"
 #include "area/PassageSweep.h"
 #include "io/WholeFile.h"
 #include "state/RunError.h"
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
+#include "stats/ResultsManifest.h"
 
 #include <gtest/gtest.h>
 
