@@ -16,5 +16,9 @@ cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan-suppressions.txt
 export UBSAN_OPTIONS=print_stacktrace=1
+# Qt's event loop on GLib keeps GLib's thread data in dynamic thread-local storage, over
+# which this LeakSanitizer crashes at exit once a drawing thread has ended ("Tracer caught
+# signal 11"). Qt's own event loop serves the tests alike.
+export QT_NO_GLIB=1
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --no-tests=error \
     -j "$(nproc)" --timeout 600
