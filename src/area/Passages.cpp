@@ -1,8 +1,8 @@
 #include "area/Passages.h"
-#include "area/PassageFiles.h"
 
 #include "area/GridHeadings.h"
 #include "area/HullContour.h"
+#include "area/PassageFiles.h"
 #include "area/PassageSweep.h"
 #include "area/Stations.h"
 #include "io/NumberWriter.h"

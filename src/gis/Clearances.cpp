@@ -461,11 +461,6 @@ class ClearanceWorker {
     std::vector<std::size_t> order_;
 };
 
-void Field(std::string &out, Extended value, int decimals) {
-    out += ',';
-    AppendFixed(out, value, decimals);
-}
-
 void Field(std::string &out, const std::string &text) {
     out += ',';
     out += text;
@@ -577,21 +572,21 @@ void WriteClearanceFiles(const ClearanceResults &results) {
         IntegerField(rows, c.Feature);
         Field(rows, FeatureName(c.Feature));
         IntegerField(rows, State.FeatureTable[static_cast<std::size_t>(c.Feature)].TypeCode);
-        Field(rows, c.Distance, MetreDecimals);
+        AppendFixedField(rows, c.Distance, MetreDecimals);
         IntegerField(rows, c.Step);
-        Field(rows, c.Time, TimeDecimals);
-        Field(rows, c.Reference.x, PositionDecimals);
-        Field(rows, c.Reference.y, PositionDecimals);
-        Field(rows, c.HullPoint.x, PositionDecimals);
-        Field(rows, c.HullPoint.y, PositionDecimals);
-        Field(rows, c.FeaturePoint.x, PositionDecimals);
-        Field(rows, c.FeaturePoint.y, PositionDecimals);
+        AppendFixedField(rows, c.Time, TimeDecimals);
+        AppendFixedField(rows, c.Reference.x, PositionDecimals);
+        AppendFixedField(rows, c.Reference.y, PositionDecimals);
+        AppendFixedField(rows, c.HullPoint.x, PositionDecimals);
+        AppendFixedField(rows, c.HullPoint.y, PositionDecimals);
+        AppendFixedField(rows, c.FeaturePoint.x, PositionDecimals);
+        AppendFixedField(rows, c.FeaturePoint.y, PositionDecimals);
         Field(rows, c.Contact ? "yes" : "no");
         if (c.Contact) {
             IntegerField(rows, c.FirstContact);
-            Field(rows, c.FirstContactTime, TimeDecimals);
+            AppendFixedField(rows, c.FirstContactTime, TimeDecimals);
             IntegerField(rows, c.LastContact);
-            Field(rows, c.LastContactTime, TimeDecimals);
+            AppendFixedField(rows, c.LastContactTime, TimeDecimals);
         } else {
             rows += ",,,,";
         }
@@ -613,15 +608,15 @@ void WriteClearanceFiles(const ClearanceResults &results) {
         IntegerField(summary, State.FeatureTable[static_cast<std::size_t>(s.Feature)].TypeCode);
         IntegerField(summary, s.Passages);
         if (s.Passages >= 1) {
-            Field(summary, s.Minimum, MetreDecimals);
+            AppendFixedField(summary, s.Minimum, MetreDecimals);
             IntegerField(summary, s.MinPassage);
             Field(summary, TrialName(s.MinPassage));
-            Field(summary, s.Mean, MetreDecimals);
+            AppendFixedField(summary, s.Mean, MetreDecimals);
         } else {
             summary += ",,,,";
         }
         if (s.Passages >= 2)
-            Field(summary, s.Sd, MetreDecimals);
+            AppendFixedField(summary, s.Sd, MetreDecimals);
         else
             summary += ',';
         IntegerField(summary, s.Contacts);

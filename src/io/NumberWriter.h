@@ -31,6 +31,16 @@ std::size_t WriteFixed(char *out, Extended value, int decimals);
 void AppendFixed(std::string &out, Extended value, int decimals);
 std::string FormatFixed(Extended value, int decimals, int width = 0);
 
+// The fields of the comma-separated result files: a comma and the value with the given
+// decimals; count empty fields (their commas alone).
+inline void AppendFixedField(std::string &out, Extended value, int decimals) {
+    out += ',';
+    AppendFixed(out, value, decimals);
+}
+inline void AppendEmptyFields(std::string &out, int count) {
+    out.append(static_cast<std::size_t>(count), ',');
+}
+
 // An integer in plain decimal, optionally right-justified in a width.
 void AppendInteger(std::string &out, long long value);
 std::string FormatInteger(long long value, int width = 0);

@@ -19,39 +19,32 @@ constexpr int ProbabilityDecimals = 6;
 // rounding of the station points to doubles moves its direction by less than 1e-12.
 constexpr double CrossSectionSpan = 1000;
 
-void Field(std::string &out, Extended value, int decimals) {
-    out += ',';
-    AppendFixed(out, value, decimals);
-}
-
-void Empty(std::string &out, int count) { out.append(static_cast<std::size_t>(count), ','); }
-
 void ReachFields(std::string &out, const EdgeReach &r) {
     if (r.HasProbability) {
-        Field(out, r.Probability, ProbabilityDecimals);
-        Field(out, r.Low, ProbabilityDecimals);
-        Field(out, r.High, ProbabilityDecimals);
+        AppendFixedField(out, r.Probability, ProbabilityDecimals);
+        AppendFixedField(out, r.Low, ProbabilityDecimals);
+        AppendFixedField(out, r.High, ProbabilityDecimals);
     } else {
-        Empty(out, 3);
+        AppendEmptyFields(out, 3);
     }
     if (r.Has) {
         out += ',';
         AppendInteger(out, r.Passed);
     } else {
-        Empty(out, 1);
+        AppendEmptyFields(out, 1);
     }
 }
 
 void WidthFields(std::string &out, bool has, Extended width, Extended beam) {
     if (!has) {
-        Empty(out, 2);
+        AppendEmptyFields(out, 2);
         return;
     }
-    Field(out, width, MetreDecimals);
+    AppendFixedField(out, width, MetreDecimals);
     if (beam > 0)
-        Field(out, width / beam, BeamDecimals);
+        AppendFixedField(out, width / beam, BeamDecimals);
     else
-        Empty(out, 1);
+        AppendEmptyFields(out, 1);
 }
 
 } // namespace
@@ -175,32 +168,32 @@ void AppendStationWidthFields(std::string &out, const SweptWidths &w, Extended b
     // A station that no passage reached has no widths; its edges stand alone.
     const bool some = w.Passages >= 1;
     if (w.Right.Has)
-        Field(out, w.Right.Distance, MetreDecimals);
+        AppendFixedField(out, w.Right.Distance, MetreDecimals);
     else
-        Empty(out, 1);
+        AppendEmptyFields(out, 1);
     if (w.Left.Has)
-        Field(out, w.Left.Distance, MetreDecimals);
+        AppendFixedField(out, w.Left.Distance, MetreDecimals);
     else
-        Empty(out, 1);
+        AppendEmptyFields(out, 1);
     const bool both = w.Right.Has && w.Left.Has;
     if (both)
-        Field(out, w.Right.Distance + w.Left.Distance, MetreDecimals);
+        AppendFixedField(out, w.Right.Distance + w.Left.Distance, MetreDecimals);
     else
-        Empty(out, 1);
+        AppendEmptyFields(out, 1);
     ReachFields(out, w.Right);
     ReachFields(out, w.Left);
     if (beam > 0)
-        Field(out, beam, MetreDecimals);
+        AppendFixedField(out, beam, MetreDecimals);
     else
-        Empty(out, 1);
+        AppendEmptyFields(out, 1);
     WidthFields(out, some, w.Outermost, beam);
     WidthFields(out, some, w.Mean, beam);
     WidthFields(out, w.HasSpread, w.TwoSd, beam);
     WidthFields(out, w.HasTolerance, w.Tolerance, beam);
     if (both && some)
-        Field(out, w.Right.Distance + w.Left.Distance - w.Outermost, MetreDecimals);
+        AppendFixedField(out, w.Right.Distance + w.Left.Distance - w.Outermost, MetreDecimals);
     else
-        Empty(out, 1);
+        AppendEmptyFields(out, 1);
 }
 
 } // namespace navorel

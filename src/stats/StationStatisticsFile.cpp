@@ -19,13 +19,6 @@ constexpr int PositionDecimals = 2;
 constexpr int FactorDecimals = 4;
 constexpr int ProbabilityDecimals = 6;
 
-void Field(std::string &out, Extended value, int decimals) {
-    out += ',';
-    AppendFixed(out, value, decimals);
-}
-
-void EmptyFields(std::string &out, int count) { out.append(static_cast<std::size_t>(count), ','); }
-
 } // namespace
 
 std::string StationStatisticsPath() { return ResultsDir() + StationStatisticsFileName; }
@@ -34,57 +27,57 @@ void AppendStationStatisticsRow(std::string &out, const StationSummary &s) {
     AppendInteger(out, s.Axis);
     out += ',';
     AppendInteger(out, s.Station);
-    Field(out, s.X, PositionDecimals);
-    Field(out, s.Y, PositionDecimals);
+    AppendFixedField(out, s.X, PositionDecimals);
+    AppendFixedField(out, s.Y, PositionDecimals);
     out += ',';
     AppendInteger(out, s.Passages);
     const bool some = s.Passages >= 1;
     const bool spread = s.Passages >= 2;
     if (some)
-        Field(out, s.MeanMax, MetreDecimals);
+        AppendFixedField(out, s.MeanMax, MetreDecimals);
     else
-        EmptyFields(out, 1);
+        AppendEmptyFields(out, 1);
     if (spread)
-        Field(out, s.SdMax, MetreDecimals);
+        AppendFixedField(out, s.SdMax, MetreDecimals);
     else
-        EmptyFields(out, 1);
+        AppendEmptyFields(out, 1);
     if (some)
-        Field(out, s.MeanMin, MetreDecimals);
+        AppendFixedField(out, s.MeanMin, MetreDecimals);
     else
-        EmptyFields(out, 1);
+        AppendEmptyFields(out, 1);
     if (spread)
-        Field(out, s.SdMin, MetreDecimals);
+        AppendFixedField(out, s.SdMin, MetreDecimals);
     else
-        EmptyFields(out, 1);
+        AppendEmptyFields(out, 1);
     if (some) {
-        Field(out, s.MaxOfMax, MetreDecimals);
-        Field(out, s.MinOfMin, MetreDecimals);
-        Field(out, s.MaxQ90, MetreDecimals);
-        Field(out, s.MaxQ95, MetreDecimals);
-        Field(out, s.MinQ10, MetreDecimals);
-        Field(out, s.MinQ05, MetreDecimals);
+        AppendFixedField(out, s.MaxOfMax, MetreDecimals);
+        AppendFixedField(out, s.MinOfMin, MetreDecimals);
+        AppendFixedField(out, s.MaxQ90, MetreDecimals);
+        AppendFixedField(out, s.MaxQ95, MetreDecimals);
+        AppendFixedField(out, s.MinQ10, MetreDecimals);
+        AppendFixedField(out, s.MinQ05, MetreDecimals);
     } else {
-        EmptyFields(out, 6);
+        AppendEmptyFields(out, 6);
     }
-    Field(out, ExtraOptions.Coverage, FactorDecimals);
-    Field(out, ExtraOptions.Confidence, FactorDecimals);
+    AppendFixedField(out, ExtraOptions.Coverage, FactorDecimals);
+    AppendFixedField(out, ExtraOptions.Confidence, FactorDecimals);
     if (spread && s.Factor > 0) {
-        Field(out, s.Factor, FactorDecimals);
-        Field(out, s.ToleranceUpper, MetreDecimals);
-        Field(out, s.ToleranceLower, MetreDecimals);
+        AppendFixedField(out, s.Factor, FactorDecimals);
+        AppendFixedField(out, s.ToleranceUpper, MetreDecimals);
+        AppendFixedField(out, s.ToleranceLower, MetreDecimals);
     } else {
-        EmptyFields(out, 3);
+        AppendEmptyFields(out, 3);
     }
     if (s.HasEdge)
-        Field(out, s.EdgeDistance, MetreDecimals);
+        AppendFixedField(out, s.EdgeDistance, MetreDecimals);
     else
-        EmptyFields(out, 1);
+        AppendEmptyFields(out, 1);
     if (s.HasEdgeProbability) {
-        Field(out, s.EdgeProbability, ProbabilityDecimals);
-        Field(out, s.EdgeProbabilityLow, ProbabilityDecimals);
-        Field(out, s.EdgeProbabilityHigh, ProbabilityDecimals);
+        AppendFixedField(out, s.EdgeProbability, ProbabilityDecimals);
+        AppendFixedField(out, s.EdgeProbabilityLow, ProbabilityDecimals);
+        AppendFixedField(out, s.EdgeProbabilityHigh, ProbabilityDecimals);
     } else {
-        EmptyFields(out, 3);
+        AppendEmptyFields(out, 3);
     }
     if (ExtraOptions.Clearances)
         AppendStationWidthFields(out, StationWidths(s), ShipBeam());
