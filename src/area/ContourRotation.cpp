@@ -63,8 +63,8 @@ constexpr TDoubleDouble TaylorCoefficient(int n) {
     for (int i = 2; i <= n; ++i)
         f *= static_cast<unsigned>(i);
     const double hi = static_cast<double>(f);
-    const double lo = static_cast<double>(static_cast<__int128>(f) -
-                                          static_cast<__int128>(static_cast<unsigned __int128>(hi)));
+    const double lo = static_cast<double>(
+        static_cast<__int128>(f) - static_cast<__int128>(static_cast<unsigned __int128>(hi)));
     const double q = 1 / hi;
     const TDoubleDouble p = TwoProduct(q, hi);
     const double r = ((1 - p.hi) - p.lo) - q * lo;
@@ -83,8 +83,10 @@ constexpr double TwoOverPi = 0x1.45f306dc9c883p-1;
 constexpr double RoundToInteger = 0x1.8p52;
 
 // Coefficients of the series in z = y^2: sin y = y (1 + z Qs(z)), Qs = -1/3! + z/5! - ...
-// + z^11/25!; cos y = 1 + z Qc(z), Qc = -1/2! + z/4! - ... + z^12/26!.
+// + z^11/25!; cos y = 1 + z Qc(z), Qc = -1/2! + z/4! - ... + z^12/26!. The terms from
+// y^17/17! (sine) and y^18/18! (cosine) on are summed in double precision.
 constexpr int SinTerms = 12, CosTerms = 13;
+constexpr int SinDoubleTerms = 5, CosDoubleTerms = 5;
 constexpr auto MakeCoefficients(int first, int count) {
     struct {
         TDoubleDouble c[13];
@@ -96,6 +98,19 @@ constexpr auto MakeCoefficients(int first, int count) {
 constexpr auto SinCoefficients = MakeCoefficients(3, SinTerms);
 constexpr auto CosCoefficients = MakeCoefficients(2, CosTerms);
 
+// Horner's scheme for sum c[i] z^i: the last doubleTerms in double precision, the others
+// in double-double.
+template <class Coefficients>
+TDoubleDouble Series(const Coefficients &k, int terms, int doubleTerms, TDoubleDouble z) {
+    double tail = k.c[terms - 1].hi;
+    for (int i = terms - 2; i >= terms - doubleTerms; --i)
+        tail = k.c[i].hi + z.hi * tail;
+    TDoubleDouble q{tail, 0};
+    for (int i = terms - doubleTerms - 1; i >= 0; --i)
+        q = Add(k.c[i], Mul(z, q));
+    return q;
+}
+
 } // namespace
 
 // Reduction. k = the integer nearest fl(x 2/pi), |k| <= 652, |x - k pi/2| <= pi/4 + 2^-42.
@@ -104,7 +119,10 @@ constexpr auto CosCoefficients = MakeCoefficients(2, CosTerms);
 // product); y = s + fl(e - fl(k HalfPi3)) as an exact two-sum, within 2^-106.9 of x - k pi/2
 // (the roundings of k HalfPi3 and of the sum, 2^-128 and 2^-107, and |k e| < 2^-131).
 //
-// Series, |y| <= 0.7854, z = y^2 <= 0.617 within 2^-104 relative. Horner in double-double:
+// Series, |y| <= 0.7854, z = y^2 <= 0.617 within 2^-104 relative. The terms summed in
+// double precision (their coefficients rounded to double, z to its high part, each step
+// rounded: within 3 v relative) are below |y|^17/17! < 2^-54.2 (sine) and y^18/18! < 2^-58
+// (cosine), so they cost less than 2^-105. Horner in double-double:
 // each step adds to a coefficient c_n at most z/((n+1)(n+2)) <= 0.031 of it (the terms
 // alternate, so there is no cancellation), so the step's own errors (2^-104 for the
 // coefficient, the product and the sum each) dominate and the errors carried from the
@@ -121,12 +139,8 @@ TDoubleDoubleSinCos DoubleDoubleSinCos(double x) {
     const TDoubleDouble y = TwoSum(s.hi, s.lo - k * HalfPi3);
     const TDoubleDouble z = Mul(y, y);
     constexpr TDoubleDouble one{1, 0};
-    TDoubleDouble qs = SinCoefficients.c[SinTerms - 1];
-    for (int i = SinTerms - 2; i >= 0; --i)
-        qs = Add(SinCoefficients.c[i], Mul(z, qs));
-    TDoubleDouble qc = CosCoefficients.c[CosTerms - 1];
-    for (int i = CosTerms - 2; i >= 0; --i)
-        qc = Add(CosCoefficients.c[i], Mul(z, qc));
+    const TDoubleDouble qs = Series(SinCoefficients, SinTerms, SinDoubleTerms, z);
+    const TDoubleDouble qc = Series(CosCoefficients, CosTerms, CosDoubleTerms, z);
     const TDoubleDouble sn = Mul(y, Add(one, Mul(z, qs)));
     const TDoubleDouble cs = Add(one, Mul(z, qc));
     const TDoubleDouble minusSn{-sn.hi, -sn.lo}, minusCs{-cs.hi, -cs.lo};
@@ -145,15 +159,24 @@ TDoubleDoubleSinCos DoubleDoubleSinCos(double x) {
 void UpdateRotatedContour(TRotatedContour &contour, const TContourPoint *points, std::size_t n) {
     if (n > TRotatedContour::Capacity)
         n = TRotatedContour::Capacity;
+    // Mostly the contour of the call before: one pass that compares the bits.
+    std::size_t same = n < contour.filled ? n : contour.filled;
+    std::uint64_t differ = 0;
+    for (std::size_t i = 0; i < same; ++i)
+        differ |= (std::bit_cast<std::uint64_t>(contour.keyAngle[i]) ^
+                   std::bit_cast<std::uint64_t>(points[i].angle)) |
+                  (std::bit_cast<std::uint64_t>(contour.keyRadius[i]) ^
+                   std::bit_cast<std::uint64_t>(points[i].radius));
+    if (differ == 0 && same == n)
+        return;
     for (std::size_t i = 0; i < n; ++i) {
         const double angle = points[i].angle, radius = points[i].radius;
-        if (contour.filled[i] &&
+        if (i < contour.filled &&
             std::bit_cast<std::uint64_t>(contour.keyAngle[i]) ==
                 std::bit_cast<std::uint64_t>(angle) &&
             std::bit_cast<std::uint64_t>(contour.keyRadius[i]) ==
                 std::bit_cast<std::uint64_t>(radius))
             continue;
-        contour.filled[i] = true;
         contour.keyAngle[i] = angle;
         contour.keyRadius[i] = radius;
         const double size = std::fabs(radius);
@@ -183,13 +206,8 @@ void UpdateRotatedContour(TRotatedContour &contour, const TContourPoint *points,
         contour.width[i] = size * WidthPerMetre;
         contour.angle[i] = angle;
     }
-    for (std::size_t i = n; i < (n + 3) / 4 * 4; ++i) {
-        contour.filled[i] = false;
-        contour.taken[i] = false;
-        contour.turn[i] = contour.cosHi[i] = contour.cosLo[i] = 0;
-        contour.sinHi[i] = contour.sinLo[i] = contour.angle[i] = 0;
-        contour.width[i] = INFINITY;
-    }
+    if (contour.filled < n)
+        contour.filled = n;
 }
 
 TRecordRotation RecordRotation(Extended heading, std::int16_t northOrientation) {
@@ -205,25 +223,35 @@ TRecordRotation RecordRotation(Extended heading, std::int16_t northOrientation) 
 
 namespace {
 
-// One point: the same operations as RotateFour's lanes, in the same order.
+// TwoSum(a, -b).
+constexpr TDoubleDouble TwoDifference(double a, double b) {
+    const double s = a - b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) - (b + bb)};
+}
+
+// One point, each product rounded before its sum (the vector route fuses them).
 inline void RotatePoint(const TRotatedContour &k, const TRecordRotation &record, std::size_t i,
-                        double thetaHi, double thetaLo, double &dx, double &dy, bool &sureX,
-                        bool &sureY) {
+                        double c, double &dx, double &dy, bool &sureX, bool &sureY) {
     const double sh = record.sc.sin.hi, sl = record.sc.sin.lo;
     const double ch = record.sc.cos.hi, cl = record.sc.cos.lo;
-    const double w = record.turn + k.turn[i];
-    const double c = (thetaHi - w) + thetaLo;
     const TDoubleDouble p1 = TwoProduct(sh, k.cosHi[i]);
     const TDoubleDouble p2 = TwoProduct(ch, k.sinHi[i]);
     const TDoubleDouble x = TwoSum(p1.hi, p2.hi);
-    const double xl = (((x.lo + p1.lo) + p2.lo) + (sh * k.cosLo[i] + sl * k.cosHi[i])) +
-                      (ch * k.sinLo[i] + cl * k.sinHi[i]);
     const TDoubleDouble p3 = TwoProduct(ch, k.cosHi[i]);
     const TDoubleDouble p4 = TwoProduct(sh, k.sinHi[i]);
-    const TDoubleDouble y = TwoSum(p3.hi, -p4.hi);
-    const double yl = (((y.lo + p3.lo) - p4.lo) + (ch * k.cosLo[i] + cl * k.cosHi[i])) -
-                      (sh * k.sinLo[i] + sl * k.sinHi[i]);
+    const TDoubleDouble y = TwoDifference(p3.hi, p4.hi);
+    double xl = (x.lo + p1.lo) + p2.lo;
+    xl = xl + sh * k.cosLo[i];
+    xl = xl + sl * k.cosHi[i];
+    xl = xl + ch * k.sinLo[i];
+    xl = xl + cl * k.sinHi[i];
     const double lx = xl + c * y.hi;
+    double yl = (y.lo + p3.lo) - p4.lo;
+    yl = yl + ch * k.cosLo[i];
+    yl = yl + cl * k.cosHi[i];
+    yl = yl - sh * k.sinLo[i];
+    yl = yl - sl * k.sinHi[i];
     const double ly = yl - c * x.hi;
     const double deltaX = std::fabs(x.hi) * ProductWidth + k.width[i];
     const double deltaY = std::fabs(y.hi) * ProductWidth + k.width[i];
@@ -235,21 +263,26 @@ inline void RotatePoint(const TRotatedContour &k, const TRecordRotation &record,
     sureY = std::bit_cast<std::uint64_t>(y1) == std::bit_cast<std::uint64_t>(y2);
 }
 
+// The unsure bits of points from..to-1 (at most a group of four) by RotatePoint.
+void RotateRest(const TRotatedContour &contour, const TRecordRotation &record, const double *c,
+                std::size_t from, std::size_t to, double *dx, double *dy, std::uint8_t *unsure) {
+    unsigned mask = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        bool sureX = false, sureY = false;
+        RotatePoint(contour, record, i, c[i], dx[i], dy[i], sureX, sureY);
+        const std::size_t j = i % 4;
+        mask |= (sureX ? 0u : 1u << j) | (sureY ? 0u : 16u << j);
+    }
+    unsure[from / 4] = static_cast<std::uint8_t>(mask);
+}
+
 } // namespace
 
 void RotateContourScalar(const TRotatedContour &contour, const TRecordRotation &record,
-                         const double *thetaHi, const double *thetaLo, std::size_t n, double *dx,
-                         double *dy, std::uint8_t *unsure) {
-    for (std::size_t g = 0; g < n / 4; ++g) {
-        unsigned mask = 0;
-        for (std::size_t j = 0; j < 4; ++j) {
-            const std::size_t i = 4 * g + j;
-            bool sureX = false, sureY = false;
-            RotatePoint(contour, record, i, thetaHi[i], thetaLo[i], dx[i], dy[i], sureX, sureY);
-            mask |= (sureX ? 0u : 1u << j) | (sureY ? 0u : 16u << j);
-        }
-        unsure[g] = static_cast<std::uint8_t>(mask);
-    }
+                         const double *c, std::size_t n, double *dx, double *dy,
+                         std::uint8_t *unsure) {
+    for (std::size_t i = 0; i < n; i += 4)
+        RotateRest(contour, record, c, i, i + 4 < n ? i + 4 : n, dx, dy, unsure);
 }
 
 namespace {
@@ -266,67 +299,65 @@ __attribute__((target("avx2,fma"), always_inline)) inline TFour TwoSumFour(__m25
     return {s, _mm256_add_pd(_mm256_sub_pd(a, _mm256_sub_pd(s, bb)), _mm256_sub_pd(b, bb))};
 }
 
+__attribute__((target("avx2,fma"), always_inline)) inline TFour TwoDifferenceFour(__m256d a,
+                                                                                  __m256d b) {
+    const __m256d s = _mm256_sub_pd(a, b);
+    const __m256d bb = _mm256_sub_pd(s, a);
+    return {s, _mm256_sub_pd(_mm256_sub_pd(a, _mm256_sub_pd(s, bb)), _mm256_add_pd(b, bb))};
+}
+
 __attribute__((target("avx2,fma"), always_inline)) inline TFour TwoProductFour(__m256d a,
                                                                                __m256d b) {
     const __m256d p = _mm256_mul_pd(a, b);
     return {p, _mm256_fmsub_pd(a, b, p)};
 }
 
-__attribute__((target("avx2,fma"), always_inline)) inline __m256d MulAdd(__m256d a, __m256d b,
-                                                                         __m256d c, __m256d d) {
-    // a b + c d with two roundings of the products and one of the sum (no fusing).
-    return _mm256_add_pd(_mm256_mul_pd(a, b), _mm256_mul_pd(c, d));
+// The two ends of the screening and their mask (bit j: lane j unsure).
+__attribute__((target("avx2,fma"), always_inline)) inline int
+ScreenFour(__m256d hi, __m256d lo, __m256d width, double *out) {
+    const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+    const __m256d delta =
+        _mm256_fmadd_pd(_mm256_and_pd(hi, absMask), _mm256_set1_pd(ProductWidth), width);
+    const __m256d end1 = _mm256_add_pd(hi, _mm256_sub_pd(lo, delta));
+    const __m256d end2 = _mm256_add_pd(hi, _mm256_add_pd(lo, delta));
+    _mm256_storeu_pd(out, end1);
+    const __m256i same = _mm256_cmpeq_epi64(_mm256_castpd_si256(end1), _mm256_castpd_si256(end2));
+    return ~_mm256_movemask_pd(_mm256_castsi256_pd(same)) & 15;
 }
 
 } // namespace
 
 __attribute__((target("avx2,fma"))) void
-RotateContourAvx2(const TRotatedContour &k, const TRecordRotation &record, const double *thetaHi,
-                  const double *thetaLo, std::size_t n, double *dx, double *dy,
-                  std::uint8_t *unsure) {
+RotateContourAvx2(const TRotatedContour &k, const TRecordRotation &record, const double *c,
+                  std::size_t n, double *dx, double *dy, std::uint8_t *unsure) {
     const __m256d sh = _mm256_set1_pd(record.sc.sin.hi), sl = _mm256_set1_pd(record.sc.sin.lo);
     const __m256d ch = _mm256_set1_pd(record.sc.cos.hi), cl = _mm256_set1_pd(record.sc.cos.lo);
-    const __m256d h = _mm256_set1_pd(record.turn);
-    const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
-    const __m256d productWidth = _mm256_set1_pd(ProductWidth);
     for (std::size_t i = 0; i + 4 <= n; i += 4) {
         const __m256d cosHi = _mm256_load_pd(k.cosHi + i), cosLo = _mm256_load_pd(k.cosLo + i);
         const __m256d sinHi = _mm256_load_pd(k.sinHi + i), sinLo = _mm256_load_pd(k.sinLo + i);
-        const __m256d w = _mm256_add_pd(h, _mm256_load_pd(k.turn + i));
-        const __m256d c = _mm256_add_pd(_mm256_sub_pd(_mm256_loadu_pd(thetaHi + i), w),
-                                        _mm256_loadu_pd(thetaLo + i));
+        const __m256d residue = _mm256_loadu_pd(c + i);
         const TFour p1 = TwoProductFour(sh, cosHi);
         const TFour p2 = TwoProductFour(ch, sinHi);
         const TFour x = TwoSumFour(p1.hi, p2.hi);
-        const __m256d xl =
-            _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_add_pd(x.lo, p1.lo), p2.lo),
-                                        MulAdd(sh, cosLo, sl, cosHi)),
-                          MulAdd(ch, sinLo, cl, sinHi));
         const TFour p3 = TwoProductFour(ch, cosHi);
         const TFour p4 = TwoProductFour(sh, sinHi);
-        const TFour y = TwoSumFour(p3.hi, _mm256_xor_pd(p4.hi, _mm256_set1_pd(-0.0)));
-        const __m256d yl =
-            _mm256_sub_pd(_mm256_add_pd(_mm256_sub_pd(_mm256_add_pd(y.lo, p3.lo), p4.lo),
-                                        MulAdd(ch, cosLo, cl, cosHi)),
-                          MulAdd(sh, sinLo, sl, sinHi));
-        const __m256d lx = _mm256_add_pd(xl, _mm256_mul_pd(c, y.hi));
-        const __m256d ly = _mm256_sub_pd(yl, _mm256_mul_pd(c, x.hi));
+        const TFour y = TwoDifferenceFour(p3.hi, p4.hi);
+        __m256d xl = _mm256_add_pd(_mm256_add_pd(x.lo, p1.lo), p2.lo);
+        xl = _mm256_fmadd_pd(sh, cosLo, xl);
+        xl = _mm256_fmadd_pd(sl, cosHi, xl);
+        xl = _mm256_fmadd_pd(ch, sinLo, xl);
+        xl = _mm256_fmadd_pd(cl, sinHi, xl);
+        const __m256d lx = _mm256_fmadd_pd(residue, y.hi, xl);
+        __m256d yl = _mm256_sub_pd(_mm256_add_pd(y.lo, p3.lo), p4.lo);
+        yl = _mm256_fmadd_pd(ch, cosLo, yl);
+        yl = _mm256_fmadd_pd(cl, cosHi, yl);
+        yl = _mm256_fnmadd_pd(sh, sinLo, yl);
+        yl = _mm256_fnmadd_pd(sl, sinHi, yl);
+        const __m256d ly = _mm256_fnmadd_pd(residue, x.hi, yl);
         const __m256d width = _mm256_load_pd(k.width + i);
-        const __m256d deltaX =
-            _mm256_add_pd(_mm256_mul_pd(_mm256_and_pd(x.hi, absMask), productWidth), width);
-        const __m256d deltaY =
-            _mm256_add_pd(_mm256_mul_pd(_mm256_and_pd(y.hi, absMask), productWidth), width);
-        const __m256d x1 = _mm256_add_pd(x.hi, _mm256_sub_pd(lx, deltaX));
-        const __m256d x2 = _mm256_add_pd(x.hi, _mm256_add_pd(lx, deltaX));
-        const __m256d y1 = _mm256_add_pd(y.hi, _mm256_sub_pd(ly, deltaY));
-        const __m256d y2 = _mm256_add_pd(y.hi, _mm256_add_pd(ly, deltaY));
-        _mm256_storeu_pd(dx + i, x1);
-        _mm256_storeu_pd(dy + i, y1);
-        const int sureX = _mm256_movemask_pd(_mm256_castsi256_pd(
-            _mm256_cmpeq_epi64(_mm256_castpd_si256(x1), _mm256_castpd_si256(x2))));
-        const int sureY = _mm256_movemask_pd(_mm256_castsi256_pd(
-            _mm256_cmpeq_epi64(_mm256_castpd_si256(y1), _mm256_castpd_si256(y2))));
-        unsure[i / 4] = static_cast<std::uint8_t>((~sureX & 15) | (~sureY & 15) << 4);
+        const int unsureX = ScreenFour(x.hi, lx, width, dx + i);
+        const int unsureY = ScreenFour(y.hi, ly, width, dy + i);
+        unsure[i / 4] = static_cast<std::uint8_t>(unsureX | unsureY << 4);
     }
 }
 
@@ -341,67 +372,96 @@ namespace {
 
 thread_local rotation::TRotatedContour RotatedContour{};
 
+// The residues, the candidate displacements and the unsure marks of one placement.
+struct TRotationScratch {
+    alignas(32) double c[rotation::TRotatedContour::Capacity];
+    alignas(32) double dx[rotation::TRotatedContour::Capacity];
+    alignas(32) double dy[rotation::TRotatedContour::Capacity];
+    std::uint8_t unsure[rotation::TRotatedContour::Capacity / 4];
+};
+
+thread_local TRotationScratch RotationScratch{};
+
+// Below this fraction of the radius a displacement's screening width is mostly its
+// absolute part, and the point-by-point route's relative screening may still decide it;
+// above it that route's wider screening would fail too, and the library decides.
+constexpr double NearAxis = 0x1p-16;
+
 } // namespace
 
-void PlaceRotatedContour(const TContourPoint *points, std::size_t n, const TTrackRecord &record,
-                         std::int16_t northOrientation, TPoint *placed) {
+void RotatedDisplacements(const TContourPoint *points, std::size_t n, Extended heading,
+                          std::int16_t northOrientation, double *dx, double *dy, bool vector) {
     using namespace rotation;
     if (n > MaxDensePoints)
         n = MaxDensePoints;
-    const TRecordRotation turn = RecordRotation(record.Heading, northOrientation);
+    const TRecordRotation turn = RecordRotation(heading, northOrientation);
     if (!turn.ok) {
         for (std::size_t i = 0; i < n; ++i) {
-            const Extended betaDeg = record.Heading - points[i].angle + northOrientation;
+            const Extended betaDeg = heading - points[i].angle + northOrientation;
             const TDisplacement d = PlacedDisplacement(points[i].radius, betaDeg * DegToRad);
-            placed[i] = {static_cast<double>(record.Easting + d.dx),
-                         static_cast<double>(record.Northing + d.dy)};
+            dx[i] = d.dx;
+            dy[i] = d.dy;
         }
         return;
     }
     TRotatedContour &contour = RotatedContour;
     UpdateRotatedContour(contour, points, n);
-    const std::size_t padded = (n + 3) / 4 * 4;
-    alignas(32) double thetaHi[TRotatedContour::Capacity], thetaLo[TRotatedContour::Capacity];
-    alignas(32) double dx[TRotatedContour::Capacity], dy[TRotatedContour::Capacity];
-    std::uint8_t unsure[TRotatedContour::Capacity / 4];
-    // The bearing exactly as PlacePoint forms it (the point's angle, or 0 for a point
-    // placed by the point-by-point route below), as two doubles.
-    const Extended heading = record.Heading;
+    TRotationScratch &scratch = RotationScratch;
+    double *c = scratch.c;
+    std::uint8_t *unsure = scratch.unsure;
+    // The bearing exactly as PlacePoint forms it (with the angle 0 for a point placed by
+    // the point-by-point route below), less w = h + A.
     for (std::size_t i = 0; i < n; ++i) {
+        const double w = turn.turn + contour.turn[i];
         const Extended beta = (heading - contour.angle[i] + northOrientation) * DegToRad;
-        const double hi = static_cast<double>(beta);
-        thetaHi[i] = hi;
-        thetaLo[i] = static_cast<double>(beta - hi);
+        c[i] = static_cast<double>(beta - w);
     }
-    for (std::size_t i = n; i < padded; ++i)
-        thetaHi[i] = thetaLo[i] = 0;
-    if (HasAvx2Fma())
-        RotateContourAvx2(contour, turn, thetaHi, thetaLo, padded, dx, dy, unsure);
-    else
-        RotateContourScalar(contour, turn, thetaHi, thetaLo, padded, dx, dy, unsure);
-    for (std::size_t g = 0; g < padded / 4; ++g) {
+    const std::size_t four = n / 4 * 4;
+    if (vector && HasAvx2Fma()) {
+        RotateContourAvx2(contour, turn, c, four, dx, dy, unsure);
+        if (four < n)
+            RotateRest(contour, turn, c, four, n, dx, dy, unsure);
+    } else {
+        RotateContourScalar(contour, turn, c, n, dx, dy, unsure);
+    }
+    for (std::size_t g = 0; g < (n + 3) / 4; ++g) {
         if (unsure[g] == 0)
             continue;
-        for (std::size_t j = 0; j < 4; ++j) {
+        for (std::size_t j = 0; j < 4 && 4 * g + j < n; ++j) {
             const std::size_t i = 4 * g + j;
             const bool redoX = (unsure[g] >> j & 1) != 0, redoY = (unsure[g] >> (4 + j) & 1) != 0;
-            if (i >= n || (!redoX && !redoY))
+            if (!redoX && !redoY)
                 continue;
-            TDisplacement d{dx[i], dy[i]};
+            const double radius = points[i].radius;
+            const Extended beta = (heading - points[i].angle + northOrientation) * DegToRad;
             if (!contour.taken[i]) {
-                const Extended betaDeg = record.Heading - points[i].angle + northOrientation;
-                d = PlacedDisplacement(points[i].radius, betaDeg * DegToRad);
-            } else {
-                const Extended beta = static_cast<Extended>(thetaHi[i]) + thetaLo[i];
-                d = displacement::RetryDisplacement(points[i].radius, beta, d, redoX, redoY);
+                const TDisplacement d = PlacedDisplacement(radius, beta);
+                dx[i] = d.dx;
+                dy[i] = d.dy;
+                continue;
             }
-            dx[i] = d.dx;
-            dy[i] = d.dy;
+            const double nearAxis = std::fabs(radius) * NearAxis;
+            if (redoX && std::fabs(dx[i]) < nearAxis)
+                dx[i] = displacement::RetryDisplacement(radius, beta, {dx[i], 0}, true, false).dx;
+            else if (redoX)
+                dx[i] = displacement::LibrarySinProduct(radius, beta);
+            if (redoY && std::fabs(dy[i]) < nearAxis)
+                dy[i] = displacement::RetryDisplacement(radius, beta, {0, dy[i]}, false, true).dy;
+            else if (redoY)
+                dy[i] = displacement::LibraryCosProduct(radius, beta);
         }
     }
+}
+
+void PlaceRotatedContour(const TContourPoint *points, std::size_t n, const TTrackRecord &record,
+                         std::int16_t northOrientation, TPoint *placed) {
+    if (n > MaxDensePoints)
+        n = MaxDensePoints;
+    TRotationScratch &scratch = RotationScratch;
+    RotatedDisplacements(points, n, record.Heading, northOrientation, scratch.dx, scratch.dy, true);
     for (std::size_t i = 0; i < n; ++i)
-        placed[i] = {static_cast<double>(record.Easting + dx[i]),
-                     static_cast<double>(record.Northing + dy[i])};
+        placed[i] = {static_cast<double>(record.Easting + scratch.dx[i]),
+                     static_cast<double>(record.Northing + scratch.dy[i])};
 }
 
 } // namespace navorel
