@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <immintrin.h>
 
 namespace navorel {
@@ -159,16 +160,10 @@ TDoubleDoubleSinCos DoubleDoubleSinCos(double x) {
 void UpdateRotatedContour(TRotatedContour &contour, const TContourPoint *points, std::size_t n) {
     if (n > TRotatedContour::Capacity)
         n = TRotatedContour::Capacity;
-    // Mostly the contour of the call before: one pass that compares the bits.
-    std::size_t same = n < contour.filled ? n : contour.filled;
-    std::uint64_t differ = 0;
-    for (std::size_t i = 0; i < same; ++i)
-        differ |= (std::bit_cast<std::uint64_t>(contour.keyAngle[i]) ^
-                   std::bit_cast<std::uint64_t>(points[i].angle)) |
-                  (std::bit_cast<std::uint64_t>(contour.keyRadius[i]) ^
-                   std::bit_cast<std::uint64_t>(points[i].radius));
-    if (differ == 0 && same == n)
+    // Mostly the contour of the call before: one comparison of the whole points.
+    if (n <= contour.filled && std::memcmp(contour.points, points, n * sizeof(TContourPoint)) == 0)
         return;
+    std::memcpy(contour.points, points, n * sizeof(TContourPoint));
     for (std::size_t i = 0; i < n; ++i) {
         const double angle = points[i].angle, radius = points[i].radius;
         if (i < contour.filled &&
@@ -411,9 +406,13 @@ void RotatedDisplacements(const TContourPoint *points, std::size_t n, Extended h
     std::uint8_t *unsure = scratch.unsure;
     // The bearing exactly as PlacePoint forms it (with the angle 0 for a point placed by
     // the point-by-point route below), less w = h + A.
+    // The radians per degree read once: as a constant the compiler loads it again for every
+    // point, and an extended load costs more than the rest of the loop.
+    const Extended radiansPerDegree = *static_cast<const volatile Extended *>(&DegToRad);
+    const Extended north = northOrientation;
     for (std::size_t i = 0; i < n; ++i) {
         const double w = turn.turn + contour.turn[i];
-        const Extended beta = (heading - contour.angle[i] + northOrientation) * DegToRad;
+        const Extended beta = (heading - contour.angle[i] + north) * radiansPerDegree;
         c[i] = static_cast<double>(beta - w);
     }
     const std::size_t four = n / 4 * 4;

@@ -125,7 +125,8 @@ struct TRotatedContour {
     alignas(32) double angle[Capacity]; // a for the bearing; 0 for a point not taken
     double keyAngle[Capacity], keyRadius[Capacity];
     bool taken[Capacity];
-    std::size_t filled; // entries 0 .. filled - 1 are made
+    TContourPoint points[Capacity]; // the points of the last call
+    std::size_t filled;             // entries 0 .. filled - 1 are made
 };
 
 // The record's part.
