@@ -23,9 +23,10 @@
 // so r sin beta = X + c Y - (1 - cos c) X + (sin c - c) Y, and r cos beta likewise with
 // X and Y exchanged and c negated. sin h and cos h (once per record) and r cos A, r sin A
 // (once per contour) are double-double values (DoubleDoubleSinCos); the products with them
-// are formed by error-free transformations (the product's rounding error by a fused
-// multiply-add or by Dekker's splitting, which give the same exact error, and Knuth's
-// two-sum), so that the four-point and the one-point routes compute the same doubles.
+// are formed by error-free transformations: the product's rounding error by a fused
+// multiply-add or by Dekker's splitting (the same exact error), sums by Knuth's two-sum.
+// The four-point route fuses the small products with their sums, the one-point route
+// rounds each; the bounds below hold for both, so both give the library's doubles.
 //
 // Sizes. The record is taken when |fl64(fl64(H + N) D)| < 900, the point when |a| < 360
 // and 2^-500 <= |r| < 2^500. Then |beta| < 907; three roundings of at most u times
@@ -48,9 +49,9 @@
 // once, fused, or twice). So |Xh + Xl - X| <= 2^-95.5 |r|, and
 // |Xl| <= 2^-50 |r|; the same for Y.
 //
-// The displacement. lx = fl(Xl + fl(c Yh)), |lx| < 2^-39.9 |r|, with rounding errors below
-// 2^-92 |r|; c Yl (below 2^-90 |r|), (1 - cos c) X (below c^2/2 |r| < 2^-81.6 |r|) and
-// (sin c - c) Y are dropped, and c's error costs 2^-92 |r|. In all
+// The displacement. lx = Xl + c Yh (rounded once or twice), |lx| < 2^-39.9 |r|, with
+// rounding errors below 2^-92 |r|; c Yl (below 2^-90 |r|), (1 - cos c) X (below c^2/2 |r|
+// < 2^-81.6 |r|) and (sin c - c) Y are dropped, and c's error costs 2^-93.7 |r|. In all
 //   |Xh + lx - r sin beta| <= 2^-80.9 |r| = E,
 // and the same for Yh + ly with ly = Yl - c Xh and r cos beta.
 //
@@ -58,20 +59,21 @@
 // of the sine (the assumption of Displacement.h: 4 ulps) and one extended rounding of r L:
 // |P - r sin beta| <= (9 u + 8 u^2) |r sin beta|, and |r sin beta| <= |Xh| + 2^-39.8 |r|.
 // So P lies within B = (9 u + 8 u^2) |Xh| + (2^-80.9 + 2^-100) |r| of Xh + lx. The width
-// delta = |Xh| K + W (rounded once or twice), K = 9.5 u and W = 2^-78 |r| (exact: a power of two),
-// is at least 9.49 u |Xh| + 0.99 W, more than B and the rounding of fl(lx -+ delta) (below 2^-92.8
-// |r|). The ends x1 = fl(Xh + fl(lx - delta)) and x2 = fl(Xh + fl(lx + delta)) are the doubles of
-// two real numbers on either side of P; rounding to nearest (ties to even) is monotone, so when x1
-// and x2 are the same double, P rounds to it: double(P) = x1. A product on or next to a midpoint
-// between two doubles cannot pass, since its two ends round apart. Zeros: |delta| >= 2^-78 |r| >=
-// 2^-578 keeps the ends from both rounding to zero, so equal ends are a nonzero double of the
-// product's sign; the ends are compared bit for bit.
+// delta = |Xh| K + W (rounded once or twice), K = 9.5 u and W = 2^-78 |r| (exact: a power
+// of two), is at least 9.49 u |Xh| + 0.99 W, more than B and the rounding of fl(lx -+
+// delta) (below 2^-92.8 |r|). The ends x1 = fl(Xh + fl(lx - delta)) and x2 = fl(Xh +
+// fl(lx + delta)) are the doubles of two real numbers on either side of P; rounding to
+// nearest (ties to even) is monotone, so when x1 and x2 are the same double, P rounds to
+// it: double(P) = x1. A product on or next to a midpoint between two doubles cannot pass,
+// since its two ends round apart. Zeros: delta >= 2^-78 |r| >= 2^-578 keeps the ends from
+// both rounding to zero, so equal ends are a nonzero double of the product's sign; the
+// ends are compared bit for bit.
 //
 // A point outside the sizes above is marked unsure (W is infinite for it; an infinite
 // width gives ends -inf and +inf without raising a flag), a record outside them is placed
-// point by point. For the points taken no step raises more than inexact: every
-// operand is finite and far from overflow, and no exact error term underflows (the factors
-// are zero or above 2^-600).
+// point by point. For the points taken no step raises more than inexact: every operand is
+// finite and far from overflow, and no exact error term underflows (the factors are zero
+// or above 2^-600).
 
 #include "area/Displacement.h"
 #include "state/Numeric.h"
