@@ -178,49 +178,57 @@ def gather_at(k, v, mx, mn):
 GATHER = {"assign": gather_assign, "sort": gather_sort, "at": gather_at}
 
 
-def passage_extents(axis, heading, east, north, contour, reach, block, gather):
-    """The largest and smallest lateral offset per reported station of the axis over one
+def passage_extents(axes, heading, east, north, contour, reach, block, gather):
+    """Per axis, the largest and smallest lateral offset per reported station over one
     passage, rounded to single precision; (0, 0) for a station the passage did not reach."""
-    d = axis.d
-    # The record's reference point along and across the axis; records farther than the
-    # hull's reach beyond either end cannot place a point into a station.
-    along = (east - axis.x1) * axis.ux + (north - axis.y1) * axis.uy
-    across = (east - axis.x1) * axis.nx + (north - axis.y1) * axis.ny
-    near = (along >= -reach) & (along <= axis.length + reach)
-    h = np.radians(heading[near])
-    along, across = along[near], across[near]
+    h = np.radians(heading)
     sin_h, cos_h = np.sin(h), np.cos(h)
     # A ship-frame point (x, y) lies at east + x sin H - y cos H, north + x cos H + y sin H,
-    # so its position along the axis and across it are linear in (x, y, 1): one matrix
-    # product per block of records gives both for every contour point. Along the axis it
-    # is counted in stations from `pad` stations before the start, shifted by half a
-    # station, so that rounding to the nearest integer (a half to the even one) gives the
-    # station its foot falls into, and no point can fall outside the table.
-    pad = math.ceil(2 * reach / d) + 2
-    rows = len(along)
-    station_rows = np.column_stack(((sin_h * axis.ux + cos_h * axis.uy) / d,
-                                    (sin_h * axis.uy - cos_h * axis.ux) / d,
-                                    along / d + (0.5 + pad)))
-    offset_rows = np.column_stack((sin_h * axis.nx + cos_h * axis.ny,
-                                   sin_h * axis.ny - cos_h * axis.nx, across))
-    mx = np.full(axis.stations + 2 * pad + 4, -np.inf)
-    mn = np.full(axis.stations + 2 * pad + 4, np.inf)
+    # so its position along an axis and across it are linear in (x, y, 1): one matrix
+    # product per block of records gives both for every contour point and every axis.
+    # Along the axis it is counted in stations from `pad` stations before the start,
+    # shifted by half a station, so that rounding to the nearest integer (a half to the
+    # even one) gives the station its foot falls into; the axes' tables lie one after the
+    # other in one table, each with room for every point that its records can place.
+    pad = math.ceil(2 * reach / min(a.d for a in axes)) + 2
+    size = max(a.stations for a in axes) + 2 * pad + 4
+    station_rows, offset_rows = [], []
+    for i, axis in enumerate(axes):
+        # The record's reference point along and across the axis; records farther than
+        # the hull's reach beyond either end cannot place a point into a station.
+        along = (east - axis.x1) * axis.ux + (north - axis.y1) * axis.uy
+        across = (east - axis.x1) * axis.nx + (north - axis.y1) * axis.ny
+        near = (along >= -reach) & (along <= axis.length + reach)
+        sn, cs, d = sin_h[near], cos_h[near], axis.d
+        station_rows.append(np.column_stack(((sn * axis.ux + cs * axis.uy) / d,
+                                             (sn * axis.uy - cs * axis.ux) / d,
+                                             along[near] / d + (0.5 + pad + i * size))))
+        offset_rows.append(np.column_stack((sn * axis.nx + cs * axis.ny,
+                                            sn * axis.ny - cs * axis.nx, across[near])))
+    mx = np.full(len(axes) * size, -np.inf)
+    mn = np.full(len(axes) * size, np.inf)
     # Each block takes every blocks-th record, so that the first already spans the whole
     # passage and sets every station's extents nearly to their final values: the later
     # blocks then leave most of their points at the first comparison.
+    rows = sum(len(r) for r in station_rows)
     blocks = max(1, -(-rows // block))
     for b in range(blocks):
-        coefficients = np.concatenate((station_rows[b::blocks], offset_rows[b::blocks]))
-        placed = coefficients @ contour
+        coefficients = np.concatenate([r[b::blocks] for r in station_rows] +
+                                      [r[b::blocks] for r in offset_rows])
+        placed = np.einsum("ij,jk->ik", coefficients, contour)
         n = len(placed) // 2
         s = placed[:n]
         np.rint(s, out=s)
         gather(s.astype(np.intp).ravel(), placed[n:].ravel(), mx, mn)
-    mx = mx[pad + 1:pad + 1 + axis.stations].astype(np.float32)
-    mn = mn[pad + 1:pad + 1 + axis.stations].astype(np.float32)
-    mx[np.isinf(mx)] = 0
-    mn[np.isinf(mn)] = 0
-    return mx, mn
+    extents = []
+    for i, axis in enumerate(axes):
+        first = i * size + pad + 1
+        x = mx[first:first + axis.stations].astype(np.float32)
+        y = mn[first:first + axis.stations].astype(np.float32)
+        x[np.isinf(x)] = 0
+        y[np.isinf(y)] = 0
+        extents.append((x, y))
+    return extents
 
 
 def boundary_rows(axis, extents):
@@ -291,7 +299,7 @@ def write_boundaries(path, rows):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--method", choices=sorted(GATHER), default="assign")
-    parser.add_argument("--block", type=int, default=64, help="records per block")
+    parser.add_argument("--block", type=int, default=256, help="records per block, all axes together")
     parser.add_argument("ship")
     parser.add_argument("out")
     parser.add_argument("trials", nargs="+")
@@ -303,12 +311,11 @@ def main():
     reach = float(np.max(np.hypot(hx, hy))) + 1.0
     trials = [read_trial(t) for t in args.trials]
     gather = GATHER[args.method]
+    axes = [a for a in axes if a.stations > 0]
     rows = []
-    for axis in axes:
-        if axis.stations == 0:
-            continue
-        extents = [passage_extents(axis, *t, contour, reach, args.block, gather) for t in trials]
-        rows.append(boundary_rows(axis, extents))
+    if axes:
+        extents = [passage_extents(axes, *t, contour, reach, args.block, gather) for t in trials]
+        rows = [boundary_rows(axis, [e[i] for e in extents]) for i, axis in enumerate(axes)]
     write_boundaries(args.out, np.concatenate(rows) if rows else np.zeros((0, 12)))
 
 
