@@ -29,6 +29,7 @@ The largest and smallest offset per station are gathered by one of three routes 
   at      the unbuffered scatter maximum and minimum, np.maximum.at and np.minimum.at.
 
 usage: boundaries_numpy.py [--method assign|sort|at] [--block RECORDS] SHIP OUT TRIAL...
+       boundaries_numpy.py --compare OURS THEIRS   (two boundary files, value by value)
 """
 
 import argparse
@@ -296,7 +297,32 @@ def write_boundaries(path, rows):
         f.write("\r\n".join(text) + "\r\n")
 
 
+def compare(ours, theirs):
+    """Tells how far two boundary files differ, in units of their last digit (0.01 m)."""
+    def read(path):
+        lines = read_lines(path)
+        try:
+            return np.array([[float(v) for v in line.split()] for line in lines[1:]])
+        except ValueError:
+            fail(f"{path}: a row that is not twelve numbers")
+    a, b = read(ours), read(theirs)
+    if a.shape != b.shape:
+        fail(f"{ours} holds {a.shape[0]} rows, {theirs} {b.shape[0]}")
+    cents = np.abs(np.rint(a * 100) - np.rint(b * 100)).astype(np.int64)
+    differ = np.count_nonzero(cents)
+    with open(ours, "rb") as f, open(theirs, "rb") as g:
+        same = f.read() == g.read()
+    print(f"{a.size} values, {differ} differ"
+          f"{', by at most %d in the last digit (0.01 m)' % cents.max() if differ else ''}"
+          f"{'; the files are byte for byte the same' if same else ''}")
+    for r, c in np.argwhere(cents)[:5]:
+        print(f"  row {r + 2}, column {c + 1}: {a[r, c]:.2f} against {b[r, c]:.2f}")
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--compare":
+        compare(sys.argv[2], sys.argv[3])
+        return
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--method", choices=sorted(GATHER), default="assign")
     parser.add_argument("--block", type=int, default=256, help="records per block, all axes together")

@@ -17,6 +17,7 @@ packages=(
     desktop-file-utils
     clang-14 libclang-rt-14-dev clang-format
     locales
+    python3-numpy
 )
 
 # The text reader's test of locale independence runs under a locale with a decimal comma.
