@@ -2,7 +2,8 @@
 """The boundary file of a study, computed in float64 with numpy on one core.
 
 A reference for the whole-run benchmark: what an engineer would write in numpy to get the
-manoeuvring-area boundaries of a compass-heading UTM study without the tool. It reads the
+manoeuvring-area boundaries of a compass-heading UTM study (north orientation 0) without
+the tool. It reads the
 area configuration (viewer_Rirar10.cfg in the current folder), the ship contour and the
 trials, and writes the boundary rows (one row of six grid points per reported station of
 every axis, two decimals) to OUT.
@@ -16,17 +17,19 @@ distance from the axis, positive on the side of larger northing), the largest an
 offset per station and passage, and per station the outermost extents, the means and the
 means widened by two standard deviations across the passages.
 
-For speed: every step is vectorised over records and contour points (per axis the along
-and across positions are one outer product of the record's rotation with the contour),
-records whose reference point lies farther than the hull's reach beyond either end of an
-axis are dropped for that axis, and records go through in blocks that stay in the cache.
+For speed: every step is vectorised over records, contour points and axes (the positions
+along and across every axis of a block of records are one matrix product of the records'
+rotations with the contour), records whose reference point lies farther than the hull's
+reach beyond either end of an axis are dropped for that axis, and records go through in
+blocks that stay in the cache, each block taking records from the whole passage.
 The largest and smallest offset per station are gathered by one of three routes (--method):
-  assign  repeated scatter by assignment: every station takes the value of some point, then
-          only the points above (or below) their station's value are scattered again, until
-          none is; the default, the fastest here;
+  assign  repeated scatter by assignment: the points that beat their station's value so far
+          are scattered into it (one of them lands), then those that still beat it, until
+          none does; the default, the fastest here;
   sort    the points ordered by station (numpy's radix sort of 16-bit keys), then a maximum
-          and a minimum per run of equal stations (reduceat);
-  at      the unbuffered scatter maximum and minimum, np.maximum.at and np.minimum.at.
+          and a minimum per run of equal stations (reduceat); some 9 times slower;
+  at      the unbuffered scatter maximum and minimum, np.maximum.at and np.minimum.at; some
+          18 times slower (numpy 1.24).
 
 usage: boundaries_numpy.py [--method assign|sort|at] [--block RECORDS] SHIP OUT TRIAL...
        boundaries_numpy.py --compare OURS THEIRS   (two boundary files, value by value)
@@ -34,7 +37,6 @@ usage: boundaries_numpy.py [--method assign|sort|at] [--block RECORDS] SHIP OUT 
 
 import argparse
 import math
-import os
 import sys
 
 import numpy as np
@@ -162,7 +164,9 @@ def gather_assign(k, v, mx, mn):
 def gather_sort(k, v, mx, mn):
     """Per station the largest and smallest value: the values ordered by station (a radix
     sort of the 16-bit station keys), reduced over each run of one station."""
-    order = np.argsort(k.astype(np.int16), kind="stable")
+    # 16-bit keys (numpy's radix sort) while they tell every slot of the table apart.
+    keys = k.astype(np.uint16) if len(mx) <= 1 << 16 else k
+    order = np.argsort(keys, kind="stable")
     ks = k[order]
     vs = v[order]
     starts = np.flatnonzero(np.concatenate(([True], ks[1:] != ks[:-1])))
