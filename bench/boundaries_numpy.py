@@ -2,11 +2,10 @@
 """The boundary file of a study, computed in float64 with numpy on one core.
 
 A reference for the whole-run benchmark: what an engineer would write in numpy to get the
-manoeuvring-area boundaries of a compass-heading UTM study (north orientation 0) without
-the tool. It reads the
-area configuration (viewer_Rirar10.cfg in the current folder), the ship contour and the
-trials, and writes the boundary rows (one row of six grid points per reported station of
-every axis, two decimals) to OUT.
+manoeuvring-area boundaries of a compass-heading UTM study (north orientation 0) without the
+tool. It reads the area configuration (viewer_Rirar10.cfg in the current folder), the ship
+contour and the trials, and writes the boundary rows (one row of six grid points per
+reported station of every axis, two decimals) to OUT.
 
 The computation follows the tool's, in float64 throughout where the tool computes in
 extended precision (and rounds the stored extents and the running sums to single precision
