@@ -36,9 +36,14 @@ usage: boundaries_numpy.py [--method assign|sort|at] [--block RECORDS] SHIP OUT 
 
 import argparse
 import math
+import os
 import sys
 
-import numpy as np
+# One core: no thread pools in the libraries under numpy (read when numpy is loaded).
+for _name in ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS"):
+    os.environ.setdefault(_name, "1")
+
+import numpy as np  # noqa: E402
 
 
 def fail(message):
