@@ -11,7 +11,7 @@
 # is written and run, default /dev/shm when writable), REPEAT (rounds, default 3), THREADS
 # (the "every processor" run, default: every processor), PYTHON (an interpreter with
 # Debian's python3-numpy, default /usr/bin/python3), NUMPY_CPU (the processor the script
-# is pinned to, default the last one).
+# is pinned to, default the last one this process may use).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,13 +19,13 @@ build="${BUILD:-build/perf-release}"
 repeat="${REPEAT:-3}"
 threads="${THREADS:-$(nproc)}"
 python="${PYTHON:-/usr/bin/python3}"
-cpu="${NUMPY_CPU:-$(($(nproc) - 1))}"
 
 if ! "$python" -c 'import numpy' 2> /dev/null; then
     echo "bench-numpy.sh: $python cannot import numpy; install python3-numpy" \
         "(bash scripts/deps.sh) or set PYTHON" >&2
     exit 1
 fi
+cpu="${NUMPY_CPU:-$("$python" -c 'import os; print(max(os.sched_getaffinity(0)))')}"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNAVOREL_BOUNDS_CHECKS=OFF \
     > /dev/null
@@ -92,16 +92,13 @@ echo "Boundary file of the script against the program's:"
 "$python" "$script" --compare "$work/numpy.txt" "$work/navorel.txt" | sed 's/^/  /'
 echo
 echo "Ratios (script / navorel-batch):"
-for run in 1 2 "$threads"; do
-    case "$run" in
-    1) target=1 ;;
-    2) target=2 ;;
-    *) target=6 ;;
-    esac
-    [[ "$run" == "$threads" && "$run" -le 2 ]] && continue
-    awk -v s="${best[numpy]}" -v t="${best[$run]}" -v n="$run" -v target="$target" 'BEGIN {
+ratio() {
+    awk -v s="${best[numpy]}" -v t="${best[$1]}" -v n="$1" -v target="$2" 'BEGIN {
         r = s / t
         printf "  threads %2d:  %5.2f  (>= %d)   %s\n", n, r, target,
             (r >= target ? "within target" : "OUTSIDE TARGET")
     }'
-done
+}
+ratio 1 1
+ratio 2 2
+if ((threads > 2)); then ratio "$threads" 6; fi
