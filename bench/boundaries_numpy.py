@@ -333,11 +333,14 @@ def main():
         return
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--method", choices=sorted(GATHER), default="assign")
-    parser.add_argument("--block", type=int, default=256, help="records per block, all axes together")
+    parser.add_argument("--block", type=int, default=256,
+                        help="records per block, of all axes together")
     parser.add_argument("ship")
     parser.add_argument("out")
     parser.add_argument("trials", nargs="+")
     args = parser.parse_args()
+    if args.block < 1:
+        parser.error("--block takes a positive number of records")
 
     axes = [Axis(*a) for a in read_axes("viewer_Rirar10.cfg")]
     hx, hy = densify(read_ship(args.ship))
