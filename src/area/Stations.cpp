@@ -326,10 +326,12 @@ bool HasAvx2() {
     return has;
 }
 
+std::atomic<bool> wideScreeningAllowed{true};
+
 // The same for a batch, two points at a time in the same operations. The comparisons of
 // points far out of range may raise exception flags; the caller restores them.
 void Screen(const StationAxis &a, const TPoint *points, std::size_t count, ScreenedPoints &out) {
-    if (HasAvx2()) {
+    if (HasAvx2() && wideScreeningAllowed.load(std::memory_order_relaxed)) {
         const std::size_t done =
             ScreenFour(a, points, count, out.station.data(), out.offset.data());
         for (std::size_t i = done; i < count; ++i)
@@ -388,6 +390,10 @@ void Screen(const StationAxis &a, const TPoint *points, std::size_t count, Scree
 }
 
 } // namespace
+
+void AllowWideScreening(bool allowed) {
+    wideScreeningAllowed.store(allowed, std::memory_order_relaxed);
+}
 
 void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t count,
                          double *maxOffset, double *minOffset, std::size_t &first,
