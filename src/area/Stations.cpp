@@ -214,6 +214,21 @@ struct ScreenedPoints {
     std::vector<double> offset;
 };
 
+// The largest and smallest estimate met at a station in a batch, with their points, and
+// whether another estimate came within the margins of either.
+struct StationBest {
+    double max = NoMaxOffset;
+    double min = NoMinOffset;
+    std::uint32_t maxPoint = 0;
+    std::uint32_t minPoint = 0;
+    bool maxCrowded = false;
+    bool minCrowded = false;
+};
+
+// A point met again (a contour closes on its first point) gives the same exact offset: it
+// does not crowd its station.
+bool SamePoint(TPoint p, TPoint q) { return p.x == q.x && p.y == q.y; }
+
 // The screening of one point. It only classifies: every value that reaches the extents
 // comes from the exact computation.
 void ScreenPoint(const StationAxis &a, TPoint q, double &station, double &estimate) {
@@ -437,16 +452,26 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
     Screen(a, points, count, screened);
     std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
 
-    // Only the point with the largest offset at a station can set its max, and only one
-    // with an offset within the estimates' margins of it. The largest and smallest estimate
-    // per station are found first; then only the points that come near them, and beyond
-    // the extents met before, are computed exactly.
-    thread_local std::vector<double> bestMax(MaxStations, NoMaxOffset);
-    thread_local std::vector<double> bestMin(MaxStations, NoMinOffset);
+    // Only the point with the largest offset at a station can set its max, and only when
+    // its offset lies beyond the max met before. The estimates find that point: each lies
+    // within its margin of the exact offset, so a point whose estimate falls short of
+    // another's by more than twice the widest margin (near) has the smaller exact offset.
+    // Per station the largest estimate and its point are kept; a station where an estimate
+    // comes within near of the largest so far is crowded, and there every point that comes
+    // near the largest is computed exactly. The same point met twice does not crowd a
+    // station. Likewise for the min.
     const double *station = screened.station.data();
     const double *estimate = screened.offset.data();
-    std::size_t low = MaxStations + 1, high = 0;
     double widest = 0; // the largest margin of a point with an estimate
+    for (std::size_t i = 0; i < count; ++i)
+        if (station[i] > 0)
+            widest = std::max(widest, RelativeMargin * (a.scale + std::fabs(points[i].x) +
+                                                        std::fabs(points[i].y)));
+    const double near = 2 * widest;
+
+    thread_local std::vector<StationBest> best(MaxStations);
+    std::size_t low = MaxStations + 1, high = 0;
+    bool anyCrowded = false;
     for (std::size_t i = 0; i < count; ++i) {
         const double k = station[i];
         if (k == 0)
@@ -456,39 +481,69 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
             continue;
         }
         const std::size_t row = static_cast<std::size_t>(k) - 1;
-        widest = std::max(widest, RelativeMargin *
-                                      (a.scale + std::fabs(points[i].x) + std::fabs(points[i].y)));
-        bestMax[row] = std::max(bestMax[row], estimate[i]);
-        bestMin[row] = std::min(bestMin[row], estimate[i]);
+        const double e = estimate[i];
+        StationBest &b = best[row];
+        // An estimate that comes within near of the largest or smallest so far crowds the
+        // station (rarely). One that does not either falls short of it, or exceeds it and
+        // so every estimate before by more than near.
+        if (std::fabs(e - b.max) <= near && !SamePoint(points[i], points[b.maxPoint])) {
+            b.maxCrowded = true;
+            anyCrowded = true;
+        }
+        if (std::fabs(e - b.min) <= near && !SamePoint(points[i], points[b.minPoint])) {
+            b.minCrowded = true;
+            anyCrowded = true;
+        }
+        const auto point = static_cast<std::uint32_t>(i);
+        const bool above = e > b.max, below = e < b.min;
+        b.maxPoint = above ? point : b.maxPoint;
+        b.max = above ? e : b.max;
+        b.minPoint = below ? point : b.minPoint;
+        b.min = below ? e : b.min;
         low = std::min(low, row + 1);
         high = std::max(high, row + 1);
     }
     if (high == 0)
         return;
-    const double near = 2 * widest;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double k = station[i];
-        if (k <= 0)
-            continue;
-        const std::size_t row = static_cast<std::size_t>(k) - 1;
-        const double offset = estimate[i];
+
+    // The offset from the exact foot; the station is certain.
+    const auto widenExactly = [&](std::size_t row, std::size_t i) {
+        const TPoint q = points[i];
+        widen(row + 1,
+              OffsetFromFoot(a, q.x, q.y, FootOfPerpendicular({a.x1, a.y1}, {a.x2, a.y2}, q)));
+    };
+    for (std::size_t row = low - 1; row < high; ++row) {
+        const StationBest &b = best[row];
         const double maxMet =
             std::atomic_ref<double>(maxOffset[row]).load(std::memory_order_relaxed);
         const double minMet =
             std::atomic_ref<double>(minOffset[row]).load(std::memory_order_relaxed);
-        const bool maxNear = offset >= bestMax[row] - near && offset > maxMet - near;
-        const bool minNear = offset <= bestMin[row] + near && offset < minMet + near;
-        if (!maxNear && !minNear)
-            continue;
-        // The station is certain; the offset is computed from the exact foot.
-        const TPoint q = points[i];
-        widen(row + 1,
-              OffsetFromFoot(a, q.x, q.y, FootOfPerpendicular({a.x1, a.y1}, {a.x2, a.y2}, q)));
+        const bool maxCounts = !b.maxCrowded && b.max != NoMaxOffset && b.max > maxMet - near;
+        const bool minCounts = !b.minCrowded && b.min != NoMinOffset && b.min < minMet + near;
+        if (maxCounts)
+            widenExactly(row, b.maxPoint);
+        if (minCounts && !(maxCounts && b.minPoint == b.maxPoint))
+            widenExactly(row, b.minPoint);
     }
-    for (std::size_t j = low; j <= high; ++j) {
-        bestMax[j - 1] = NoMaxOffset;
-        bestMin[j - 1] = NoMinOffset;
-    }
+    if (anyCrowded)
+        for (std::size_t i = 0; i < count; ++i) {
+            const double k = station[i];
+            if (k <= 0)
+                continue;
+            const std::size_t row = static_cast<std::size_t>(k) - 1;
+            const StationBest &b = best[row];
+            const double offset = estimate[i];
+            const double maxMet =
+                std::atomic_ref<double>(maxOffset[row]).load(std::memory_order_relaxed);
+            const double minMet =
+                std::atomic_ref<double>(minOffset[row]).load(std::memory_order_relaxed);
+            const bool maxNear = b.maxCrowded && offset >= b.max - near && offset > maxMet - near;
+            const bool minNear = b.minCrowded && offset <= b.min + near && offset < minMet + near;
+            if (maxNear || minNear)
+                widenExactly(row, i);
+        }
+    for (std::size_t row = low - 1; row < high; ++row)
+        best[row] = StationBest{};
 }
 
 void SetOutputStationCount(std::uint8_t axis) {
