@@ -11,6 +11,7 @@
 #include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/RunRecords.h"
+#include "state/Threads.h"
 #include "state/Variables_graph.h"
 #include "stats/StationStatisticsFile.h"
 #include "stats/StationSummary.h"
@@ -497,6 +498,7 @@ std::string RunManifestText(const std::string &reportName) {
     manifest["counts"] = counts;
 
     Json factors = Json::array();
+    KnowToleranceFactors(static_cast<int>(Trials()), PassageThreads());
     for (int n = 2; n <= static_cast<int>(Trials()); ++n)
         factors.push_back({{"passages", n}, {"k", static_cast<double>(ToleranceFactorFor(n))}});
     manifest["tolerance_factors"] = factors;
