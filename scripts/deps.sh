@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qt6-svg-dev libgl-dev
     libgeographiclib-dev
     libgeos-dev libgdal-dev gdal-bin
-    libcli11-dev nlohmann-json3-dev libtomlplusplus-dev
+    libcli11-dev nlohmann-json3-dev libtomlplusplus-dev libssl-dev
     fonts-liberation
     poppler-utils
     xvfb xauth

@@ -45,12 +45,12 @@ namespace {
 
 // Records of one piece of work: small enough to share a passage among the threads and to
 // keep the contour text of the pieces in flight small, large enough to make the combining
-// of extents rare.
-constexpr std::size_t ChunkRecords = 10;
+// of extents rare: a station's exact extents are computed about once a piece.
+constexpr std::size_t ChunkRecords = 40;
 
-// Pieces of a passage contour file's text that may wait to be written (some 4 MB for the
+// Pieces of a passage contour file's text that may wait to be written (some 8 MB for the
 // largest contour).
-constexpr std::size_t MaxWaitingPieces = 32;
+constexpr std::size_t MaxWaitingPieces = 16;
 
 // Where in its passage a pass meets a fault, as one number in the order of the pass.
 // Record j (from 1) is read, its hull placed, its hull's contour lines and its track line

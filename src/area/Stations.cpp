@@ -212,11 +212,28 @@ constexpr double RelativeMargin = 0x1p-44;
 struct ScreenedPoints {
     std::vector<double> station;
     std::vector<double> offset;
+    double widest = 0; // the largest margin of a point with a station
 };
+
+// The largest and smallest estimate met at a station in a batch, with their points, and
+// whether another estimate came within the margins of either.
+struct StationBest {
+    double max = NoMaxOffset;
+    double min = NoMinOffset;
+    std::uint32_t maxPoint = 0;
+    std::uint32_t minPoint = 0;
+    bool maxCrowded = false;
+    bool minCrowded = false;
+};
+
+// A point met again (a contour closes on its first point) gives the same exact offset: it
+// does not crowd its station.
+bool SamePoint(TPoint p, TPoint q) { return p.x == q.x && p.y == q.y; }
 
 // The screening of one point. It only classifies: every value that reaches the extents
 // comes from the exact computation.
-void ScreenPoint(const StationAxis &a, TPoint q, double &station, double &estimate) {
+void ScreenPoint(const StationAxis &a, TPoint q, double &station, double &estimate,
+                 double &widest) {
     constexpr double large = 1e100;
     const double ax = std::fabs(q.x), ay = std::fabs(q.y);
     if (!(ax < large && ay < large)) {
@@ -245,8 +262,10 @@ void ScreenPoint(const StationAxis &a, TPoint q, double &station, double &estima
     else if (footY < a.yLow + margin || footY > a.yHigh - margin || r > rows - rMargin ||
              r - whole < rMargin || whole + 1 - r < rMargin || aboveFoot < margin)
         station = -1;
-    else
+    else {
         station = whole + 1;
+        widest = std::max(widest, margin);
+    }
     estimate = std::copysign(distance, a.vx > 0 ? -cross : cross);
 }
 
@@ -255,7 +274,8 @@ void ScreenPoint(const StationAxis &a, TPoint q, double &station, double &estima
 // codes and estimates as ScreenPoint. Returns how many points it screened (a multiple of 4).
 __attribute__((target("avx2"))) std::size_t ScreenFour(const StationAxis &a, const TPoint *points,
                                                        std::size_t count, double *station,
-                                                       double *estimate) {
+                                                       double *estimate, double &widest) {
+    __m256d widestLanes = _mm256_setzero_pd();
     const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
     const __m256d signMask =
         _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(1ULL << 63)));
@@ -314,10 +334,16 @@ __attribute__((target("avx2"))) std::size_t ScreenFour(const StationAxis &a, con
         code = _mm256_andnot_pd(outside, code);
         const __m256d offset =
             _mm256_or_pd(distance, _mm256_and_pd(_mm256_mul_pd(cross, side), signMask));
+        widestLanes = _mm256_max_pd(
+            widestLanes,
+            _mm256_and_pd(_mm256_cmp_pd(code, _mm256_setzero_pd(), _CMP_GT_OQ), margin));
         // (i, i+2 | i+1, i+3) back to i, i+1, i+2, i+3.
         _mm256_storeu_pd(station + i, _mm256_permute4x64_pd(code, 0xd8));
         _mm256_storeu_pd(estimate + i, _mm256_permute4x64_pd(offset, 0xd8));
     }
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, widestLanes);
+    widest = std::max({widest, lanes[0], lanes[1], lanes[2], lanes[3]});
     return i;
 }
 
@@ -326,14 +352,17 @@ bool HasAvx2() {
     return has;
 }
 
+std::atomic<bool> wideScreeningAllowed{true};
+
 // The same for a batch, two points at a time in the same operations. The comparisons of
 // points far out of range may raise exception flags; the caller restores them.
 void Screen(const StationAxis &a, const TPoint *points, std::size_t count, ScreenedPoints &out) {
-    if (HasAvx2()) {
+    out.widest = 0;
+    if (HasAvx2() && wideScreeningAllowed.load(std::memory_order_relaxed)) {
         const std::size_t done =
-            ScreenFour(a, points, count, out.station.data(), out.offset.data());
+            ScreenFour(a, points, count, out.station.data(), out.offset.data(), out.widest);
         for (std::size_t i = done; i < count; ++i)
-            ScreenPoint(a, points[i], out.station[i], out.offset[i]);
+            ScreenPoint(a, points[i], out.station[i], out.offset[i], out.widest);
         return;
     }
     double *station = out.station.data();
@@ -351,6 +380,7 @@ void Screen(const StationAxis &a, const TPoint *points, std::size_t count, Scree
     const __m128d yLow = _mm_set1_pd(a.yLow), yHigh = _mm_set1_pd(a.yHigh);
     const __m128d scale = _mm_set1_pd(a.scale), rows = _mm_set1_pd(static_cast<double>(a.rows));
     const __m128d side = _mm_set1_pd(a.vx > 0 ? -1.0 : 1.0);
+    __m128d widestLanes = _mm_setzero_pd();
     std::size_t i = 0;
     for (; i + 2 <= count; i += 2) {
         const __m128d p0 = _mm_loadu_pd(&points[i].x), p1 = _mm_loadu_pd(&points[i + 1].x);
@@ -379,15 +409,24 @@ void Screen(const StationAxis &a, const TPoint *points, std::size_t count, Scree
         __m128d code = _mm_add_pd(whole, one);
         code = _mm_or_pd(_mm_andnot_pd(unsure, code), _mm_and_pd(unsure, minusOne));
         code = _mm_andnot_pd(outside, code);
+        widestLanes =
+            _mm_max_pd(widestLanes, _mm_and_pd(_mm_cmpgt_pd(code, _mm_setzero_pd()), margin));
         _mm_storeu_pd(station + i, code);
         _mm_storeu_pd(estimate + i,
                       _mm_or_pd(distance, _mm_and_pd(_mm_mul_pd(cross, side), signMask)));
     }
+    alignas(16) double lanes[2];
+    _mm_store_pd(lanes, widestLanes);
+    out.widest = std::max(lanes[0], lanes[1]);
     for (; i < count; ++i)
-        ScreenPoint(a, points[i], station[i], estimate[i]);
+        ScreenPoint(a, points[i], station[i], estimate[i], out.widest);
 }
 
 } // namespace
+
+void AllowWideScreening(bool allowed) {
+    wideScreeningAllowed.store(allowed, std::memory_order_relaxed);
+}
 
 void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t count,
                          double *maxOffset, double *minOffset, std::size_t &first,
@@ -431,16 +470,21 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
     Screen(a, points, count, screened);
     std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
 
-    // Only the point with the largest offset at a station can set its max, and only one
-    // with an offset within the estimates' margins of it. The largest and smallest estimate
-    // per station are found first; then only the points that come near them, and beyond
-    // the extents met before, are computed exactly.
-    thread_local std::vector<double> bestMax(MaxStations, NoMaxOffset);
-    thread_local std::vector<double> bestMin(MaxStations, NoMinOffset);
+    // Only the point with the largest offset at a station can set its max, and only when
+    // its offset lies beyond the max met before. The estimates find that point: each lies
+    // within its margin of the exact offset, so a point whose estimate falls short of
+    // another's by more than twice the widest margin (near) has the smaller exact offset.
+    // Per station the largest estimate and its point are kept; a station where an estimate
+    // comes within near of the largest so far is crowded, and there every point that comes
+    // near the largest is computed exactly. The same point met twice does not crowd a
+    // station. Likewise for the min.
     const double *station = screened.station.data();
     const double *estimate = screened.offset.data();
+    const double near = 2 * screened.widest;
+
+    thread_local std::vector<StationBest> best(MaxStations);
     std::size_t low = MaxStations + 1, high = 0;
-    double widest = 0; // the largest margin of a point with an estimate
+    bool anyCrowded = false;
     for (std::size_t i = 0; i < count; ++i) {
         const double k = station[i];
         if (k == 0)
@@ -450,39 +494,69 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
             continue;
         }
         const std::size_t row = static_cast<std::size_t>(k) - 1;
-        widest = std::max(widest, RelativeMargin *
-                                      (a.scale + std::fabs(points[i].x) + std::fabs(points[i].y)));
-        bestMax[row] = std::max(bestMax[row], estimate[i]);
-        bestMin[row] = std::min(bestMin[row], estimate[i]);
+        const double e = estimate[i];
+        StationBest &b = best[row];
+        // An estimate that comes within near of the largest or smallest so far crowds the
+        // station (rarely). One that does not either falls short of it, or exceeds it and
+        // so every estimate before by more than near.
+        if (std::fabs(e - b.max) <= near && !SamePoint(points[i], points[b.maxPoint])) {
+            b.maxCrowded = true;
+            anyCrowded = true;
+        }
+        if (std::fabs(e - b.min) <= near && !SamePoint(points[i], points[b.minPoint])) {
+            b.minCrowded = true;
+            anyCrowded = true;
+        }
+        const auto point = static_cast<std::uint32_t>(i);
+        const bool above = e > b.max, below = e < b.min;
+        b.maxPoint = above ? point : b.maxPoint;
+        b.max = above ? e : b.max;
+        b.minPoint = below ? point : b.minPoint;
+        b.min = below ? e : b.min;
         low = std::min(low, row + 1);
         high = std::max(high, row + 1);
     }
     if (high == 0)
         return;
-    const double near = 2 * widest;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double k = station[i];
-        if (k <= 0)
-            continue;
-        const std::size_t row = static_cast<std::size_t>(k) - 1;
-        const double offset = estimate[i];
+
+    // The offset from the exact foot; the station is certain.
+    const auto widenExactly = [&](std::size_t row, std::size_t i) {
+        const TPoint q = points[i];
+        widen(row + 1,
+              OffsetFromFoot(a, q.x, q.y, FootOfPerpendicular({a.x1, a.y1}, {a.x2, a.y2}, q)));
+    };
+    for (std::size_t row = low - 1; row < high; ++row) {
+        const StationBest &b = best[row];
         const double maxMet =
             std::atomic_ref<double>(maxOffset[row]).load(std::memory_order_relaxed);
         const double minMet =
             std::atomic_ref<double>(minOffset[row]).load(std::memory_order_relaxed);
-        const bool maxNear = offset >= bestMax[row] - near && offset > maxMet - near;
-        const bool minNear = offset <= bestMin[row] + near && offset < minMet + near;
-        if (!maxNear && !minNear)
-            continue;
-        // The station is certain; the offset is computed from the exact foot.
-        const TPoint q = points[i];
-        widen(row + 1,
-              OffsetFromFoot(a, q.x, q.y, FootOfPerpendicular({a.x1, a.y1}, {a.x2, a.y2}, q)));
+        const bool maxCounts = !b.maxCrowded && b.max != NoMaxOffset && b.max > maxMet - near;
+        const bool minCounts = !b.minCrowded && b.min != NoMinOffset && b.min < minMet + near;
+        if (maxCounts)
+            widenExactly(row, b.maxPoint);
+        if (minCounts && !(maxCounts && b.minPoint == b.maxPoint))
+            widenExactly(row, b.minPoint);
     }
-    for (std::size_t j = low; j <= high; ++j) {
-        bestMax[j - 1] = NoMaxOffset;
-        bestMin[j - 1] = NoMinOffset;
-    }
+    if (anyCrowded)
+        for (std::size_t i = 0; i < count; ++i) {
+            const double k = station[i];
+            if (k <= 0)
+                continue;
+            const std::size_t row = static_cast<std::size_t>(k) - 1;
+            const StationBest &b = best[row];
+            const double offset = estimate[i];
+            const double maxMet =
+                std::atomic_ref<double>(maxOffset[row]).load(std::memory_order_relaxed);
+            const double minMet =
+                std::atomic_ref<double>(minOffset[row]).load(std::memory_order_relaxed);
+            const bool maxNear = b.maxCrowded && offset >= b.max - near && offset > maxMet - near;
+            const bool minNear = b.minCrowded && offset <= b.min + near && offset < minMet + near;
+            if (maxNear || minNear)
+                widenExactly(row, i);
+        }
+    for (std::size_t row = low - 1; row < high; ++row)
+        best[row] = StationBest{};
 }
 
 void SetOutputStationCount(std::uint8_t axis) {

@@ -76,6 +76,10 @@ void WidenStationExtents(const StationAxis &axis, const TPoint *points, std::siz
                          double *maxOffset, double *minOffset, std::size_t &first,
                          std::size_t &last);
 
+// Whether the screening may take four points at a time where the processor has AVX2 (the
+// default); the two routes give the same extents. For the tests of the narrow route.
+void AllowWideScreening(bool allowed);
+
 // A passage's extents at a station as PassageExtents keeps them: through single precision,
 // (0, 0) for a station the passage did not reach.
 TExtentPair StoredExtents(double maxOffset, double minOffset);

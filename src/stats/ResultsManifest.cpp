@@ -11,6 +11,7 @@
 #include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/RunRecords.h"
+#include "state/Threads.h"
 #include "state/Variables_graph.h"
 #include "stats/StationStatisticsFile.h"
 #include "stats/StationSummary.h"
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
@@ -262,12 +264,25 @@ std::vector<std::pair<std::string, std::string>> StudyInputPaths() {
     return files;
 }
 
-std::vector<StudyFile> StudyInputs() {
-    std::vector<StudyFile> files;
-    for (const auto &[role, path] : StudyInputPaths())
-        files.push_back(DescribeFile(role, path));
+std::vector<StudyFile>
+DescribeFiles(const std::vector<std::pair<std::string, std::string>> &rolesAndPaths) {
+    // Files are read and hashed on the run's threads, each file whole on one of them: the
+    // result files of a large run are tens of megabytes.
+    std::vector<StudyFile> files(rolesAndPaths.size());
+    const int threads =
+        std::clamp(PassageThreads(), 1, static_cast<int>(std::max<std::size_t>(files.size(), 1)));
+    std::atomic<std::size_t> next{0};
+    RunOnThreadsHandingBack(
+        threads,
+        [&](int) {
+            for (std::size_t i = next++; i < files.size(); i = next++)
+                files[i] = DescribeFile(rolesAndPaths[i].first, rolesAndPaths[i].second);
+        },
+        [&] { next = files.size(); });
     return files;
 }
+
+std::vector<StudyFile> StudyInputs() { return DescribeFiles(StudyInputPaths()); }
 
 std::string OutputOverStudyFile(const std::string &output) {
     struct stat target {};
@@ -497,6 +512,7 @@ std::string RunManifestText(const std::string &reportName) {
     manifest["counts"] = counts;
 
     Json factors = Json::array();
+    KnowToleranceFactors(static_cast<int>(Trials()), PassageThreads());
     for (int n = 2; n <= static_cast<int>(Trials()); ++n)
         factors.push_back({{"passages", n}, {"k", static_cast<double>(ToleranceFactorFor(n))}});
     manifest["tolerance_factors"] = factors;
@@ -506,8 +522,11 @@ std::string RunManifestText(const std::string &reportName) {
     manifest["warnings"] = warnings;
 
     Json results = Json::array();
+    std::vector<std::pair<std::string, std::string>> written;
     for (const std::string &path : WrittenResultFiles())
-        results.push_back(FileObject(DescribeFile(std::string(), path)));
+        written.emplace_back(std::string(), path);
+    for (const StudyFile &file : DescribeFiles(written))
+        results.push_back(FileObject(file));
     manifest["results"] = results;
     // Every text is UTF-8 by now; should one slip through, it is replaced, never thrown on.
     return manifest.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
