@@ -193,8 +193,20 @@ class Sweep {
             AdviseHistory(std::min(n, MaxRecords));
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
-            for (std::size_t c = 0; c < w.chunks; ++c)
-                queue_.push_back({p, c});
+            // The pieces of the passages in hand are taken in turn, one passage after the
+            // other, so that the threads share out the passages rather than all crowding
+            // onto the extents of one.
+            std::deque<Task> merged;
+            std::size_t c = 0;
+            while (!queue_.empty() || c < w.chunks) {
+                if (!queue_.empty()) {
+                    merged.push_back(queue_.front());
+                    queue_.pop_front();
+                }
+                if (c < w.chunks)
+                    merged.push_back({p, c++});
+            }
+            queue_.swap(merged);
         }
         queueReady_.notify_all();
     }
