@@ -212,7 +212,6 @@ constexpr double RelativeMargin = 0x1p-44;
 struct ScreenedPoints {
     std::vector<double> station;
     std::vector<double> offset;
-    double widest = 0; // the largest margin of a point with a station
 };
 
 // The largest and smallest estimate met at a station in a batch, with their points, and
@@ -232,8 +231,7 @@ bool SamePoint(TPoint p, TPoint q) { return p.x == q.x && p.y == q.y; }
 
 // The screening of one point. It only classifies: every value that reaches the extents
 // comes from the exact computation.
-void ScreenPoint(const StationAxis &a, TPoint q, double &station, double &estimate,
-                 double &widest) {
+void ScreenPoint(const StationAxis &a, TPoint q, double &station, double &estimate) {
     constexpr double large = 1e100;
     const double ax = std::fabs(q.x), ay = std::fabs(q.y);
     if (!(ax < large && ay < large)) {
@@ -262,10 +260,8 @@ void ScreenPoint(const StationAxis &a, TPoint q, double &station, double &estima
     else if (footY < a.yLow + margin || footY > a.yHigh - margin || r > rows - rMargin ||
              r - whole < rMargin || whole + 1 - r < rMargin || aboveFoot < margin)
         station = -1;
-    else {
+    else
         station = whole + 1;
-        widest = std::max(widest, margin);
-    }
     estimate = std::copysign(distance, a.vx > 0 ? -cross : cross);
 }
 
@@ -274,8 +270,7 @@ void ScreenPoint(const StationAxis &a, TPoint q, double &station, double &estima
 // codes and estimates as ScreenPoint. Returns how many points it screened (a multiple of 4).
 __attribute__((target("avx2"))) std::size_t ScreenFour(const StationAxis &a, const TPoint *points,
                                                        std::size_t count, double *station,
-                                                       double *estimate, double &widest) {
-    __m256d widestLanes = _mm256_setzero_pd();
+                                                       double *estimate) {
     const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
     const __m256d signMask =
         _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(1ULL << 63)));
@@ -334,16 +329,10 @@ __attribute__((target("avx2"))) std::size_t ScreenFour(const StationAxis &a, con
         code = _mm256_andnot_pd(outside, code);
         const __m256d offset =
             _mm256_or_pd(distance, _mm256_and_pd(_mm256_mul_pd(cross, side), signMask));
-        widestLanes = _mm256_max_pd(
-            widestLanes,
-            _mm256_and_pd(_mm256_cmp_pd(code, _mm256_setzero_pd(), _CMP_GT_OQ), margin));
         // (i, i+2 | i+1, i+3) back to i, i+1, i+2, i+3.
         _mm256_storeu_pd(station + i, _mm256_permute4x64_pd(code, 0xd8));
         _mm256_storeu_pd(estimate + i, _mm256_permute4x64_pd(offset, 0xd8));
     }
-    alignas(32) double lanes[4];
-    _mm256_store_pd(lanes, widestLanes);
-    widest = std::max({widest, lanes[0], lanes[1], lanes[2], lanes[3]});
     return i;
 }
 
@@ -357,12 +346,11 @@ std::atomic<bool> wideScreeningAllowed{true};
 // The same for a batch, two points at a time in the same operations. The comparisons of
 // points far out of range may raise exception flags; the caller restores them.
 void Screen(const StationAxis &a, const TPoint *points, std::size_t count, ScreenedPoints &out) {
-    out.widest = 0;
     if (HasAvx2() && wideScreeningAllowed.load(std::memory_order_relaxed)) {
         const std::size_t done =
-            ScreenFour(a, points, count, out.station.data(), out.offset.data(), out.widest);
+            ScreenFour(a, points, count, out.station.data(), out.offset.data());
         for (std::size_t i = done; i < count; ++i)
-            ScreenPoint(a, points[i], out.station[i], out.offset[i], out.widest);
+            ScreenPoint(a, points[i], out.station[i], out.offset[i]);
         return;
     }
     double *station = out.station.data();
@@ -380,7 +368,6 @@ void Screen(const StationAxis &a, const TPoint *points, std::size_t count, Scree
     const __m128d yLow = _mm_set1_pd(a.yLow), yHigh = _mm_set1_pd(a.yHigh);
     const __m128d scale = _mm_set1_pd(a.scale), rows = _mm_set1_pd(static_cast<double>(a.rows));
     const __m128d side = _mm_set1_pd(a.vx > 0 ? -1.0 : 1.0);
-    __m128d widestLanes = _mm_setzero_pd();
     std::size_t i = 0;
     for (; i + 2 <= count; i += 2) {
         const __m128d p0 = _mm_loadu_pd(&points[i].x), p1 = _mm_loadu_pd(&points[i + 1].x);
@@ -409,17 +396,12 @@ void Screen(const StationAxis &a, const TPoint *points, std::size_t count, Scree
         __m128d code = _mm_add_pd(whole, one);
         code = _mm_or_pd(_mm_andnot_pd(unsure, code), _mm_and_pd(unsure, minusOne));
         code = _mm_andnot_pd(outside, code);
-        widestLanes =
-            _mm_max_pd(widestLanes, _mm_and_pd(_mm_cmpgt_pd(code, _mm_setzero_pd()), margin));
         _mm_storeu_pd(station + i, code);
         _mm_storeu_pd(estimate + i,
                       _mm_or_pd(distance, _mm_and_pd(_mm_mul_pd(cross, side), signMask)));
     }
-    alignas(16) double lanes[2];
-    _mm_store_pd(lanes, widestLanes);
-    out.widest = std::max(lanes[0], lanes[1]);
     for (; i < count; ++i)
-        ScreenPoint(a, points[i], station[i], estimate[i], out.widest);
+        ScreenPoint(a, points[i], station[i], estimate[i]);
 }
 
 } // namespace
@@ -480,7 +462,12 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
     // station. Likewise for the min.
     const double *station = screened.station.data();
     const double *estimate = screened.offset.data();
-    const double near = 2 * screened.widest;
+    double widest = 0; // the largest margin of a point with an estimate
+    for (std::size_t i = 0; i < count; ++i)
+        if (station[i] > 0)
+            widest = std::max(widest, RelativeMargin * (a.scale + std::fabs(points[i].x) +
+                                                        std::fabs(points[i].y)));
+    const double near = 2 * widest;
 
     thread_local std::vector<StationBest> best(MaxStations);
     std::size_t low = MaxStations + 1, high = 0;
