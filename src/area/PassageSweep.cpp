@@ -311,10 +311,11 @@ class Sweep {
 
     // The station update of one axis for the dense contours in slots 0 .. n - 1.
     // Into the passage's extents, which the threads working on its other pieces share.
-    void Widen(std::size_t a, PassageWork &w, Scratch &s, std::size_t n) {
+    // The coordinate bound of the points is the same for every axis.
+    void Widen(std::size_t a, PassageWork &w, Scratch &s, std::size_t n, double bound) {
         const SweepAxis &axis = axes_[a];
         std::size_t first = 0, last = 0;
-        WidenStationExtents(axis.geometry, s.dense.data(), n * denseCount_,
+        WidenStationExtents(axis.geometry, s.dense.data(), n * denseCount_, bound,
                             w.maxOffset.data() + axis.offset, w.minOffset.data() + axis.offset,
                             first, last);
     }
@@ -372,8 +373,9 @@ class Sweep {
             if (extraFiles_)
                 AppendContourLines(s, j - begin);
         }
+        const double bound = CoordinateBound(s.dense.data(), (end - begin) * denseCount_);
         for (std::size_t a = 0; a < axes_.size(); ++a)
-            Widen(a, w, s, end - begin);
+            Widen(a, w, s, end - begin, bound);
         w.recordsDone.fetch_add(end - begin, std::memory_order_relaxed);
         int placementFlags = 0;
         int axisFlags[MaxAxes] = {};
@@ -430,9 +432,10 @@ class Sweep {
                 placementFault.Take(FaultAt(record, HullStep), hullFlags);
             else if (denseFlags != 0)
                 placementFault.Take(FaultAt(record, DenseStep), denseFlags);
+            const double bound = CoordinateBound(s.dense.data(), denseCount_);
             for (std::size_t a = 0; a < axes_.size(); ++a) {
                 std::feclearexcept(FE_ALL_EXCEPT);
-                Widen(a, w, s, 1);
+                Widen(a, w, s, 1, bound);
                 const int widened = std::fetestexcept(RunFaultFlags);
                 axisFlags[a] |= widened;
                 found |= widened;
