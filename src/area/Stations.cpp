@@ -493,7 +493,8 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
     const double *station = screened.station.data();
     const double *estimate = screened.offset.data();
 
-    thread_local std::vector<StationBest> best(MaxStations);
+    thread_local std::vector<StationBest> bestRows(MaxStations);
+    StationBest *const best = bestRows.data();
     std::size_t low = MaxStations + 1, high = 0;
     bool anyCrowded = false;
     for (std::size_t begin = 0; begin < count; begin += Block) {

@@ -238,12 +238,36 @@ StudyFile DescribeFile(const std::string &role, const std::string &path) {
     StudyFile file;
     file.Role = role;
     file.Path = path;
-    std::string content;
-    if (!ReadWholeFile(path, content))
+    // Read a piece at a time: the passage contour files of a large run are tens of
+    // megabytes each, and several are hashed at once.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return file;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return file;
+    }
+    Sha256Digest digest;
+    long long bytes = 0;
+    char piece[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return file;
+        }
+        if (got == 0)
+            break;
+        digest.Update({piece, static_cast<std::size_t>(got)});
+        bytes += got;
+    }
+    ::close(fd);
     file.Found = true;
-    file.Bytes = static_cast<long long>(content.size());
-    file.Sha256 = Sha256Hex(content);
+    file.Bytes = bytes;
+    file.Sha256 = digest.Hex();
     return file;
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace navorel {
 namespace {
@@ -24,8 +26,18 @@ TEST(Sha256Hex, PublishedVectors) {
         {std::string("\0\xff\n", 3),
          "712450d3c4a79eea9509e75dc1dacdeff58034df538536cfae2da882bd8a0c50"},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(Sha256Hex(c.data), c.digest) << c.data.size() << " bytes";
+        // The same bytes in pieces of several sizes, an empty one among them.
+        Sha256Digest pieces;
+        std::size_t at = 0;
+        for (std::size_t size = 0; at < c.data.size(); size = size * 2 + 1) {
+            const std::size_t n = std::min(size, c.data.size() - at);
+            pieces.Update(std::string_view(c.data).substr(at, n));
+            at += n;
+        }
+        EXPECT_EQ(pieces.Hex(), c.digest) << c.data.size() << " bytes in pieces";
+    }
 }
 
 } // namespace
