@@ -9,6 +9,8 @@
 #   4. peak resident memory against the bytes of the tables the run fills + 64 MiB (<= 1);
 #   5. drawing the plot at interval 1 against a bare QPainter loop over the same contour
 #      polylines (<= 1.2), and the plot at zoom 1 against zoom 10 (>= 5).
+# Then the per-core comparison with a numpy script of the same boundary file
+# (scripts/bench-numpy.sh, which prints its own three ratios).
 #
 # Environment: BUILD (build folder, default build/perf-release), BENCH_DIR (where the
 # studies are written and run, default /dev/shm when writable, so that the disk's speed
@@ -140,3 +142,6 @@ awk -v w10="${wall[worst]}" -v w1="${wall[worst1]}" -v c1="$compute1" -v cn="$co
         r = p1 / p10
         printf "     plot zoom 1 / zoom 10:                   %5.2f  (>= 5)     %s\n", r, verdict(r >= 5)
     }'
+
+echo
+BUILD="$build" BENCH_DIR="$base" REPEAT="$repeat" THREADS="$threads" bash scripts/bench-numpy.sh

@@ -45,12 +45,12 @@ namespace {
 
 // Records of one piece of work: small enough to share a passage among the threads and to
 // keep the contour text of the pieces in flight small, large enough to make the combining
-// of extents rare.
-constexpr std::size_t ChunkRecords = 10;
+// of extents rare: a station's exact extents are computed about once a piece.
+constexpr std::size_t ChunkRecords = 40;
 
-// Pieces of a passage contour file's text that may wait to be written (some 4 MB for the
+// Pieces of a passage contour file's text that may wait to be written (some 8 MB for the
 // largest contour).
-constexpr std::size_t MaxWaitingPieces = 32;
+constexpr std::size_t MaxWaitingPieces = 16;
 
 // Where in its passage a pass meets a fault, as one number in the order of the pass.
 // Record j (from 1) is read, its hull placed, its hull's contour lines and its track line
@@ -193,8 +193,20 @@ class Sweep {
             AdviseHistory(std::min(n, MaxRecords));
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
-            for (std::size_t c = 0; c < w.chunks; ++c)
-                queue_.push_back({p, c});
+            // The pieces of the passages in hand are taken in turn, one passage after the
+            // other, so that the threads share out the passages rather than all crowding
+            // onto the extents of one.
+            std::deque<Task> merged;
+            std::size_t c = 0;
+            while (!queue_.empty() || c < w.chunks) {
+                if (!queue_.empty()) {
+                    merged.push_back(queue_.front());
+                    queue_.pop_front();
+                }
+                if (c < w.chunks)
+                    merged.push_back({p, c++});
+            }
+            queue_.swap(merged);
         }
         queueReady_.notify_all();
     }
@@ -299,10 +311,11 @@ class Sweep {
 
     // The station update of one axis for the dense contours in slots 0 .. n - 1.
     // Into the passage's extents, which the threads working on its other pieces share.
-    void Widen(std::size_t a, PassageWork &w, Scratch &s, std::size_t n) {
+    // The coordinate bound of the points is the same for every axis.
+    void Widen(std::size_t a, PassageWork &w, Scratch &s, std::size_t n, double bound) {
         const SweepAxis &axis = axes_[a];
         std::size_t first = 0, last = 0;
-        WidenStationExtents(axis.geometry, s.dense.data(), n * denseCount_,
+        WidenStationExtents(axis.geometry, s.dense.data(), n * denseCount_, bound,
                             w.maxOffset.data() + axis.offset, w.minOffset.data() + axis.offset,
                             first, last);
     }
@@ -360,8 +373,9 @@ class Sweep {
             if (extraFiles_)
                 AppendContourLines(s, j - begin);
         }
+        const double bound = CoordinateBound(s.dense.data(), (end - begin) * denseCount_);
         for (std::size_t a = 0; a < axes_.size(); ++a)
-            Widen(a, w, s, end - begin);
+            Widen(a, w, s, end - begin, bound);
         w.recordsDone.fetch_add(end - begin, std::memory_order_relaxed);
         int placementFlags = 0;
         int axisFlags[MaxAxes] = {};
@@ -418,9 +432,10 @@ class Sweep {
                 placementFault.Take(FaultAt(record, HullStep), hullFlags);
             else if (denseFlags != 0)
                 placementFault.Take(FaultAt(record, DenseStep), denseFlags);
+            const double bound = CoordinateBound(s.dense.data(), denseCount_);
             for (std::size_t a = 0; a < axes_.size(); ++a) {
                 std::feclearexcept(FE_ALL_EXCEPT);
-                Widen(a, w, s, 1);
+                Widen(a, w, s, 1, bound);
                 const int widened = std::fetestexcept(RunFaultFlags);
                 axisFlags[a] |= widened;
                 found |= widened;
