@@ -9,6 +9,7 @@
 #include "io/ResultFiles.h"
 #include "io/TrialFiles.h"
 #include "io/WholeFile.h"
+#include "state/ExtraOptions.h"
 #include "state/FloatingPoint.h"
 #include "state/RunError.h"
 #include "state/RunRecords.h"
@@ -144,6 +145,7 @@ class Sweep {
             totalRows_ += geometry.rows;
         }
         storeHistory_ = firstAxis == 1;
+        storeContours_ = storeHistory_ && ExtraOptions.ContourHistory;
         extraFiles_ = writeText && State.RunOptions.SaveExtraFiles;
         northOrientation_ = State.RunOptions.NorthOrientation;
         hullCount_ = std::min<std::size_t>(State.HullCount, MaxHullPoints);
@@ -189,7 +191,7 @@ class Sweep {
             Finish(p);
             return;
         }
-        if (storeHistory_ && n > historyRecords_)
+        if (storeContours_ && n > historyRecords_)
             AdviseHistory(std::min(n, MaxRecords));
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
@@ -361,9 +363,10 @@ class Sweep {
         s.text.clear();
         for (std::size_t j = begin; j < end; ++j) {
             Place(w.records[j], s, j - begin);
-            if (storeHistory_) {
+            if (storeContours_)
                 for (std::size_t i = 0; i < hullCount_; ++i)
                     State.PositionHistory[i + 1][j + 1][p] = HullPoint(s, j - begin, i);
+            if (storeHistory_) {
                 const TTrackRecord &record = w.records[j];
                 State.TrackHistory[j + 1][p] = {
                     record.Time, static_cast<double>(record.Easting),
@@ -555,6 +558,7 @@ class Sweep {
     std::vector<SweepAxis> axes_;
     std::size_t totalRows_ = 0;
     bool storeHistory_ = false;
+    bool storeContours_ = false;     // the placed hulls too, unless no output needs them
     std::size_t historyRecords_ = 0; // time steps of the history asked for in huge pages
     bool extraFiles_ = false;
     std::int16_t northOrientation_ = 0;
