@@ -653,7 +653,7 @@ bool CreateEmptyFile(const std::string &path) {
 } // namespace
 
 void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
-                   PassageSweep &sweep) {
+                   PassageSweep &sweep, const std::function<void()> &whileWorking) {
     sweep = PassageSweep{};
     sweep.firstAxis = firstAxis;
     sweep.lastAxis = lastAxis;
@@ -724,6 +724,19 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
                 if (CreateEmptyFile(StationExtentFileName(a.axis, j)))
                     sweep.newStationFiles.emplace_back(a.axis, j);
             }
+
+    // The calling thread's own work while it waits for the passages.
+    if (whileWorking) {
+        std::fexcept_t flags;
+        std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+        try {
+            whileWorking();
+        } catch (...) {
+            work.Join();
+            throw;
+        }
+        std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    }
 
     // Progress: each passage's name while it is worked on, and its records done.
     for (std::size_t p = 1; p <= passages; ++p) {
