@@ -412,16 +412,28 @@ void AllowWideScreening(bool allowed) {
 
 double CoordinateBound(const TPoint *points, std::size_t count) {
     constexpr double large = 1e100;
-    double mx = 0, my = 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    // Two points at a time, without a branch: the largest magnitudes, and whether every
+    // coordinate is below 1e100 (quiet comparisons: a point that is not a number raises no
+    // flag here, and fails the test).
+    double mx[2] = {0, 0}, my[2] = {0, 0};
+    bool inRange = true;
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2)
+        for (std::size_t l = 0; l < 2; ++l) {
+            const double ax = std::fabs(points[i + l].x), ay = std::fabs(points[i + l].y);
+            inRange &= std::isless(ax, large) & std::isless(ay, large);
+            mx[l] = ax > mx[l] ? ax : mx[l];
+            my[l] = ay > my[l] ? ay : my[l];
+        }
+    for (; i < count; ++i) {
         const double ax = std::fabs(points[i].x), ay = std::fabs(points[i].y);
-        // Quiet comparisons: a point that is not a number raises no flag here.
-        if (!(std::isless(ax, large) && std::isless(ay, large)))
-            return std::numeric_limits<double>::infinity();
-        mx = std::max(mx, ax);
-        my = std::max(my, ay);
+        inRange &= std::isless(ax, large) & std::isless(ay, large);
+        mx[0] = ax > mx[0] ? ax : mx[0];
+        my[0] = ay > my[0] ? ay : my[0];
     }
-    return mx + my;
+    if (!inRange)
+        return std::numeric_limits<double>::infinity();
+    return std::max(mx[0], mx[1]) + std::max(my[0], my[1]);
 }
 
 void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t count,
@@ -472,10 +484,7 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
         screened.offset.resize(Block);
     }
     const auto screen = [&](std::size_t begin, std::size_t n) {
-        std::fexcept_t flags;
-        std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
         Screen(a, points + begin, n, screened);
-        std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
     };
 
     // Only the point with the largest offset at a station can set its max, and only when
@@ -497,6 +506,11 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
     StationBest *const best = bestRows.data();
     std::size_t low = MaxStations + 1, high = 0;
     bool anyCrowded = false;
+    // The points whose station is unsure are computed exactly once the flags are back.
+    thread_local std::vector<std::uint32_t> unsure;
+    std::size_t unsureCount = 0;
+    std::fexcept_t flags;
+    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
     for (std::size_t begin = 0; begin < count; begin += Block) {
         const std::size_t n = std::min(Block, count - begin);
         screen(begin, n);
@@ -506,7 +520,9 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
             if (k == 0)
                 continue;
             if (k < 0) {
-                exact(points[i]);
+                if (unsure.size() <= unsureCount)
+                    unsure.resize(std::max<std::size_t>(2 * unsure.size(), Block));
+                unsure[unsureCount++] = static_cast<std::uint32_t>(i);
                 continue;
             }
             const std::size_t row = static_cast<std::size_t>(k) - 1;
@@ -533,6 +549,9 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
             high = std::max(high, row + 1);
         }
     }
+    std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    for (std::size_t u = 0; u < unsureCount; ++u)
+        exact(points[unsure[u]]);
     if (high == 0)
         return;
 
@@ -558,7 +577,9 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
     // The crowded stations (rarely any) take the points again.
     for (std::size_t begin = 0; anyCrowded && begin < count; begin += Block) {
         const std::size_t n = std::min(Block, count - begin);
+        std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
         screen(begin, n);
+        std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
         for (std::size_t j = 0; j < n; ++j) {
             const std::size_t i = begin + j;
             const double k = station[j];
