@@ -517,12 +517,12 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
         for (std::size_t j = 0; j < n; ++j) {
             const std::size_t i = begin + j;
             const double k = station[j];
-            if (k == 0)
-                continue;
-            if (k < 0) {
-                if (unsure.size() <= unsureCount)
-                    unsure.resize(std::max<std::size_t>(2 * unsure.size(), Block));
-                unsure[unsureCount++] = static_cast<std::uint32_t>(i);
+            if (!(k > 0)) [[unlikely]] {
+                if (k < 0) {
+                    if (unsure.size() <= unsureCount)
+                        unsure.resize(std::max<std::size_t>(2 * unsure.size(), Block));
+                    unsure[unsureCount++] = static_cast<std::uint32_t>(i);
+                }
                 continue;
             }
             const std::size_t row = static_cast<std::size_t>(k) - 1;
@@ -531,13 +531,17 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
             // An estimate that comes within near of the largest or smallest so far crowds the
             // station (rarely). One that does not either falls short of it, or exceeds it and
             // so every estimate before by more than near.
-            if (std::fabs(e - b.max) <= near && !SamePoint(points[i], points[b.maxPoint])) {
-                b.maxCrowded = true;
-                anyCrowded = true;
-            }
-            if (std::fabs(e - b.min) <= near && !SamePoint(points[i], points[b.minPoint])) {
-                b.minCrowded = true;
-                anyCrowded = true;
+            const bool nearMax = std::fabs(e - b.max) <= near;
+            const bool nearMin = std::fabs(e - b.min) <= near;
+            if (nearMax | nearMin) [[unlikely]] {
+                if (nearMax && !SamePoint(points[i], points[b.maxPoint])) {
+                    b.maxCrowded = true;
+                    anyCrowded = true;
+                }
+                if (nearMin && !SamePoint(points[i], points[b.minPoint])) {
+                    b.minCrowded = true;
+                    anyCrowded = true;
+                }
             }
             const auto point = static_cast<std::uint32_t>(i);
             const bool above = e > b.max, below = e < b.min;
