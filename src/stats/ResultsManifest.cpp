@@ -219,19 +219,22 @@ Json FileObject(const StudyFile &file) {
 }
 
 // The run's files in the result folder: those planned and written since the run started,
-// each once, in name order.
-std::vector<std::string> WrittenResultFiles() {
+// each once, in name order. The paths stay where the plans hold them: a large run plans
+// tens of thousands.
+std::vector<const std::string *> WrittenResultFiles() {
     const std::string results = ResultsDir();
     const std::string manifest = results + RunManifestName;
-    std::vector<std::string> files;
+    std::vector<const std::string *> files;
     for (const std::string &path : Manifest.planned)
         if (path != manifest && WrittenThisRun(path))
-            files.push_back(path);
+            files.push_back(&path);
     for (const std::string &path : PlannedOutputs)
         if (FolderPart(path) + "/" == results && path != manifest && WrittenThisRun(path))
-            files.push_back(path);
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
+            files.push_back(&path);
+    const auto before = [](const std::string *a, const std::string *b) { return *a < *b; };
+    const auto same = [](const std::string *a, const std::string *b) { return *a == *b; };
+    std::sort(files.begin(), files.end(), before);
+    files.erase(std::unique(files.begin(), files.end(), same), files.end());
     return files;
 }
 
@@ -582,7 +585,7 @@ void WriteRunManifest(WholeFile &file, const std::string &reportName) {
     // hold them all described, as one JSON tree and as its whole text, they are read a
     // block at a time and each is formed, indented and handed to the file in turn, giving
     // the bytes that the whole tree's text would have.
-    const std::vector<std::string> written = WrittenResultFiles();
+    const std::vector<const std::string *> written = WrittenResultFiles();
     manifest["results"] = Json::array();
     std::string head = Dump(manifest);
     manifest = Json();
@@ -602,7 +605,7 @@ void WriteRunManifest(WholeFile &file, const std::string &reportName) {
     for (std::size_t first = 0; first < written.size(); first += BlockFiles) {
         block.clear();
         for (std::size_t i = first; i < std::min(written.size(), first + BlockFiles); ++i)
-            block.emplace_back(std::string(), written[i]);
+            block.emplace_back(std::string(), *written[i]);
         const std::vector<StudyFile> results = DescribeFiles(block);
         for (std::size_t i = 0; i < results.size(); ++i) {
             if (first + i > 0)
