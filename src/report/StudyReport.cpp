@@ -630,7 +630,7 @@ bool WriteStudyReport(const std::string &path, const ReportSettings &settings, s
         return false;
     }
     WholeFile manifest(ManifestPathFor(path), WholeFile::Durability::Synced);
-    manifest.Write(RunManifestText(NamePart(path)));
+    WriteRunManifest(manifest, NamePart(path));
     if (!manifest.Finish()) {
         file.Abandon();
         error = "cannot write the manifest " + manifest.Error();

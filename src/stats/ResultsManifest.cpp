@@ -25,6 +25,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -218,19 +219,54 @@ Json FileObject(const StudyFile &file) {
 }
 
 // The run's files in the result folder: those planned and written since the run started,
-// each once, in name order.
-std::vector<std::string> WrittenResultFiles() {
+// each once, in name order. The paths stay where the plans hold them: a large run plans
+// tens of thousands.
+std::vector<const std::string *> WrittenResultFiles() {
     const std::string results = ResultsDir();
-    std::set<std::string> files;
+    const std::string manifest = results + RunManifestName;
+    std::vector<const std::string *> files;
     for (const std::string &path : Manifest.planned)
-        if (WrittenThisRun(path))
-            files.insert(path);
+        if (path != manifest && WrittenThisRun(path))
+            files.push_back(&path);
     for (const std::string &path : PlannedOutputs)
-        if (FolderPart(path) + "/" == results && WrittenThisRun(path))
-            files.insert(path);
-    files.erase(results + RunManifestName);
-    return {files.begin(), files.end()};
+        if (FolderPart(path) + "/" == results && path != manifest && WrittenThisRun(path))
+            files.push_back(&path);
+    const auto before = [](const std::string *a, const std::string *b) { return *a < *b; };
+    const auto same = [](const std::string *a, const std::string *b) { return *a == *b; };
+    std::sort(files.begin(), files.end(), before);
+    files.erase(std::unique(files.begin(), files.end(), same), files.end());
+    return files;
 }
+
+// The manifest's JSON text as every manifest lays it out: members indented by two. Every
+// text is UTF-8 by now; should one slip through, it is replaced, never thrown on.
+std::string Dump(const Json &value) {
+    return value.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+// The manifest's text on its way to the file, gathered into pieces of at most 1 MB.
+class ManifestPieces {
+  public:
+    explicit ManifestPieces(WholeFile &file) : file_(file) {}
+    void Add(std::string_view text) {
+        if (piece_.size() + text.size() > PieceBytes)
+            Flush();
+        if (text.size() >= PieceBytes)
+            file_.Write(text);
+        else
+            piece_ += text;
+    }
+    void Flush() {
+        if (!piece_.empty())
+            file_.Write(piece_);
+        piece_.clear();
+    }
+
+  private:
+    static constexpr std::size_t PieceBytes = 1 << 20;
+    WholeFile &file_;
+    std::string piece_;
+};
 
 } // namespace
 
@@ -491,7 +527,7 @@ int ReplaceLinksAtResultPaths(const std::vector<std::string> &planned) {
     return removed;
 }
 
-std::string RunManifestText(const std::string &reportName) {
+void WriteRunManifest(WholeFile &file, const std::string &reportName) {
     Json manifest = Json::object();
     manifest["program"] = "Navorel";
     manifest["version"] = NAVOREL_VERSION;
@@ -504,7 +540,7 @@ std::string RunManifestText(const std::string &reportName) {
     Json inputs = Json::array();
     for (const StudyFile &file : StudyInputs())
         inputs.push_back(FileObject(file));
-    manifest["inputs"] = inputs;
+    manifest["inputs"] = std::move(inputs);
 
     const TRunOptions &run = State.RunOptions;
     Json options = Json::object();
@@ -517,7 +553,7 @@ std::string RunManifestText(const std::string &reportName) {
     options["coverage"] = ExtraOptions.Coverage;
     options["confidence"] = ExtraOptions.Confidence;
     options["grid_headings"] = ExtraOptions.GridHeadings;
-    manifest["options"] = options;
+    manifest["options"] = std::move(options);
 
     Json counts = Json::object();
     counts["axes"] = Axes();
@@ -533,27 +569,65 @@ std::string RunManifestText(const std::string &reportName) {
     for (std::size_t a = 1; a <= Axes(); ++a)
         stations.push_back(State.OutputStationCount[a]);
     counts["stations"] = stations;
-    manifest["counts"] = counts;
+    manifest["counts"] = std::move(counts);
 
     Json factors = Json::array();
     KnowToleranceFactors(static_cast<int>(Trials()), PassageThreads());
     for (int n = 2; n <= static_cast<int>(Trials()); ++n)
         factors.push_back({{"passages", n}, {"k", static_cast<double>(ToleranceFactorFor(n))}});
-    manifest["tolerance_factors"] = factors;
+    manifest["tolerance_factors"] = std::move(factors);
     Json warnings = Json::array();
     for (const std::string &warning : RunWarnings())
         warnings.push_back(Escaped(warning));
-    manifest["warnings"] = warnings;
+    manifest["warnings"] = std::move(warnings);
 
-    Json results = Json::array();
-    std::vector<std::pair<std::string, std::string>> written;
-    for (const std::string &path : WrittenResultFiles())
-        written.emplace_back(std::string(), path);
-    for (const StudyFile &file : DescribeFiles(written))
-        results.push_back(FileObject(file));
-    manifest["results"] = results;
-    // Every text is UTF-8 by now; should one slip through, it is replaced, never thrown on.
-    return manifest.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    // The result files, the last member, are tens of thousands on a large run: rather than
+    // hold them all described, as one JSON tree and as its whole text, they are read a
+    // block at a time and each is formed, indented and handed to the file in turn, giving
+    // the bytes that the whole tree's text would have.
+    const std::vector<const std::string *> written = WrittenResultFiles();
+    manifest["results"] = Json::array();
+    std::string head = Dump(manifest);
+    manifest = Json();
+    ManifestPieces out(file);
+    if (written.empty()) {
+        out.Add(head);
+        out.Add("\n");
+        out.Flush();
+        return;
+    }
+    const std::string_view emptyResults = "[]\n}";
+    head.resize(head.size() - emptyResults.size());
+    out.Add(head);
+    out.Add("[\n");
+    constexpr std::size_t BlockFiles = 2048;
+    std::vector<std::pair<std::string, std::string>> block;
+    for (std::size_t first = 0; first < written.size(); first += BlockFiles) {
+        block.clear();
+        for (std::size_t i = first; i < std::min(written.size(), first + BlockFiles); ++i)
+            block.emplace_back(std::string(), *written[i]);
+        const std::vector<StudyFile> results = DescribeFiles(block);
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            if (first + i > 0)
+                out.Add(",\n");
+            // A result sits two levels deep; its text holds no line break but those of its
+            // layout, as every string is escaped.
+            const std::string text = Dump(FileObject(results[i]));
+            out.Add("    ");
+            for (std::size_t from = 0;;) {
+                const std::size_t lineEnd = text.find('\n', from);
+                if (lineEnd == std::string::npos) {
+                    out.Add(std::string_view(text).substr(from));
+                    break;
+                }
+                out.Add(std::string_view(text).substr(from, lineEnd + 1 - from));
+                out.Add("    ");
+                from = lineEnd + 1;
+            }
+        }
+    }
+    out.Add("\n  ]\n}\n");
+    out.Flush();
 }
 
 std::string ManifestPathFor(const std::string &reportPath) {
@@ -568,7 +642,7 @@ bool WriteResultsManifest() {
     // never half written. When other result files failed, the manifest failing too adds
     // nothing to the report of the run's end.
     WholeFile file(path, WholeFile::Durability::Synced);
-    file.Write(RunManifestText());
+    WriteRunManifest(file);
     const bool ok = file.Commit();
     if (!ok && WriteFailures.Count == 0)
         WriteFailures.Record(path);

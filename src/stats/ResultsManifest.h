@@ -13,6 +13,8 @@
 
 namespace navorel {
 
+class WholeFile;
+
 inline constexpr const char *RunManifestName = "run.json";
 inline constexpr const char *EarlierResultsFolder = "earlier";
 
@@ -84,9 +86,9 @@ int MovedToEarlier();
 // there. Returns the number of links removed.
 int ReplaceLinksAtResultPaths(const std::vector<std::string> &planned);
 
-// The manifest of the last run as JSON text. reportName is the report's file name (empty
-// for the result folder's own manifest).
-std::string RunManifestText(const std::string &reportName = std::string());
+// Writes the manifest of the last run, JSON text, into file. reportName is the report's
+// file name (empty for the result folder's own manifest).
+void WriteRunManifest(WholeFile &file, const std::string &reportName = std::string());
 
 // The manifest's path for a report: the report's name with ".json" in place of ".pdf"
 // (or added, for another name).

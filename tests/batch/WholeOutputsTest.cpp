@@ -5,6 +5,7 @@
 #include "StudyFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
@@ -310,8 +311,8 @@ TEST(HostileInputs, AreRefusedAtOnceNamingTheFile) {
 
 // Names are bytes: a study folder and a trial whose names are not UTF-8 run, report and
 // keep their files apart as any others; the manifest shows such a name escaped and keeps
-// its raw bytes. A trial name holding a line end is refused, since the trial list holds
-// one name a line.
+// its raw bytes, laid out as the whole manifest's JSON text. A trial name holding a line end is
+// refused, since the trial list holds one name a line.
 TEST(WholeOutputs, AnyNameTheFileSystemAllows) {
     StudyFolder outer;
     WriteStudy(outer);
@@ -338,6 +339,9 @@ TEST(WholeOutputs, AnyNameTheFileSystemAllows) {
         EXPECT_NE(text.find("\"study_folder_bytes\": \""), std::string::npos) << manifest;
         EXPECT_NE(text.find("caf\\\\xe9"), std::string::npos) << manifest;
         EXPECT_EQ(text.find('\xe9'), std::string::npos) << manifest;
+        // The manifest's results are written one by one; the text is still the JSON
+        // library's own layout of the whole manifest, escapes included.
+        EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(2) + "\n", text) << manifest;
     }
     // The track file is among the run's files, by its raw name: the next run, of another
     // trial, moves it into earlier/.
