@@ -12,6 +12,7 @@
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
 #include "stats/ResultsManifest.h"
+#include "stats/ResultsPublication.h"
 
 #include <QAbstractButton>
 #include <QApplication>

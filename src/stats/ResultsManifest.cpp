@@ -22,6 +22,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,8 +36,8 @@ using Json = nlohmann::ordered_json;
 struct TResultsManifest {
     std::vector<std::string> warnings;
     std::vector<std::string> planned; // full paths in the result folder
+    std::vector<std::string> earlier; // names of the earlier run's files to set aside
     std::timespec start{};
-    int moved = 0;
 };
 
 TResultsManifest Manifest;
@@ -216,17 +217,23 @@ Json FileObject(const StudyFile &file) {
 }
 
 // The run's files in the result folder: those planned and written since the run started,
-// each once, in name order.
-std::vector<std::string> WrittenResultFiles() {
-    const std::string results = ResultsDir();
-    std::set<std::string> files;
-    for (const std::string &path : Manifest.planned)
-        if (WrittenThisRun(path))
-            files.insert(path);
+// each once, in name order, by their place in the result folder. While the run's files
+// are staged, each is read where it was written (the second of each pair).
+std::vector<std::pair<std::string, std::string>> WrittenResultFiles() {
+    const std::string results = PublishedResultsDir();
+    const std::string written = ResultsDir();
+    const std::string manifest = results + RunManifestName;
+    std::map<std::string, std::string> files;
+    for (const std::string &path : Manifest.planned) {
+        const bool inResults = FolderPart(path) + "/" == results;
+        const std::string at = inResults ? written + NamePart(path) : path;
+        if (path != manifest && WrittenThisRun(at))
+            files.emplace(path, at);
+    }
+    // The files written after the computation go straight into the result folder.
     for (const std::string &path : PlannedOutputs)
-        if (FolderPart(path) + "/" == results && WrittenThisRun(path))
-            files.insert(path);
-    files.erase(results + RunManifestName);
+        if (FolderPart(path) + "/" == results && path != manifest && WrittenThisRun(path))
+            files.emplace(path, path);
     return {files.begin(), files.end()};
 }
 
@@ -342,16 +349,17 @@ void PlanRunOutput(const std::string &path) { PlannedOutputs.push_back(path); }
 const std::vector<std::string> &PlannedRunOutputs() { return PlannedOutputs; }
 
 void AddWrittenResult(const std::string &path) {
-    if (State.BaseDir.empty() || FolderPart(path) + "/" != ResultsDir())
+    if (State.BaseDir.empty() || FolderPart(path) + "/" != PublishedResultsDir())
         return;
     Manifest.planned.push_back(path);
     // Its time is after the run's start; a manifest that cannot be written again stays.
     WriteResultsManifest();
 }
 
-int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict) {
+int FindEarlierResults(const std::vector<std::string> &planned, bool strict) {
     Manifest.planned = planned;
-    const std::string results = ResultsDir();
+    Manifest.earlier.clear();
+    const std::string results = PublishedResultsDir();
     std::string text;
     if (!ReadWholeFile(results + RunManifestName, text))
         return 0;
@@ -373,8 +381,9 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict)
     for (const std::string &path : PlannedOutputs)
         if (FolderPart(path) + "/" == results)
             kept.insert(NamePart(path));
-    // The files to move, and which of them were changed, found before any moves, so that
-    // with strict checks a changed file refuses the run with everything in place.
+    // The files to set aside, and which of them were changed, found before anything is
+    // written, so that with strict checks a changed file refuses the run with everything
+    // in place.
     struct Earlier {
         std::string name;
         bool changed;
@@ -409,26 +418,15 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict)
             throw RunError(warning + strictNote);
         AddRunWarning(warning);
     }
-    if (!files.empty())
-        ::mkdir(earlier.c_str(), 0777);
-    int moved = 0;
-    for (const Earlier &file : files) {
-        if (::rename((results + file.name).c_str(), (earlier + "/" + file.name).c_str()) != 0) {
-            AddRunWarning(results + file.name +
-                          ": an earlier run's file that could not be moved into " + earlier + "/");
-            continue;
-        }
-        ++moved;
-    }
-    Manifest.moved = moved;
-    // The manifest that describes the files moved goes with them.
-    if (moved > 0)
-        (void)::rename((results + RunManifestName).c_str(),
-                       (earlier + "/" + RunManifestName).c_str());
-    return moved;
+    // A name listed twice is set aside once.
+    std::set<std::string> once;
+    for (const Earlier &file : files)
+        if (once.insert(file.name).second)
+            Manifest.earlier.push_back(file.name);
+    return static_cast<int>(Manifest.earlier.size());
 }
 
-int MovedToEarlier() { return Manifest.moved; }
+const std::vector<std::string> &EarlierResultNames() { return Manifest.earlier; }
 
 int ReplaceLinksAtResultPaths(const std::vector<std::string> &planned) {
     // The result folder is listed once for its links; the planned files are many more.
@@ -460,7 +458,7 @@ std::string RunManifestText(const std::string &reportName) {
     if (!reportName.empty())
         PutName(manifest, "report", reportName);
     PutName(manifest, "study_folder", State.BaseDir);
-    PutName(manifest, "results_folder", ResultsDir());
+    PutName(manifest, "results_folder", PublishedResultsDir());
 
     Json inputs = Json::array();
     for (const StudyFile &file : StudyInputs())
@@ -506,8 +504,11 @@ std::string RunManifestText(const std::string &reportName) {
     manifest["warnings"] = warnings;
 
     Json results = Json::array();
-    for (const std::string &path : WrittenResultFiles())
-        results.push_back(FileObject(DescribeFile(std::string(), path)));
+    for (const auto &[path, at] : WrittenResultFiles()) {
+        StudyFile file = DescribeFile(std::string(), at);
+        file.Path = path;
+        results.push_back(FileObject(file));
+    }
     manifest["results"] = results;
     // Every text is UTF-8 by now; should one slip through, it is replaced, never thrown on.
     return manifest.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
