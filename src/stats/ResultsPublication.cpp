@@ -3,9 +3,11 @@
 #include "io/ResultFiles.h"
 #include "io/WholeFile.h"
 #include "state/RunRecords.h"
+#include "state/Threads.h"
 #include "state/Variables_graph.h"
 #include "stats/ResultsManifest.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -85,28 +87,54 @@ bool ReadJournal(const std::string &path, std::vector<std::string> &names) {
     return names.size() == count;
 }
 
+// A large study publishes tens of thousands of files; renames within one folder are
+// serialised by the system only in part, so a few threads share them.
+constexpr int MaxRenameThreads = 4;
+
+// Renames every file of names from the folder from into the folder to (both ending in
+// "/"), on the run's threads (at most MaxRenameThreads). Returns the names that failed,
+// each with the system's reason, in the order of names.
+std::vector<std::pair<std::string, std::string>>
+RenameAll(const std::vector<std::string> &names, const std::string &from, const std::string &to) {
+    const int threads = static_cast<int>(std::clamp<std::size_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(PassageThreads(), 1)),
+                              names.size() / 1000),
+        1, MaxRenameThreads));
+    std::vector<std::vector<std::pair<std::size_t, std::string>>> failures(
+        static_cast<std::size_t>(threads));
+    RunOnThreads(threads, [&](int t) {
+        for (std::size_t i = static_cast<std::size_t>(t); i < names.size();
+             i += static_cast<std::size_t>(threads))
+            if (::rename((from + names[i]).c_str(), (to + names[i]).c_str()) != 0)
+                failures[static_cast<std::size_t>(t)].emplace_back(i, std::strerror(errno));
+    });
+    std::vector<std::pair<std::size_t, std::string>> all;
+    for (const auto &share : failures)
+        all.insert(all.end(), share.begin(), share.end());
+    std::sort(all.begin(), all.end());
+    std::vector<std::pair<std::string, std::string>> failed;
+    for (const auto &[i, reason] : all)
+        failed.emplace_back(names[i], reason);
+    return failed;
+}
+
 // The earlier run's files named into "earlier/", each still in the result folder, and
 // its manifest with them when any is named and the staged manifest has not taken its
 // place yet. Failures are warnings: the file stays where it is.
 int MoveEarlierFiles(const std::vector<std::string> &names, bool manifestStillEarlier) {
     const std::string results = PublishedResultsDir();
     const std::string earlier = results + EarlierResultsFolder;
-    int moved = 0;
-    bool folderMade = false;
-    for (const std::string &name : names) {
-        if (!Exists(results + name))
-            continue; // moved before the publication was cut short
-        if (!folderMade) {
-            ::mkdir(earlier.c_str(), 0777);
-            folderMade = true;
-        }
-        if (::rename((results + name).c_str(), (earlier + "/" + name).c_str()) != 0) {
-            AddRunWarning(results + name + ": an earlier run's file that could not be moved into " +
-                          earlier + "/");
-            continue;
-        }
-        ++moved;
-    }
+    std::vector<std::string> present;
+    for (const std::string &name : names)
+        if (Exists(results + name)) // else moved before the publication was cut short
+            present.push_back(name);
+    if (!present.empty())
+        ::mkdir(earlier.c_str(), 0777);
+    const auto failed = RenameAll(present, results, earlier + "/");
+    for (const auto &[name, reason] : failed)
+        AddRunWarning(results + name + ": an earlier run's file that could not be moved into " +
+                      earlier + "/");
+    const int moved = static_cast<int>(present.size() - failed.size());
     // The manifest that describes the files moved goes with them.
     if (!names.empty() && manifestStillEarlier && Exists(results + RunManifestName)) {
         ::mkdir(earlier.c_str(), 0777);
@@ -122,7 +150,7 @@ int MoveEarlierFiles(const std::vector<std::string> &names, bool manifestStillEa
 // journal and the staging folder removed. A staged file that cannot take its place is
 // passed to failed and removed. Returns the number of staged files published.
 long long FinishPublication(const std::vector<std::string> &earlier,
-                            void (*failed)(const std::string &path)) {
+                            void (*failed)(const std::string &path, const std::string &reason)) {
     const std::string results = PublishedResultsDir();
     const std::string staging = StagingDir();
     Moved = MoveEarlierFiles(earlier, Exists(staging + RunManifestName));
@@ -136,28 +164,29 @@ long long FinishPublication(const std::vector<std::string> &earlier,
         }
         ::closedir(folder);
     }
-    if (Exists(staging + RunManifestName))
+    // The manifest takes its place only after every other file has taken its own.
+    std::vector<std::pair<std::string, std::string>> failures = RenameAll(staged, staging, results);
+    if (Exists(staging + RunManifestName)) {
         staged.push_back(RunManifestName);
-    long long published = 0;
-    for (const std::string &name : staged) {
-        if (::rename((staging + name).c_str(), (results + name).c_str()) == 0) {
-            ++published;
-            continue;
-        }
-        failed(results + name);
+        const auto manifest = RenameAll({RunManifestName}, staging, results);
+        failures.insert(failures.end(), manifest.begin(), manifest.end());
+    }
+    for (const auto &[name, reason] : failures) {
+        failed(results + name, reason);
         std::error_code ignored;
         std::filesystem::remove_all(staging + name, ignored);
     }
+    const auto published = static_cast<long long>(staged.size() - failures.size());
     ::unlink((staging + PublicationJournalName).c_str());
     ::rmdir(staging.c_str());
     return published;
 }
 
-void RecordFailure(const std::string &path) { WriteFailures.Record(path); }
+void RecordFailure(const std::string &path, const std::string &) { WriteFailures.Record(path); }
 
-void WarnOfFailure(const std::string &path) {
+void WarnOfFailure(const std::string &path, const std::string &reason) {
     AddRunWarning(path + ": a file of the interrupted run that could not take its place (" +
-                  std::strerror(errno) + ")");
+                  reason + ")");
 }
 
 } // namespace
