@@ -27,6 +27,7 @@
 #include <cfenv>
 #include <charconv>
 #include <climits>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,8 +230,14 @@ void StartClick(RunHost &host) {
         host.ShowWarning(RunWarnings()[w]);
     try {
         ComputeAndWrite(host);
+    } catch (const std::exception &e) {
+        // A run that ends part way still publishes what it wrote, with its manifest and
+        // the error in it.
+        RecordRunError(dynamic_cast<const std::bad_alloc *>(&e) != nullptr ? OutOfMemoryMessage
+                                                                           : e.what());
+        PublishStagedResults();
+        throw;
     } catch (...) {
-        // A run that ends part way still publishes what it wrote, with its manifest.
         PublishStagedResults();
         throw;
     }

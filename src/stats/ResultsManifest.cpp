@@ -37,6 +37,7 @@ struct TResultsManifest {
     std::vector<std::string> warnings;
     std::vector<std::string> planned; // full paths in the result folder
     std::vector<std::string> earlier; // names of the earlier run's files to set aside
+    std::string error;                // the error that ended the run; empty: none
     std::timespec start{};
 };
 
@@ -302,6 +303,8 @@ const std::vector<std::string> &RunWarnings() { return Manifest.warnings; }
 
 void AddRunWarning(const std::string &text) { Manifest.warnings.push_back(text); }
 
+void RecordRunError(const std::string &text) { Manifest.error = text; }
+
 void StartResultsManifest() {
     Manifest = TResultsManifest{};
     ::clock_gettime(CLOCK_REALTIME, &Manifest.start);
@@ -502,6 +505,9 @@ std::string RunManifestText(const std::string &reportName) {
     for (const std::string &warning : RunWarnings())
         warnings.push_back(Escaped(warning));
     manifest["warnings"] = warnings;
+    // Only a run that ended with an error has one, so a sound run's manifest is as it was.
+    if (!Manifest.error.empty())
+        manifest["error"] = Escaped(Manifest.error);
 
     Json results = Json::array();
     for (const auto &[path, at] : WrittenResultFiles()) {

@@ -43,6 +43,9 @@ std::string OutputOverStudyFile(const std::string &output);
 const std::vector<std::string> &RunWarnings();
 void AddRunWarning(const std::string &text);
 
+// The error that ended the run in progress, kept in its manifest as "error".
+void RecordRunError(const std::string &text);
+
 // Starts the record of a run: no warnings, no files.
 void StartResultsManifest();
 

@@ -28,6 +28,15 @@ constexpr off_t MaxJournalBytes = off_t{64} << 20;
 
 int Moved = 0;
 
+// The renames left before a cut (CutPublicationAfter); 0: no cut.
+long RenamesBeforeCut = 0;
+
+// A cut that the tests asked for, at the place of the next rename.
+void CutHere() {
+    if (RenamesBeforeCut > 0 && --RenamesBeforeCut == 0)
+        throw PublicationCut{};
+}
+
 std::string StagingDir() { return PublishedResultsDir() + ResultsStagingName + "/"; }
 
 bool Exists(const std::string &path) {
@@ -96,6 +105,16 @@ constexpr int MaxRenameThreads = 4;
 // each with the system's reason, in the order of names.
 std::vector<std::pair<std::string, std::string>>
 RenameAll(const std::vector<std::string> &names, const std::string &from, const std::string &to) {
+    // A publication that the tests cut renames on one thread, one file after another.
+    if (RenamesBeforeCut > 0) {
+        std::vector<std::pair<std::string, std::string>> failed;
+        for (const std::string &name : names) {
+            CutHere();
+            if (::rename((from + name).c_str(), (to + name).c_str()) != 0)
+                failed.emplace_back(name, std::strerror(errno));
+        }
+        return failed;
+    }
     const int threads = static_cast<int>(std::clamp<std::size_t>(
         std::min<std::size_t>(static_cast<std::size_t>(std::max(PassageThreads(), 1)),
                               names.size() / 1000),
@@ -137,6 +156,7 @@ int MoveEarlierFiles(const std::vector<std::string> &names, bool manifestStillEa
     const int moved = static_cast<int>(present.size() - failed.size());
     // The manifest that describes the files moved goes with them.
     if (!names.empty() && manifestStillEarlier && Exists(results + RunManifestName)) {
+        CutHere();
         ::mkdir(earlier.c_str(), 0777);
         (void)::rename((results + RunManifestName).c_str(),
                        (earlier + "/" + RunManifestName).c_str());
@@ -177,7 +197,9 @@ long long FinishPublication(const std::vector<std::string> &earlier,
         std::filesystem::remove_all(staging + name, ignored);
     }
     const auto published = static_cast<long long>(staged.size() - failures.size());
+    CutHere();
     ::unlink((staging + PublicationJournalName).c_str());
+    CutHere();
     ::rmdir(staging.c_str());
     return published;
 }
@@ -207,7 +229,13 @@ void RecoverInterruptedRun() {
     }
     // A link or any other file there is removed itself, never what it leads to.
     std::error_code error;
+    const bool empty = S_ISDIR(info.st_mode) && std::filesystem::is_empty(folder, error);
     std::filesystem::remove_all(folder, error);
+    if (empty && !error) {
+        // Stopped before its first file, or after its publication but for this folder.
+        AddRunWarning(folder + ": the empty staging folder of an interrupted run was removed");
+        return;
+    }
     AddRunWarning(folder + ": the files of a run that was interrupted before it finished " +
                   (error ? "could not all be removed (" + error.message() + ")"
                          : std::string("were removed")) +
@@ -238,6 +266,9 @@ bool PublishStagedResults() {
     if (!journal.Commit())
         AddRunWarning(journal.Error() + "; the run's files were published without it");
     ResultsStaged = false;
+    RenamesBeforeCut = CutPublicationAfter;
+    CutPublicationAfter = 0;
+    CutHere();
     FinishPublication(earlier, RecordFailure);
     // A move that failed, or the journal, is a warning of the run, which its manifest holds
     // too.
@@ -245,6 +276,8 @@ bool PublishStagedResults() {
         return WriteResultsManifest() && manifest;
     return manifest;
 }
+
+long CutPublicationAfter = 0;
 
 void SetAsideEarlierResults() { Moved = MoveEarlierFiles(EarlierResultNames(), true); }
 

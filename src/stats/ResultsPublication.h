@@ -48,6 +48,12 @@ bool PublishStagedResults();
 // now, with its manifest; for a run that writes into the result folder directly.
 void SetAsideEarlierResults();
 
+// For the tests, a publication cut short as a kill would cut it: with CutPublicationAfter
+// at n > 0, the next publication stops once its journal is written and n - 1 of its
+// renames are done, throwing PublicationCut, and the setting returns to 0.
+struct PublicationCut {};
+extern long CutPublicationAfter;
+
 // The number of files the last run moved into "earlier".
 int MovedToEarlier();
 
