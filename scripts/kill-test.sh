@@ -23,14 +23,15 @@
 # usage: bash scripts/kill-test.sh [KILLS] [worst|small]   (defaults: 200 worst)
 # Environment: BUILD (build folder, default build/perf-release; built when BATCH is not
 # given), BATCH and PERF_STUDY (the programs, to use ones built already), KILL_DIR (where
-# the study goes, default a new folder in /dev/shm), THREADS (default 2), SEED (of the
-# delays, default the time).
+# the study goes and stays, default a new folder in /dev/shm, removed at the end), THREADS
+# (default 2), SEED (of the delays, default the time; printed, so a run can be repeated).
 set -euo pipefail
 
 kills="${1:-200}"
 kind="${2:-worst}"
 threads="${THREADS:-2}"
-RANDOM="${SEED:-$(date +%s)}"
+seed="${SEED:-$(date +%s)}"
+RANDOM=$seed
 
 if [ -z "${BATCH:-}" ]; then
     build="${BUILD:-build/perf-release}"
@@ -40,7 +41,9 @@ if [ -z "${BATCH:-}" ]; then
     BATCH="$PWD/$build/src/batch/navorel-batch"
     PERF_STUDY="$PWD/$build/tools/perf_study/navorel-perf-study"
 fi
-work="${KILL_DIR:-$(mktemp -d /dev/shm/navorel-kill-XXXXXX)}"
+shm=/dev/shm
+[ -d "$shm" ] && [ -w "$shm" ] || shm="${TMPDIR:-/tmp}"
+work="${KILL_DIR:-$(mktemp -d "$shm/navorel-kill-XXXXXX")}"
 rm -rf "$work"
 "$PERF_STUDY" "$kind" "$work" > /dev/null
 cd "$work"
@@ -86,7 +89,7 @@ run_whole() { # kind; prints the run's seconds
     echo $(((end - start) / 1000000))
 }
 
-echo "kill test: $kills kills, study '$kind' in $work, $threads threads"
+echo "kill test: $kills kills, study '$kind' in $work, $threads threads, SEED=$seed"
 ms_a=$(run_whole A)
 ms_b=$(run_whole B)
 snapshot normal > "$work/ref-B"
