@@ -45,8 +45,9 @@ constexpr const char *Description =
     "Computes the manoeuvring area swept by a ship's hull over a series of simulator\n"
     "trials, as the START button of the main window does, and writes the result files\n"
     "into the folder Results of the study folder (created when missing), with the run's\n"
-    "manifest Results/run.json. Files that the previous run wrote and this run does not\n"
-    "write again are moved into Results/earlier/.\n"
+    "manifest Results/run.json. The run writes into Results/.staging/ and publishes its\n"
+    "files when it has finished: files that the previous run wrote and this run does not\n"
+    "write again are then moved into Results/earlier/.\n"
     "\n"
     "The study folder (the current directory, or --study DIR) must hold the area\n"
     "configuration viewer_Rirar10.cfg and the chart feature files it names.\n";
