@@ -25,7 +25,7 @@
 namespace navorel {
 
 // The journal's name in the staging folder.
-inline constexpr const char *PublicationJournalName = "publication";
+inline constexpr const char *PublicationJournalName = ".publication";
 
 // Finishes the publication of an interrupted run whose files were complete, or removes the
 // staging folder of one that was not, each with a warning (AddRunWarning). Nothing is done
