@@ -12,7 +12,7 @@
 # kill Results (Results/.staging left out) must be one of:
 #   - before the run's files were complete (no journal in Results/.staging): exactly the
 #     previous state, every file byte for byte, run.json and earlier/ included;
-#   - after its files were complete (the journal Results/.staging/publication is there):
+#   - after its files were complete (the journal Results/.staging/.publication is there):
 #     navorel-batch --recover finishes the publication, and Results is then the reference
 #     state of the killed run's kind;
 #   - after the publication had ended: the reference state of the killed run's kind.
@@ -116,7 +116,7 @@ for ((k = 1; k <= kills; k++)); do
     wait "$pid" 2> /dev/null || true
 
     verdict=""
-    if [ -f Results/.staging/publication ]; then
+    if [ -f Results/.staging/.publication ]; then
         "$BATCH" --recover 2> "$work/recover.err"
         snapshot normal > "$work/now"
         if cmp -s "$work/now" "$work/ref-$next"; then
