@@ -11,6 +11,7 @@
 
 #include "PerfStudy.h"
 
+#include "area/ContourRotation.h"
 #include "area/Displacement.h"
 #include "area/HullContour.h"
 #include "area/PassageSweep.h"
@@ -87,6 +88,23 @@ void PlaceContour(benchmark::State &state) {
         PlaceContourInto(State.DenseContour, State.DenseCount, Records[p][j],
                          State.RunOptions.NorthOrientation, placed);
         benchmark::DoNotOptimize(placed[0]);
+        if (++j == Records[p].size()) {
+            j = 0;
+            p = (p + 1) % Records.size();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * State.DenseCount);
+}
+
+// The same by the rotation's one-point route, that of processors without AVX2 and FMA
+// (the displacements only).
+void PlaceContourScalar(benchmark::State &state) {
+    double dx[MaxDensePoints], dy[MaxDensePoints];
+    std::size_t p = 0, j = 0;
+    for (auto _ : state) {
+        RotatedDisplacements(State.DenseContour.begin(), State.DenseCount, Records[p][j].Heading,
+                             State.RunOptions.NorthOrientation, dx, dy, false);
+        benchmark::DoNotOptimize(dx[0]);
         if (++j == Records[p].size()) {
             j = 0;
             p = (p + 1) % Records.size();
@@ -303,6 +321,7 @@ int main(int argc, char **argv) {
     LoadWorstCase();
 
     benchmark::RegisterBenchmark("PlaceContour", PlaceContour);
+    benchmark::RegisterBenchmark("PlaceContour/scalar", PlaceContourScalar);
     benchmark::RegisterBenchmark("PlaceContour/libraryTrigonometry", PlaceContourLibrary);
     benchmark::RegisterBenchmark("UpdateStationExtents/screened", UpdateStationExtentsScreened);
     benchmark::RegisterBenchmark("UpdateStationExtents/exact", UpdateStationExtentsExact);

@@ -9,6 +9,8 @@
 #   4. peak resident memory against the bytes of the tables the run fills + 64 MiB (<= 1);
 #   5. drawing the plot at interval 1 against a bare QPainter loop over the same contour
 #      polylines (<= 1.2), and the plot at zoom 1 against zoom 10 (>= 5).
+# Then the per-core comparison with a numpy script of the same boundary file
+# (scripts/bench-numpy.sh, which prints its own three ratios).
 #
 # Environment: BUILD (build folder, default build/perf-release), BENCH_DIR (where the
 # studies are written and run, default /dev/shm when writable, so that the disk's speed
@@ -65,7 +67,6 @@ for study in "${studies[@]}"; do
     mid) args=(mid) label[$study]="mid-size, 3 axes" ;;
     esac
     figures="$("$generator" "${args[@]:0:1}" "$work/$study" "${args[@]:1}")"
-    [[ "$study" == worst ]] && hull="$(sed -E 's/.* ([0-9]+) hull points/\1/' <<< "$figures")"
     rss[$study]=0
 done
 
@@ -108,11 +109,11 @@ plot1="$(bench_ms "DrawPlot/zoom:1" "$work/plot.csv")"
 plot10="$(bench_ms "DrawPlot/zoom:10" "$work/plot.csv")"
 bare="$(bench_ms "DrawPolylinesOnly/zoom:1" "$work/plot.csv")"
 
-# Bytes of the tables the worst case fills: the position history (hull points x 4000 time
-# steps x 20 passages), the passage extents and station table of 3999 + 1 stations, the
-# boundary lines of 10 axes' rows, the edge distances.
-tables=$(( hull * 4000 * 20 * 16 + 3999 * 20 * 10 * 16 + 4000 * 30 * 8 + 10 * 3999 * 32 \
-    + 4000 * 8 ))
+# Bytes of the tables the worst case fills: the passage extents and station table of 3999 +
+# 1 stations, the boundary lines of 10 axes' rows, the edge distances. The position history
+# (hull points x 4000 time steps x 20 passages) is filled only for a picture, a report, a
+# GIS file or the clearances, none of which these runs write.
+tables=$(( 3999 * 20 * 10 * 16 + 4000 * 30 * 8 + 10 * 3999 * 32 + 4000 * 8 ))
 limit=$(( tables + 64 * 1024 * 1024 ))
 
 echo
@@ -140,3 +141,6 @@ awk -v w10="${wall[worst]}" -v w1="${wall[worst1]}" -v c1="$compute1" -v cn="$co
         r = p1 / p10
         printf "     plot zoom 1 / zoom 10:                   %5.2f  (>= 5)     %s\n", r, verdict(r >= 5)
     }'
+
+echo
+BUILD="$build" BENCH_DIR="$base" REPEAT="$repeat" THREADS="$threads" bash scripts/bench-numpy.sh

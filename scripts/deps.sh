@@ -10,13 +10,14 @@ packages=(
     qt6-base-dev qt6-svg-dev libgl-dev
     libgeographiclib-dev
     libgeos-dev libgdal-dev gdal-bin
-    libcli11-dev nlohmann-json3-dev libtomlplusplus-dev
+    libcli11-dev nlohmann-json3-dev libtomlplusplus-dev libssl-dev
     fonts-liberation
     poppler-utils
     xvfb xauth
     desktop-file-utils
     clang-14 libclang-rt-14-dev clang-format
     locales
+    python3-numpy
 )
 
 # The text reader's test of locale independence runs under a locale with a decimal comma.

@@ -22,6 +22,7 @@
 #include "stats/ResultsManifest.h"
 #include "stats/ResultsPublication.h"
 #include "stats/RunExtras.h"
+#include "stats/StationSummary.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -288,7 +289,9 @@ void ComputeAndWrite(RunHost &host) {
         host.RefreshMainWindow();
         Checked([&] {
             if (k == 1) {
-                SweepPassages(host, 1, sweptAxes, sweep);
+                // The manifest's tolerance factors are found while the threads work.
+                SweepPassages(host, 1, sweptAxes, sweep,
+                              [] { KnowToleranceFactors(static_cast<int>(State.TrialCount), 1); });
                 // The station files of every axis up to a fault, with the passages of
                 // each axis's pass, while the axes go on.
                 std::vector<StationFilePassages> stationAxes;

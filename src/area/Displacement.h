@@ -10,9 +10,9 @@
 // cosine come from Taylor polynomials, with a proven error bound. A product that lies
 // farther from every rounding boundary of the doubles than that bound and the library's
 // own error together rounds to the same double as the library's product; the others (about
-// 1 to 3 in 100) are computed by the library itself. A whole contour is placed by angle
-// sums (further below), with a route of its own and a screening of its own in front of this
-// one. The argument is written out beside each step.
+// 1 to 3 in 100) are computed by the library itself. A whole contour is placed as a
+// rotation (ContourRotation.h), with a route of its own and a screening of its own in front
+// of this one. The argument is written out beside each step.
 //
 // Notation: u = 2^-64, the unit roundoff of the extended format (round to nearest, which
 // the run keeps); sigma = the true sine (or cosine) of beta; M = the value computed here;
@@ -227,122 +227,11 @@ inline TDisplacement PlacedDisplacement(double radius, Extended betaRad) {
     return d;
 }
 
-// Placing a whole contour at one record: the angle-sum route.
-//
-// The bearing of contour point i at a record is beta = fl(fl(fl(H - a_i) + N) * D), with H
-// the heading, a_i the point's contour angle (degrees), N the north orientation and D the
-// extended radians per degree. Its sine and cosine follow from the record's turn hr =
-// fl(fl(H + N) * D) and the point's ar = fl(a_i * D), whose sines and cosines are computed
-// once (per record, per contour) by FastSinCos, each within 4u relative:
-//   beta = hr - ar + c, c = (beta - hr) + ar (the rounding residue of the three bearings),
-//   sin beta = SS cos c + CC sin c,  cos beta = CC cos c - SS sin c,
-//   SS = sin hr cos ar - cos hr sin ar,  CC = cos hr cos ar + sin hr sin ar.
-// Bounds. The record is taken when |hr| < 1000 and the point when |a_i| < 360 degrees and
-// |ar| >= 2^-24 (FastSinCos refuses smaller reduced bearings). With |N| <= 32768 degrees
-// (572 rad), |H - a_i| D < 1579 and |beta| < 1007, and the five roundings give
-// |c| <= u (|H - a_i| D + 2 |beta| + 2 |hr| + |ar|)(1 + 2^-60) < 5600 u < 2^-51.
-// t + te = beta - hr exactly (two-sum); t + ar is exact (t and -ar are within a factor 2
-// of each other, since |ar| >= 2^-24 >> |c - te|); c = fl((t + ar) + te) within u |c|.
-// Each of the four products is within 9 u relative of its true value (4 u for each factor
-// and one rounding), so by |sin hr||cos ar| + |cos hr||sin ar| <= 1 (Cauchy-Schwarz), SS and
-// CC are within 9 u + u |SS| (resp. |CC|) absolute. Taking cos c = 1, sin c = c leaves below
-// 2^-103; the terms c CC and c SS are below 2^-51 and their errors below 2^-110. With the
-// final rounding: |M - sigma| <= 9.01 u + 2.01 u |sigma|, an absolute error.
-// Screening. As for PlacedDisplacement, with the absolute part:
-//   |P' - P| <= 9.01 u |radius| + (2.01 + 8 + 2) u |radius sigma| (1 + 2u)
-//            <= 9.02 u |radius| + 12.03 u |P'|     (|radius sigma| <= |P'| + 11.1 u |radius|)
-// and delta = 12 u |radius| + 16 u |P'| (rounded: within 3 u relative) leaves more than
-// the 1.001 u |P'| that each of the roundings of P' +- delta can take. A point whose
-// products fail the test goes to PlacedDisplacement's route, whose own screening decides
-// between its polynomials and the library.
-
-// The record's part: its turn and the turn's sine and cosine.
-struct TRecordTurn {
-    Extended hr, sinH, cosH;
-    bool ok;
-};
-
-// A contour point's part, kept per contour; angle and radius tell whether it is still
-// the point's (compared bit for bit).
-struct TPointTurn {
-    double angle, radius;
-    Extended ar, sinA, cosA, radiusWidth;
-    bool ok;
-};
-
 namespace displacement {
-inline constexpr Extended MaxTurn = 1000;
-inline constexpr double MaxContourAngle = 360;
-inline constexpr Extended RadiusWidth = 12 * 0x1p-64L;
-inline constexpr Extended ProductWidth = 16 * 0x1p-64L;
-
-// The displacement of one product by the angle-sum route, or false.
-inline bool ScreenedTurnProduct(double radius, Extended v, Extended radiusWidth, double &out) {
-    const Extended p = radius * v;
-    const Extended delta = radiusWidth + std::fabs(p) * ProductWidth;
-    const double lo = static_cast<double>(p - delta);
-    const double hi = static_cast<double>(p + delta);
-    out = lo;
-    return SameDouble(lo, hi);
-}
-
-// The products that failed the angle-sum screening, by PlacedDisplacement's route.
+// The products that a whole contour's screening (ContourRotation.h) left unsure, by
+// PlacedDisplacement's route.
 TDisplacement RetryDisplacement(double radius, Extended betaRad, TDisplacement d, bool redoX,
                                 bool redoY);
 } // namespace displacement
-
-inline TRecordTurn RecordTurn(Extended heading, std::int16_t northOrientation,
-                              Extended radiansPerDegree) {
-    TRecordTurn t{};
-    t.hr = (heading + northOrientation) * radiansPerDegree;
-    displacement::TSinCos sc;
-    t.ok =
-        std::isless(std::fabs(t.hr), displacement::MaxTurn) && displacement::FastSinCos(t.hr, sc);
-    t.sinH = t.ok ? sc.sin : 0;
-    t.cosH = t.ok ? sc.cos : 0;
-    return t;
-}
-
-inline TPointTurn PointTurn(double angle, double radius, Extended radiansPerDegree) {
-    TPointTurn t{};
-    t.angle = angle;
-    t.radius = radius;
-    t.ar = angle * radiansPerDegree;
-    displacement::TSinCos sc;
-    // A zero radius gives a zero product whose sign is the sine's: the angle sums, whose
-    // error is absolute, need not have it, so the point goes by the relative route.
-    t.ok = std::isless(std::fabs(angle), displacement::MaxContourAngle) &&
-           std::isless(std::fabs(radius), displacement::MaxRadius) && radius != 0 &&
-           displacement::FastSinCos(t.ar, sc);
-    t.sinA = t.ok ? sc.sin : 0;
-    t.cosA = t.ok ? sc.cos : 0;
-    t.radiusWidth = t.ok ? std::fabs(static_cast<Extended>(radius)) * displacement::RadiusWidth : 0;
-    return t;
-}
-
-// The displacement of a point of bearing betaRad (formed as above from the record's
-// heading and north orientation and the point's angle), equal bit for bit to
-// LibraryDisplacement.
-inline TDisplacement TurnedDisplacement(const TRecordTurn &record, const TPointTurn &point,
-                                        Extended betaRad) {
-    if (!record.ok || !point.ok)
-        return PlacedDisplacement(point.radius, betaRad);
-    const Extended t = betaRad - record.hr;
-    const Extended bb = t - betaRad;
-    const Extended te = (betaRad - (t - bb)) + (-record.hr - bb);
-    const Extended c = (t + point.ar) + te;
-    const Extended ss = record.sinH * point.cosA - record.cosH * point.sinA;
-    const Extended cc = record.cosH * point.cosA + record.sinH * point.sinA;
-    const Extended sinBeta = ss + c * cc;
-    const Extended cosBeta = cc - c * ss;
-    TDisplacement d;
-    const bool x =
-        displacement::ScreenedTurnProduct(point.radius, sinBeta, point.radiusWidth, d.dx);
-    const bool y =
-        displacement::ScreenedTurnProduct(point.radius, cosBeta, point.radiusWidth, d.dy);
-    if (!x || !y)
-        return displacement::RetryDisplacement(point.radius, betaRad, d, !x, !y);
-    return d;
-}
 
 } // namespace navorel

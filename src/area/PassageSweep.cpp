@@ -9,6 +9,7 @@
 #include "io/ResultFiles.h"
 #include "io/TrialFiles.h"
 #include "io/WholeFile.h"
+#include "state/ExtraOptions.h"
 #include "state/FloatingPoint.h"
 #include "state/RunError.h"
 #include "state/RunRecords.h"
@@ -45,12 +46,12 @@ namespace {
 
 // Records of one piece of work: small enough to share a passage among the threads and to
 // keep the contour text of the pieces in flight small, large enough to make the combining
-// of extents rare.
-constexpr std::size_t ChunkRecords = 10;
+// of extents rare: a station's exact extents are computed about once a piece.
+constexpr std::size_t ChunkRecords = 40;
 
-// Pieces of a passage contour file's text that may wait to be written (some 4 MB for the
+// Pieces of a passage contour file's text that may wait to be written (some 8 MB for the
 // largest contour).
-constexpr std::size_t MaxWaitingPieces = 32;
+constexpr std::size_t MaxWaitingPieces = 16;
 
 // Where in its passage a pass meets a fault, as one number in the order of the pass.
 // Record j (from 1) is read, its hull placed, its hull's contour lines and its track line
@@ -144,6 +145,7 @@ class Sweep {
             totalRows_ += geometry.rows;
         }
         storeHistory_ = firstAxis == 1;
+        storeContours_ = storeHistory_ && ExtraOptions.ContourHistory;
         extraFiles_ = writeText && State.RunOptions.SaveExtraFiles;
         northOrientation_ = State.RunOptions.NorthOrientation;
         hullCount_ = std::min<std::size_t>(State.HullCount, MaxHullPoints);
@@ -189,12 +191,24 @@ class Sweep {
             Finish(p);
             return;
         }
-        if (storeHistory_ && n > historyRecords_)
+        if (storeContours_ && n > historyRecords_)
             AdviseHistory(std::min(n, MaxRecords));
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
-            for (std::size_t c = 0; c < w.chunks; ++c)
-                queue_.push_back({p, c});
+            // The pieces of the passages in hand are taken in turn, one passage after the
+            // other, so that the threads share out the passages rather than all crowding
+            // onto the extents of one.
+            std::deque<Task> merged;
+            std::size_t c = 0;
+            while (!queue_.empty() || c < w.chunks) {
+                if (!queue_.empty()) {
+                    merged.push_back(queue_.front());
+                    queue_.pop_front();
+                }
+                if (c < w.chunks)
+                    merged.push_back({p, c++});
+            }
+            queue_.swap(merged);
         }
         queueReady_.notify_all();
     }
@@ -299,10 +313,11 @@ class Sweep {
 
     // The station update of one axis for the dense contours in slots 0 .. n - 1.
     // Into the passage's extents, which the threads working on its other pieces share.
-    void Widen(std::size_t a, PassageWork &w, Scratch &s, std::size_t n) {
+    // The coordinate bound of the points is the same for every axis.
+    void Widen(std::size_t a, PassageWork &w, Scratch &s, std::size_t n, double bound) {
         const SweepAxis &axis = axes_[a];
         std::size_t first = 0, last = 0;
-        WidenStationExtents(axis.geometry, s.dense.data(), n * denseCount_,
+        WidenStationExtents(axis.geometry, s.dense.data(), n * denseCount_, bound,
                             w.maxOffset.data() + axis.offset, w.minOffset.data() + axis.offset,
                             first, last);
     }
@@ -348,9 +363,10 @@ class Sweep {
         s.text.clear();
         for (std::size_t j = begin; j < end; ++j) {
             Place(w.records[j], s, j - begin);
-            if (storeHistory_) {
+            if (storeContours_)
                 for (std::size_t i = 0; i < hullCount_; ++i)
                     State.PositionHistory[i + 1][j + 1][p] = HullPoint(s, j - begin, i);
+            if (storeHistory_) {
                 const TTrackRecord &record = w.records[j];
                 State.TrackHistory[j + 1][p] = {
                     record.Time, static_cast<double>(record.Easting),
@@ -360,8 +376,9 @@ class Sweep {
             if (extraFiles_)
                 AppendContourLines(s, j - begin);
         }
+        const double bound = CoordinateBound(s.dense.data(), (end - begin) * denseCount_);
         for (std::size_t a = 0; a < axes_.size(); ++a)
-            Widen(a, w, s, end - begin);
+            Widen(a, w, s, end - begin, bound);
         w.recordsDone.fetch_add(end - begin, std::memory_order_relaxed);
         int placementFlags = 0;
         int axisFlags[MaxAxes] = {};
@@ -418,9 +435,10 @@ class Sweep {
                 placementFault.Take(FaultAt(record, HullStep), hullFlags);
             else if (denseFlags != 0)
                 placementFault.Take(FaultAt(record, DenseStep), denseFlags);
+            const double bound = CoordinateBound(s.dense.data(), denseCount_);
             for (std::size_t a = 0; a < axes_.size(); ++a) {
                 std::feclearexcept(FE_ALL_EXCEPT);
-                Widen(a, w, s, 1);
+                Widen(a, w, s, 1, bound);
                 const int widened = std::fetestexcept(RunFaultFlags);
                 axisFlags[a] |= widened;
                 found |= widened;
@@ -540,6 +558,7 @@ class Sweep {
     std::vector<SweepAxis> axes_;
     std::size_t totalRows_ = 0;
     bool storeHistory_ = false;
+    bool storeContours_ = false;     // the placed hulls too, unless no output needs them
     std::size_t historyRecords_ = 0; // time steps of the history asked for in huge pages
     bool extraFiles_ = false;
     std::int16_t northOrientation_ = 0;
@@ -634,7 +653,7 @@ bool CreateEmptyFile(const std::string &path) {
 } // namespace
 
 void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
-                   PassageSweep &sweep) {
+                   PassageSweep &sweep, const std::function<void()> &whileWorking) {
     sweep = PassageSweep{};
     sweep.firstAxis = firstAxis;
     sweep.lastAxis = lastAxis;
@@ -705,6 +724,19 @@ void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
                 if (CreateEmptyFile(StationExtentFileName(a.axis, j)))
                     sweep.newStationFiles.emplace_back(a.axis, j);
             }
+
+    // The calling thread's own work while it waits for the passages.
+    if (whileWorking) {
+        std::fexcept_t flags;
+        std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+        try {
+            whileWorking();
+        } catch (...) {
+            work.Join();
+            throw;
+        }
+        std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    }
 
     // Progress: each passage's name while it is worked on, and its records done.
     for (std::size_t p = 1; p <= passages; ++p) {

@@ -11,6 +11,7 @@
 #include "state/Variables_graph.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,9 +45,11 @@ struct PassageSweep {
 // created anew and, when extra files are saved, holding the placed hull of every record.
 // The passage and status texts go to the host from the calling thread. A floating-point
 // fault does not end the sweep: it is noted in the result, for the caller to end the run
-// where one pass per axis would have ended it.
+// where one pass per axis would have ended it. Once every trial is read, the calling thread
+// runs whileWorking (when given) while the threads work on the passages; its exception
+// flags are kept as they were.
 void SweepPassages(RunHost &host, std::uint8_t firstAxis, std::uint8_t lastAxis,
-                   PassageSweep &sweep);
+                   PassageSweep &sweep, const std::function<void()> &whileWorking = {});
 
 // The computation of a sweep alone, for measuring it: the records of passages 1.. given in
 // memory, the contours prepared, no file read or written and no text made. Fills

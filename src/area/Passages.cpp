@@ -1,5 +1,6 @@
 #include "area/Passages.h"
 
+#include "area/ContourRotation.h"
 #include "area/GridHeadings.h"
 #include "area/HullContour.h"
 #include "area/PassageFiles.h"
@@ -10,7 +11,6 @@
 #include "io/TrialFiles.h"
 #include "state/FloatingPoint.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -19,43 +19,13 @@ namespace navorel {
 
 namespace {
 
-// The per-point part of the angle-sum placement of the contours this thread placed last;
-// an entry is made again when its point's angle or radius changed (a new contour).
-struct TPointTurnCache {
-    TPointTurn point[MaxDensePoints];
-    bool filled[MaxDensePoints];
-};
-
-thread_local TPointTurnCache TurnCache{};
-
-bool SameBits(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
 template <std::size_t N>
 void PlacePoints(const Table<TContourPoint, N> &contour, std::uint16_t count,
                  const TTrackRecord &record, std::int16_t northOrientation, TPoint *placed) {
     std::size_t n = count;
     if (n > N)
         n = N;
-    if (n > MaxDensePoints)
-        n = MaxDensePoints;
-    const TContourPoint *point = contour.begin();
-    TPointTurnCache &cache = TurnCache;
-    const TRecordTurn turn = RecordTurn(record.Heading, northOrientation, DegToRad);
-    for (std::size_t i = 0; i < n; ++i) {
-        TPointTurn &t = cache.point[i];
-        if (!cache.filled[i] || !SameBits(t.angle, point[i].angle) ||
-            !SameBits(t.radius, point[i].radius)) {
-            t = PointTurn(point[i].angle, point[i].radius, DegToRad);
-            cache.filled[i] = true;
-        }
-        // The bearing exactly as PlacePoint forms it.
-        const Extended betaDeg = record.Heading - point[i].angle + northOrientation;
-        const TDisplacement d = TurnedDisplacement(turn, t, betaDeg * DegToRad);
-        placed[i] = {static_cast<double>(record.Easting + d.dx),
-                     static_cast<double>(record.Northing + d.dy)};
-    }
+    PlaceRotatedContour(contour.begin(), n, record, northOrientation, placed);
 }
 
 } // namespace

@@ -214,6 +214,21 @@ struct ScreenedPoints {
     std::vector<double> offset;
 };
 
+// The largest and smallest estimate met at a station in a batch, with their points, and
+// whether another estimate came within the margins of either.
+struct StationBest {
+    double max = NoMaxOffset;
+    double min = NoMinOffset;
+    std::uint32_t maxPoint = 0;
+    std::uint32_t minPoint = 0;
+    bool maxCrowded = false;
+    bool minCrowded = false;
+};
+
+// A point met again (a contour closes on its first point) gives the same exact offset: it
+// does not crowd its station.
+bool SamePoint(TPoint p, TPoint q) { return p.x == q.x && p.y == q.y; }
+
 // The screening of one point. It only classifies: every value that reaches the extents
 // comes from the exact computation.
 void ScreenPoint(const StationAxis &a, TPoint q, double &station, double &estimate) {
@@ -326,10 +341,12 @@ bool HasAvx2() {
     return has;
 }
 
+std::atomic<bool> wideScreeningAllowed{true};
+
 // The same for a batch, two points at a time in the same operations. The comparisons of
 // points far out of range may raise exception flags; the caller restores them.
 void Screen(const StationAxis &a, const TPoint *points, std::size_t count, ScreenedPoints &out) {
-    if (HasAvx2()) {
+    if (HasAvx2() && wideScreeningAllowed.load(std::memory_order_relaxed)) {
         const std::size_t done =
             ScreenFour(a, points, count, out.station.data(), out.offset.data());
         for (std::size_t i = done; i < count; ++i)
@@ -389,9 +406,46 @@ void Screen(const StationAxis &a, const TPoint *points, std::size_t count, Scree
 
 } // namespace
 
+void AllowWideScreening(bool allowed) {
+    wideScreeningAllowed.store(allowed, std::memory_order_relaxed);
+}
+
+double CoordinateBound(const TPoint *points, std::size_t count) {
+    constexpr double large = 1e100;
+    // Two points at a time, without a branch: the largest magnitudes, and whether every
+    // coordinate is below 1e100 (quiet comparisons: a point that is not a number raises no
+    // flag here, and fails the test).
+    double mx[2] = {0, 0}, my[2] = {0, 0};
+    bool inRange = true;
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2)
+        for (std::size_t l = 0; l < 2; ++l) {
+            const double ax = std::fabs(points[i + l].x), ay = std::fabs(points[i + l].y);
+            inRange &= std::isless(ax, large) & std::isless(ay, large);
+            mx[l] = ax > mx[l] ? ax : mx[l];
+            my[l] = ay > my[l] ? ay : my[l];
+        }
+    for (; i < count; ++i) {
+        const double ax = std::fabs(points[i].x), ay = std::fabs(points[i].y);
+        inRange &= std::isless(ax, large) & std::isless(ay, large);
+        mx[0] = ax > mx[0] ? ax : mx[0];
+        my[0] = ay > my[0] ? ay : my[0];
+    }
+    if (!inRange)
+        return std::numeric_limits<double>::infinity();
+    return std::max(mx[0], mx[1]) + std::max(my[0], my[1]);
+}
+
 void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t count,
                          double *maxOffset, double *minOffset, std::size_t &first,
                          std::size_t &last) {
+    WidenStationExtents(a, points, count, CoordinateBound(points, count), maxOffset, minOffset,
+                        first, last);
+}
+
+void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t count,
+                         double coordinateBound, double *maxOffset, double *minOffset,
+                         std::size_t &first, std::size_t &last) {
     // The extents may be shared by threads working on other records of the same passage:
     // each widening is one atomic step, and the result does not depend on their order (a
     // largest or smallest value is the same whoever meets it first; no offset is a
@@ -419,70 +473,133 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
         return;
     }
 
-    // The estimates of points far out of range may raise exception flags that the exact
-    // computation would not: the flags are kept as they were.
+    // The points are screened and compared in blocks that stay in the cache together with
+    // the stations they reach. The estimates of points far out of range may raise
+    // exception flags that the exact computation would not: the flags are kept as they
+    // were.
+    constexpr std::size_t Block = 1024;
     thread_local ScreenedPoints screened;
-    if (screened.station.size() < count) {
-        screened.station.resize(count);
-        screened.offset.resize(count);
+    if (screened.station.size() < Block) {
+        screened.station.resize(Block);
+        screened.offset.resize(Block);
     }
-    std::fexcept_t flags;
-    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
-    Screen(a, points, count, screened);
-    std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    const auto screen = [&](std::size_t begin, std::size_t n) {
+        Screen(a, points + begin, n, screened);
+    };
 
-    // Only the point with the largest offset at a station can set its max, and only one
-    // with an offset within the estimates' margins of it. The largest and smallest estimate
-    // per station are found first; then only the points that come near them, and beyond
-    // the extents met before, are computed exactly.
-    thread_local std::vector<double> bestMax(MaxStations, NoMaxOffset);
-    thread_local std::vector<double> bestMin(MaxStations, NoMinOffset);
+    // Only the point with the largest offset at a station can set its max, and only when
+    // its offset lies beyond the max met before. The estimates find that point: each lies
+    // within its margin of the exact offset, so a point whose estimate falls short of
+    // another's by more than twice the widest margin (near) has the smaller exact offset.
+    // Per station the largest estimate and its point are kept; a station where an estimate
+    // comes within near of the largest so far is crowded, and there every point that comes
+    // near the largest is computed exactly. The same point met twice does not crowd a
+    // station. Likewise for the min.
+    // Every margin is at most RelativeMargin (scale + |x| + |y|) <= RelativeMargin (scale +
+    // coordinateBound), in floating point too, as each step rounds monotonically; a bound
+    // that is not finite makes near infinite, and every station crowded.
+    const double near = 2 * (RelativeMargin * (a.scale + coordinateBound));
     const double *station = screened.station.data();
     const double *estimate = screened.offset.data();
+
+    thread_local std::vector<StationBest> bestRows(MaxStations);
+    StationBest *const best = bestRows.data();
     std::size_t low = MaxStations + 1, high = 0;
-    double widest = 0; // the largest margin of a point with an estimate
-    for (std::size_t i = 0; i < count; ++i) {
-        const double k = station[i];
-        if (k == 0)
-            continue;
-        if (k < 0) {
-            exact(points[i]);
-            continue;
+    bool anyCrowded = false;
+    // The points whose station is unsure are computed exactly once the flags are back.
+    thread_local std::vector<std::uint32_t> unsure;
+    std::size_t unsureCount = 0;
+    std::fexcept_t flags;
+    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    for (std::size_t begin = 0; begin < count; begin += Block) {
+        const std::size_t n = std::min(Block, count - begin);
+        screen(begin, n);
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t i = begin + j;
+            const double k = station[j];
+            if (k == 0)
+                continue;
+            if (k < 0) {
+                if (unsure.size() <= unsureCount)
+                    unsure.resize(std::max<std::size_t>(2 * unsure.size(), Block));
+                unsure[unsureCount++] = static_cast<std::uint32_t>(i);
+                continue;
+            }
+            const std::size_t row = static_cast<std::size_t>(k) - 1;
+            const double e = estimate[j];
+            StationBest &b = best[row];
+            // An estimate that comes within near of the largest or smallest so far crowds the
+            // station (rarely). One that does not either falls short of it, or exceeds it and
+            // so every estimate before by more than near.
+            if (std::fabs(e - b.max) <= near && !SamePoint(points[i], points[b.maxPoint])) {
+                b.maxCrowded = true;
+                anyCrowded = true;
+            }
+            if (std::fabs(e - b.min) <= near && !SamePoint(points[i], points[b.minPoint])) {
+                b.minCrowded = true;
+                anyCrowded = true;
+            }
+            const auto point = static_cast<std::uint32_t>(i);
+            const bool above = e > b.max, below = e < b.min;
+            b.maxPoint = above ? point : b.maxPoint;
+            b.max = above ? e : b.max;
+            b.minPoint = below ? point : b.minPoint;
+            b.min = below ? e : b.min;
+            low = std::min(low, row + 1);
+            high = std::max(high, row + 1);
         }
-        const std::size_t row = static_cast<std::size_t>(k) - 1;
-        widest = std::max(widest, RelativeMargin *
-                                      (a.scale + std::fabs(points[i].x) + std::fabs(points[i].y)));
-        bestMax[row] = std::max(bestMax[row], estimate[i]);
-        bestMin[row] = std::min(bestMin[row], estimate[i]);
-        low = std::min(low, row + 1);
-        high = std::max(high, row + 1);
     }
+    std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    for (std::size_t u = 0; u < unsureCount; ++u)
+        exact(points[unsure[u]]);
     if (high == 0)
         return;
-    const double near = 2 * widest;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double k = station[i];
-        if (k <= 0)
-            continue;
-        const std::size_t row = static_cast<std::size_t>(k) - 1;
-        const double offset = estimate[i];
+
+    // The offset from the exact foot; the station is certain.
+    const auto widenExactly = [&](std::size_t row, std::size_t i) {
+        const TPoint q = points[i];
+        widen(row + 1,
+              OffsetFromFoot(a, q.x, q.y, FootOfPerpendicular({a.x1, a.y1}, {a.x2, a.y2}, q)));
+    };
+    for (std::size_t row = low - 1; row < high; ++row) {
+        const StationBest &b = best[row];
         const double maxMet =
             std::atomic_ref<double>(maxOffset[row]).load(std::memory_order_relaxed);
         const double minMet =
             std::atomic_ref<double>(minOffset[row]).load(std::memory_order_relaxed);
-        const bool maxNear = offset >= bestMax[row] - near && offset > maxMet - near;
-        const bool minNear = offset <= bestMin[row] + near && offset < minMet + near;
-        if (!maxNear && !minNear)
-            continue;
-        // The station is certain; the offset is computed from the exact foot.
-        const TPoint q = points[i];
-        widen(row + 1,
-              OffsetFromFoot(a, q.x, q.y, FootOfPerpendicular({a.x1, a.y1}, {a.x2, a.y2}, q)));
+        const bool maxCounts = !b.maxCrowded && b.max != NoMaxOffset && b.max > maxMet - near;
+        const bool minCounts = !b.minCrowded && b.min != NoMinOffset && b.min < minMet + near;
+        if (maxCounts)
+            widenExactly(row, b.maxPoint);
+        if (minCounts && !(maxCounts && b.minPoint == b.maxPoint))
+            widenExactly(row, b.minPoint);
     }
-    for (std::size_t j = low; j <= high; ++j) {
-        bestMax[j - 1] = NoMaxOffset;
-        bestMin[j - 1] = NoMinOffset;
+    // The crowded stations (rarely any) take the points again.
+    for (std::size_t begin = 0; anyCrowded && begin < count; begin += Block) {
+        const std::size_t n = std::min(Block, count - begin);
+        std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+        screen(begin, n);
+        std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t i = begin + j;
+            const double k = station[j];
+            if (k <= 0)
+                continue;
+            const std::size_t row = static_cast<std::size_t>(k) - 1;
+            const StationBest &b = best[row];
+            const double offset = estimate[j];
+            const double maxMet =
+                std::atomic_ref<double>(maxOffset[row]).load(std::memory_order_relaxed);
+            const double minMet =
+                std::atomic_ref<double>(minOffset[row]).load(std::memory_order_relaxed);
+            const bool maxNear = b.maxCrowded && offset >= b.max - near && offset > maxMet - near;
+            const bool minNear = b.minCrowded && offset <= b.min + near && offset < minMet + near;
+            if (maxNear || minNear)
+                widenExactly(row, i);
+        }
     }
+    for (std::size_t row = low - 1; row < high; ++row)
+        best[row] = StationBest{};
 }
 
 void SetOutputStationCount(std::uint8_t axis) {

@@ -111,6 +111,10 @@ void BatchHost::ApplyOptions() {
     RadioGroup3Click(options_.LatLonInput ? 1 : 0);
     RadioGroup4Click(options_.Collision ? 0 : 1);
     ExtraOptions = options_.Extra;
+    // Only the picture, the report, the GIS file and the clearances draw from the placed
+    // hulls of every record.
+    ExtraOptions.ContourHistory = !options_.PlotFile.empty() || !options_.ReportFile.empty() ||
+                                  !options_.GisFile.empty() || options_.Extra.Clearances;
 }
 
 std::string BatchHost::NorthOrientationText() { return options_.NorthOrientation; }

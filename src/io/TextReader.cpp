@@ -278,6 +278,8 @@ void TextReader::Close() {
     data_.clear();
     data_.shrink_to_fit();
     pos_ = 0;
+    countedTo_ = 0;
+    countedLines_ = 1;
     open_ = false;
     lastFromToken_ = false;
 }
@@ -370,7 +372,10 @@ void TextReader::SkipLine() {
 
 long TextReader::Line() const {
     const std::size_t end = std::min(pos_, data_.size());
-    return 1 + static_cast<long>(std::count(data_.data(), data_.data() + end, '\n'));
+    countedLines_ +=
+        static_cast<long>(std::count(data_.data() + countedTo_, data_.data() + end, '\n'));
+    countedTo_ = end;
+    return countedLines_;
 }
 
 int LeadingNumbers(std::string_view line, int most) {

@@ -97,6 +97,10 @@ class TextReader {
 
     std::string data_; // the file's characters up to its end mark
     std::size_t pos_ = 0;
+    // Line() counts the line ends from where it last counted: the reading only moves
+    // forward, so a scan that asks for every record's line stays linear in the file.
+    mutable std::size_t countedTo_ = 0;
+    mutable long countedLines_ = 1;
     bool open_ = false;
     bool readError_ = false;
     bool lastFromToken_ = false;

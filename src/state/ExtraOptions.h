@@ -27,6 +27,11 @@ struct ExtraOptionSettings {
     // "clearance_summary.csv") and, in the station statistics file (which the option
     // writes too), the fairway edges on both sides and the swept widths.
     bool Clearances = false;
+    // Keep the placed hull of every record of every passage (PositionHistory), which the
+    // plotter, its pictures, the report, the GIS export and the clearances draw from. A
+    // batch run that writes none of them leaves it out: hundreds of megabytes of a large
+    // study that nothing reads.
+    bool ContourHistory = true;
 };
 
 inline constexpr double DefaultCoverage = 0.95;

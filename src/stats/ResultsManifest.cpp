@@ -11,6 +11,7 @@
 #include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/RunRecords.h"
+#include "state/Threads.h"
 #include "state/Variables_graph.h"
 #include "stats/StationStatisticsFile.h"
 #include "stats/StationSummary.h"
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
@@ -244,12 +246,36 @@ StudyFile DescribeFile(const std::string &role, const std::string &path) {
     StudyFile file;
     file.Role = role;
     file.Path = path;
-    std::string content;
-    if (!ReadWholeFile(path, content))
+    // Read a piece at a time: the passage contour files of a large run are tens of
+    // megabytes each, and several are hashed at once.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return file;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return file;
+    }
+    Sha256Digest digest;
+    long long bytes = 0;
+    char piece[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return file;
+        }
+        if (got == 0)
+            break;
+        digest.Update({piece, static_cast<std::size_t>(got)});
+        bytes += got;
+    }
+    ::close(fd);
     file.Found = true;
-    file.Bytes = static_cast<long long>(content.size());
-    file.Sha256 = Sha256Hex(content);
+    file.Bytes = bytes;
+    file.Sha256 = digest.Hex();
     return file;
 }
 
@@ -270,12 +296,25 @@ std::vector<std::pair<std::string, std::string>> StudyInputPaths() {
     return files;
 }
 
-std::vector<StudyFile> StudyInputs() {
-    std::vector<StudyFile> files;
-    for (const auto &[role, path] : StudyInputPaths())
-        files.push_back(DescribeFile(role, path));
+std::vector<StudyFile>
+DescribeFiles(const std::vector<std::pair<std::string, std::string>> &rolesAndPaths) {
+    // Files are read and hashed on the run's threads, each file whole on one of them: the
+    // result files of a large run are tens of megabytes.
+    std::vector<StudyFile> files(rolesAndPaths.size());
+    const int threads =
+        std::clamp(PassageThreads(), 1, static_cast<int>(std::max<std::size_t>(files.size(), 1)));
+    std::atomic<std::size_t> next{0};
+    RunOnThreadsHandingBack(
+        threads,
+        [&](int) {
+            for (std::size_t i = next++; i < files.size(); i = next++)
+                files[i] = DescribeFile(rolesAndPaths[i].first, rolesAndPaths[i].second);
+        },
+        [&] { next = files.size(); });
     return files;
 }
+
+std::vector<StudyFile> StudyInputs() { return DescribeFiles(StudyInputPaths()); }
 
 std::string OutputOverStudyFile(const std::string &output) {
     struct stat target {};
@@ -498,6 +537,7 @@ std::string RunManifestText(const std::string &reportName) {
     manifest["counts"] = counts;
 
     Json factors = Json::array();
+    KnowToleranceFactors(static_cast<int>(Trials()), PassageThreads());
     for (int n = 2; n <= static_cast<int>(Trials()); ++n)
         factors.push_back({{"passages", n}, {"k", static_cast<double>(ToleranceFactorFor(n))}});
     manifest["tolerance_factors"] = factors;
@@ -510,10 +550,15 @@ std::string RunManifestText(const std::string &reportName) {
         manifest["error"] = Escaped(Manifest.error);
 
     Json results = Json::array();
-    for (const auto &[path, at] : WrittenResultFiles()) {
-        StudyFile file = DescribeFile(std::string(), at);
-        file.Path = path;
-        results.push_back(FileObject(file));
+    // Each staged file is read where it was written and named by its place in Results.
+    const std::vector<std::pair<std::string, std::string>> files = WrittenResultFiles();
+    std::vector<std::pair<std::string, std::string>> written;
+    for (const auto &[path, at] : files)
+        written.emplace_back(std::string(), at);
+    std::vector<StudyFile> described = DescribeFiles(written);
+    for (std::size_t i = 0; i < described.size(); ++i) {
+        described[i].Path = files[i].first;
+        results.push_back(FileObject(described[i]));
     }
     manifest["results"] = results;
     // Every text is UTF-8 by now; should one slip through, it is replaced, never thrown on.

@@ -26,6 +26,9 @@ struct StudyFile {
 
 // Size and SHA-256 of one file.
 StudyFile DescribeFile(const std::string &role, const std::string &path);
+// DescribeFile of each (role, path), in their order, the files read on the run's threads.
+std::vector<StudyFile>
+DescribeFiles(const std::vector<std::pair<std::string, std::string>> &rolesAndPaths);
 
 // The files the last run read: the area configuration, the chart feature files, the ship
 // file and the trial files (with two antennas their port files too), in that order.

@@ -4,6 +4,7 @@
 #include "io/ResultFileNames.h"
 #include "io/TextReader.h"
 #include "state/ExtraOptions.h"
+#include "state/Threads.h"
 #include "stats/SampleStatistics.h"
 #include "stats/ToleranceFactor.h"
 
@@ -11,6 +12,7 @@
 #include <cfenv>
 #include <cmath>
 #include <span>
+#include <vector>
 
 namespace navorel {
 
@@ -66,26 +68,67 @@ Extended ResampleEdgeProbability(std::span<const double> maxima, double edgeDist
 
 } // namespace
 
-Extended ToleranceFactorFor(int n) {
-    const double coverage = ExtraOptions.Coverage;
-    const double confidence = ExtraOptions.Confidence;
-    if (n < 2)
-        return 0;
-    if (static_cast<std::size_t>(n) > MaxPassages || !UsableProportion(coverage) ||
-        !UsableProportion(confidence))
-        return TwoSidedToleranceFactor(n, coverage, confidence);
+namespace {
+
+// Whether the cache holds the factors of the options' coverage and confidence; clears it
+// when either has changed. False when the options cannot give a factor the cache keeps.
+bool FactorsUsable(double coverage, double confidence) {
+    if (!UsableProportion(coverage) || !UsableProportion(confidence))
+        return false;
     if (Factors.Coverage != coverage || Factors.Confidence != confidence) {
         Factors.Coverage = coverage;
         Factors.Confidence = confidence;
         for (std::size_t i = 1; i <= MaxPassages; ++i)
             Factors.Known[i] = false;
     }
+    return true;
+}
+
+} // namespace
+
+Extended ToleranceFactorFor(int n) {
+    const double coverage = ExtraOptions.Coverage;
+    const double confidence = ExtraOptions.Confidence;
+    if (n < 2)
+        return 0;
+    if (static_cast<std::size_t>(n) > MaxPassages || !FactorsUsable(coverage, confidence))
+        return TwoSidedToleranceFactor(n, coverage, confidence);
     const auto i = static_cast<std::size_t>(n);
     if (!Factors.Known[i]) {
         Factors.Factor[i] = TwoSidedToleranceFactor(n, coverage, confidence);
         Factors.Known[i] = true;
     }
     return Factors.Factor[i];
+}
+
+void KnowToleranceFactors(int most, int threads) {
+    const double coverage = ExtraOptions.Coverage;
+    const double confidence = ExtraOptions.Confidence;
+    if (!FactorsUsable(coverage, confidence))
+        return;
+    const std::size_t last = std::min(static_cast<std::size_t>(std::max(most, 0)), MaxPassages);
+    std::vector<std::size_t> missing;
+    for (std::size_t i = 2; i <= last; ++i)
+        if (!Factors.Known[i])
+            missing.push_back(i);
+    if (missing.empty())
+        return;
+    // Each factor is the same computation on whichever thread; every thread writes factors
+    // of its own.
+    const int used = std::clamp(threads, 1, static_cast<int>(missing.size()));
+    RunOnThreadsHandingBack(
+        used,
+        [&](int t) {
+            for (std::size_t j = static_cast<std::size_t>(t); j < missing.size();
+                 j += static_cast<std::size_t>(used)) {
+                const std::size_t i = missing[j];
+                Factors.Factor[i] =
+                    TwoSidedToleranceFactor(static_cast<int>(i), coverage, confidence);
+            }
+        },
+        [] {});
+    for (const std::size_t i : missing)
+        Factors.Known[i] = true;
 }
 
 Extended EdgeProbability(Extended meanMax, Extended sdMax, Extended edgeDistance) {

@@ -65,6 +65,10 @@ EdgeReach SideEdgeReach(std::uint8_t axis, int k, bool maxSide, double edgeDista
 // computed once per n and kept until either changes; 0 for n < 2 or unusable options.
 Extended ToleranceFactorFor(int n);
 
+// Computes the factors for 2..most passages that ToleranceFactorFor does not hold yet, on
+// up to threads threads: the same values, found at once.
+void KnowToleranceFactors(int most, int threads);
+
 // The probability that a passage's max offset reaches the edge under the normal model with
 // this mean and standard deviation; with sd 0, 1 when the mean reaches the edge, else 0.
 Extended EdgeProbability(Extended meanMax, Extended sdMax, Extended edgeDistance);

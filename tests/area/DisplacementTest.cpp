@@ -34,13 +34,6 @@ Extended Bearing(Extended headingDeg, double angleDeg, std::int16_t northDeg) {
     return betaDeg * DegToRad;
 }
 
-// The angle-sum route of a whole contour's placement for one point.
-TDisplacement Turned(double radius, Extended headingDeg, double angleDeg, std::int16_t northDeg) {
-    const TRecordTurn record = RecordTurn(headingDeg, northDeg, DegToRad);
-    const TPointTurn point = PointTurn(angleDeg, radius, DegToRad);
-    return TurnedDisplacement(record, point, Bearing(headingDeg, angleDeg, northDeg));
-}
-
 // Counts the arguments where a fast displacement differs from the library's.
 struct TComparison {
     long points = 0, mismatches = 0;
@@ -50,7 +43,6 @@ struct TComparison {
     void Check(double radius, Extended headingDeg, double angleDeg, std::int16_t northDeg) {
         const Extended beta = Bearing(headingDeg, angleDeg, northDeg);
         Compare(radius, beta, PlacedDisplacement(radius, beta), "point by point");
-        Compare(radius, beta, Turned(radius, headingDeg, angleDeg, northDeg), "angle sum");
     }
     void Compare(double radius, Extended beta, TDisplacement fast, const char *route) {
         const TDisplacement lib = LibraryDisplacement(radius, beta);
@@ -93,9 +85,8 @@ TEST(PlacedDisplacement, EqualsTheLibraryRouteOverTheBearingsOfARun) {
         }
         EXPECT_EQ(c.mismatches, 0) << r.name << ", of " << c.points;
     }
-    // Bearings next to a grid axis, where one displacement is nearly zero and the angle sum
-    // loses its relative accuracy: headings a little off a multiple of 90 degrees from the
-    // contour angle.
+    // Bearings next to a grid axis, where one displacement is nearly zero: headings a little
+    // off a multiple of 90 degrees from the contour angle.
     std::uniform_real_distribution<double> angle(-90, 90), radius(0, 300);
     TComparison c;
     for (int i = 0; i < 1'000'000; ++i) {

@@ -8,6 +8,7 @@
 #include "geo/Courses.h"
 #include "io/ResultFiles.h"
 #include "io/TrialFiles.h"
+#include "state/ExtraOptions.h"
 #include "state/RunRecords.h"
 #include "state/Threads.h"
 
@@ -69,6 +70,53 @@ TEST(SweepPassages, FaultOfALaterAxisIsFoundAtThatAxisAndItsFirstPassage) {
         EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
     }
     SetPassageThreads(0);
+    State.TrialCount = 0;
+}
+
+// Without the contour history the sweep gives the same extents and the same tracks, and
+// leaves the placed hulls of the records untouched.
+TEST(SweepPassages, WithoutTheContourHistoryTheExtentsAndTracksStay) {
+    areatest::ResultsFolder folder;
+    State.RunOptions = {false, true, false, false, 0};
+    areatest::SetHull({{5, 2}, {-5, 2}, {-5, -2}, {5, -2}, {5, 2}});
+    const std::string trial =
+        folder.Write("one.txt", "0 10 100 100\r\n1 20 103 104\r\n2 30 106 109\r\n");
+    State.TrialCount = 2;
+    for (std::size_t p = 1; p <= 2; ++p)
+        State.TrialList[p] = trial;
+    areatest::SetAxis(1, 50, 0, 150, 200, 2);
+    TAxisTable &a = State.AxisTable;
+    a.Bearing[1] = AxisBearing(a.StartX[1], a.StartY[1], a.StopX[1], a.StopY[1]);
+    SetUpStations(1);
+    SetOutputStationCount(1);
+    const std::size_t stations = State.OutputStationCount[1];
+    ASSERT_GT(stations, 0u);
+    areatest::RecordingHost host;
+    std::vector<TExtentPair> extents[2];
+    std::vector<double> tracks[2];
+    for (const bool history : {true, false}) {
+        ExtraOptions.ContourHistory = history;
+        State.PositionHistory[1][2][2] = {-7, -7};
+        PassageSweep sweep;
+        SweepPassages(host, 1, 1, sweep);
+        for (std::size_t k = 1; k <= stations; ++k)
+            extents[history].push_back(State.PassageExtents[k][2][1]);
+        for (std::size_t r = 1; r <= 3; ++r)
+            tracks[history].push_back(State.TrackHistory[r][2].Easting);
+        const TPoint kept = State.PositionHistory[1][2][2];
+        EXPECT_EQ(kept.x == -7 && kept.y == -7, !history);
+    }
+    ExtraOptions.ContourHistory = true;
+    for (std::size_t k = 0; k < stations; ++k) {
+        EXPECT_EQ(extents[0][k].max, extents[1][k].max) << k;
+        EXPECT_EQ(extents[0][k].min, extents[1][k].min) << k;
+    }
+    EXPECT_EQ(tracks[0], tracks[1]);
+    EXPECT_EQ(tracks[0][2], 106);
+    int reached = 0;
+    for (const TExtentPair &e : extents[0])
+        reached += e.max != 0 ? 1 : 0;
+    EXPECT_GT(reached, 2);
     State.TrialCount = 0;
 }
 

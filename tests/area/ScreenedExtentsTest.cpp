@@ -128,12 +128,20 @@ const AxisCase Axes[] = {
     {"nearly east-west axis", 500000, 6000000, 501000, 6000000.000000001, 10},
 };
 
-TEST(WidenStationExtents, SameExtentsAsThePointByPointUpdate) {
+// Both routes of the screening: four points at a time (where the processor has AVX2) and
+// two at a time.
+class WidenStationExtentsRoutes : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override { AllowWideScreening(GetParam()); }
+    void TearDown() override { AllowWideScreening(true); }
+};
+
+TEST_P(WidenStationExtentsRoutes, SameExtentsAsThePointByPointUpdate) {
     for (const AxisCase &c : Axes)
         ExpectSameExtents(c, PointsAround(c));
 }
 
-TEST(WidenStationExtents, SameExtentsAndFlagsForPointsOutOfRange) {
+TEST_P(WidenStationExtentsRoutes, SameExtentsAndFlagsForPointsOutOfRange) {
     for (const AxisCase &c : Axes) {
         std::vector<TPoint> points = PointsAround(c);
         const std::vector<TPoint> far = PointsOutOfRange(c);
@@ -141,6 +149,25 @@ TEST(WidenStationExtents, SameExtentsAndFlagsForPointsOutOfRange) {
         ExpectSameExtents(c, points);
     }
 }
+
+// Extents met before the batch: a point that lies inside them changes nothing, one that
+// ties with them changes nothing, one beyond them by the least step widens them.
+TEST_P(WidenStationExtentsRoutes, ExtentsMetBeforeDecideWhichPointsCount) {
+    const AxisCase &c = Axes[0];
+    std::vector<TPoint> points = PointsAround(c);
+    ExpectSameExtents(c, points);
+    // The same points again, then each again moved by a few units in the last place: the
+    // extents of the second batch start from those of the first.
+    std::vector<TPoint> again = points;
+    for (const TPoint &q : points)
+        again.push_back({std::nextafter(q.x, 1e300), std::nextafter(q.y, -1e300)});
+    for (const TPoint &q : points)
+        again.push_back({std::nextafter(q.x, -1e300), std::nextafter(q.y, 1e300)});
+    ExpectSameExtents(c, again);
+}
+
+INSTANTIATE_TEST_SUITE_P(, WidenStationExtentsRoutes, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "Wide" : "Narrow"; });
 
 } // namespace
 } // namespace navorel

@@ -279,6 +279,12 @@ TEST_F(TextReaderTest, CharactersAndLines) {
     EXPECT_EQ(reader.ReadChar(), TextReader::EndOfFile);
     EXPECT_EQ(reader.ReadChar(), TextReader::EndOfFile);
     EXPECT_FALSE(reader.TakeReadError());
+
+    // The next file's lines count from its own start.
+    ASSERT_TRUE(reader.Open(Write("x\ny\n")));
+    EXPECT_EQ(reader.Line(), 1);
+    reader.SkipLine();
+    EXPECT_EQ(reader.Line(), 2);
 }
 
 TEST_F(TextReaderTest, MissingFileRecordsAnErrorOnEveryRead) {

@@ -2,10 +2,13 @@
 // distributions it is built on against their tables.
 
 #include "stats/ToleranceFactor.h"
+#include "state/ExtraOptions.h"
+#include "stats/StationSummary.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace navorel {
 namespace {
@@ -82,6 +85,22 @@ TEST(ToleranceFactor, DistributionsMatchTheirTables) {
     // Phi(1.959964) = 0.975, Phi(-3) = 0.0013499 (A&S table 26.1).
     EXPECT_NEAR(static_cast<double>(StandardNormalCdf(1.959964)), 0.975, 1e-7);
     EXPECT_NEAR(static_cast<double>(StandardNormalCdf(-3)), 0.0013498980316301, 1e-15);
+}
+
+// The factors the manifest lists, found on several threads at once, are those found one
+// by one, bit for bit, and the cache that keeps them follows the options.
+TEST(ToleranceFactorFor, FoundOnThreadsAsOneByOne) {
+    const double coverage = ExtraOptions.Coverage;
+    for (const double c : {0.90, 0.99}) {
+        ExtraOptions.Coverage = c;
+        KnowToleranceFactors(12, 5);
+        for (int n = 2; n <= 12; ++n) {
+            const Extended kept = ToleranceFactorFor(n);
+            const Extended direct = TwoSidedToleranceFactor(n, c, ExtraOptions.Confidence);
+            EXPECT_EQ(std::memcmp(&kept, &direct, 10), 0) << "n = " << n << ", coverage " << c;
+        }
+    }
+    ExtraOptions.Coverage = coverage;
 }
 
 } // namespace
