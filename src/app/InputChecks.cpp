@@ -15,6 +15,7 @@
 #include "state/RunError.h"
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
+#include "stats/ResultsPublication.h"
 #include "stats/StationStatisticsFile.h"
 
 #include <algorithm>
@@ -334,6 +335,12 @@ void CheckTrackFilesSpareTheResults(const FileChoice &trials) {
     const std::vector<std::string> results = RunResultFiles(trials.Files, false);
     for (const std::string &trial : trials.Files) {
         const std::string track = TrackFileName(trial);
+        // The folders of the result folder and the publication's journal keep their names.
+        for (const char *reserved :
+             {ResultsStagingName, EarlierResultsFolder, PublicationJournalName})
+            if (NamePart(track) == reserved)
+                Refuse(trial + ": its track file in Results would be named " + reserved +
+                       ", which the result folder keeps for itself; rename the trial file");
         for (const std::string &result : results)
             if (track == result)
                 Refuse(trial + ": its track file in Results would be the result file " +

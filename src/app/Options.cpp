@@ -10,7 +10,7 @@ void RadioGroup1Click(int itemIndex) {
     // The Results folder is made under the captured working directory only; a click
     // before the first START has none and makes no folder.
     if (!State.BaseDir.empty()) {
-        const std::string results = ResultsDir();
+        const std::string results = PublishedResultsDir();
         struct stat info {};
         if (::stat(results.c_str(), &info) != 0)
             ::mkdir(results.c_str(), 0777); // one level; a failure shows when files are written

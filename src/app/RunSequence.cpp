@@ -20,6 +20,7 @@
 #include "state/RunRecords.h"
 #include "state/Variables_graph.h"
 #include "stats/ResultsManifest.h"
+#include "stats/ResultsPublication.h"
 #include "stats/RunExtras.h"
 #include "stats/StationSummary.h"
 
@@ -27,6 +28,8 @@
 #include <cfenv>
 #include <charconv>
 #include <climits>
+#include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace navorel {
@@ -64,6 +67,15 @@ class ReleaseResultsLock {
     ReleaseResultsLock(const ReleaseResultsLock &) = delete;
     ReleaseResultsLock &operator=(const ReleaseResultsLock &) = delete;
     ~ReleaseResultsLock() { UnlockResultsFolderAfterRun(); }
+};
+
+// Whatever way the run ends, the result files are named in the result folder again.
+class EndStaging {
+  public:
+    EndStaging() = default;
+    EndStaging(const EndStaging &) = delete;
+    EndStaging &operator=(const EndStaging &) = delete;
+    ~EndStaging() { ResultsStaged = false; }
 };
 
 // A computation step between two floating-point checks.
@@ -128,9 +140,12 @@ FileChoice ChooseAndCheckInputs(RunHost &host, bool writes) {
     host.RepaintStatus();
     State.BaseDir = CurrentDirectory();
     host.ApplyOptions();
-    // From here to its end the run is the only one writing its result folder.
-    if (writes)
-        LockResultsFolder(ResultsDir());
+    // From here to its end the run is the only one writing its result folder; a run that
+    // was interrupted there is finished or cleared first.
+    if (writes) {
+        LockResultsFolder(PublishedResultsDir());
+        RecoverInterruptedRun();
+    }
     Checked([] { ReadAreaConfiguration(PlotterClientWidth, PlotterClientHeight); });
     State.RunOptions.NorthOrientation = NorthOrientationFromText(host.NorthOrientationText());
     host.ShowPassage("");
@@ -170,6 +185,18 @@ std::string CheckStudy(RunHost &host) {
     return StudySummaryText();
 }
 
+void RecoverResultsFolder() {
+    RestoreBaseDir restore;
+    ReleaseResultsLock release;
+    StartResultsManifest();
+    State.BaseDir = CurrentDirectory();
+    struct stat info {};
+    if (::stat(PublishedResultsDir().c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return; // no result folder, nothing to recover
+    LockResultsFolder(PublishedResultsDir());
+    RecoverInterruptedRun();
+}
+
 void StartClick(RunHost &host) {
     RestoreBaseDir restore;
     ReleaseResultsLock release;
@@ -185,24 +212,39 @@ void StartClick(RunHost &host) {
     }
 
     // Results is to hold this run's files only: those of the previous run that this run
-    // does not write again move aside before the first file is written.
+    // does not write again move aside when the run publishes its own. Until then the run
+    // writes into its staging folder and Results keeps the previous run whole.
     const std::size_t warningsBefore = RunWarnings().size();
     std::vector<std::string> trialPaths;
     for (std::size_t k = 1; k <= State.TrialCount; ++k)
         trialPaths.push_back(State.TrialList[k]);
     const std::vector<std::string> planned = RunResultFiles(trialPaths);
-    SetAsideEarlierResults(planned, StrictChecks);
-    ReplaceLinksAtResultPaths(planned);
+    FindEarlierResults(planned, StrictChecks);
+    EndStaging endStaging;
+    if (!StartStagingResults()) {
+        // No staging folder (a result folder that cannot be written to): the files go
+        // straight into Results, the earlier ones moved aside first.
+        SetAsideEarlierResults();
+        ReplaceLinksAtResultPaths(planned);
+    }
     for (std::size_t w = warningsBefore; w < RunWarnings().size(); ++w)
         host.ShowWarning(RunWarnings()[w]);
     try {
         ComputeAndWrite(host);
+    } catch (const std::exception &e) {
+        // A run that ends part way still publishes what it wrote, with its manifest and
+        // the error in it.
+        RecordRunError(dynamic_cast<const std::bad_alloc *>(&e) != nullptr ? OutOfMemoryMessage
+                                                                           : e.what());
+        PublishStagedResults();
+        throw;
     } catch (...) {
-        // A run that ends part way still leaves the manifest of what it wrote.
-        WriteResultsManifest();
+        PublishStagedResults();
         throw;
     }
-    WriteResultsManifest();
+    PublishStagedResults();
+    // The track files of the completed run, where they are now.
+    KeepCompletedRun(TrackFileNames());
     ReturnToBaseDir();
     host.ShowPlotter();
     ReportWriteFailures();
@@ -282,7 +324,6 @@ void ComputeAndWrite(RunHost &host) {
     if (const std::string extras = RunExtrasStatus(); !extras.empty())
         host.ShowStatus(extras);
     ReadBoundaryFile();
-    KeepCompletedRun(TrackFileNames());
 }
 
 } // namespace

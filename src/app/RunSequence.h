@@ -29,6 +29,13 @@ void StartClick(RunHost &host);
 // (StudySummaryText). Writes no file. A refusal is thrown as RunError.
 std::string CheckStudy(RunHost &host);
 
+// The result folder of the study in the current directory brought to a whole run without
+// running one: with the folder locked, the publication of a run interrupted after its files
+// were complete is finished, or the staging folder of one interrupted before is removed.
+// What was done is in RunWarnings(); nothing else is written. A folder locked by another
+// run is refused as a run is (RunError).
+void RecoverResultsFolder();
+
 // The north orientation text read as a whole integer (optional sign and digits within the
 // 32-bit range); its low 16 bits as a signed value, so 70000 gives 4464. Throws RunError
 // "'<text>' is not a valid integer value" for any other text.

@@ -12,6 +12,7 @@
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
 #include "stats/ResultsManifest.h"
+#include "stats/ResultsPublication.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -346,7 +347,7 @@ void TForm1::EndRun(bool failed, bool cancelled, const std::string &message) {
 // warnings met. A sound run into a Results folder with nothing set aside keeps its last
 // status; the folder is in the line's tooltip.
 void TForm1::NoteRunEnd() {
-    const QString results = QString::fromStdString(ResultsDir());
+    const QString results = QString::fromStdString(PublishedResultsDir());
     Edit2->setToolTip(QStringLiteral("Results in ") + results);
     QString note;
     if (MovedToEarlier() > 0)

@@ -32,6 +32,7 @@ struct BatchOptions {
     bool Quiet = false;
     bool Strict = false;             // every warning refuses the run
     bool Check = false;              // the input checks and a summary only; nothing written
+    bool Recover = false;            // an interrupted run's Results made whole; no run
     bool Wait = false;               // wait for another run on the result folder to end
     std::string ResultsDir;          // empty: Results in the study folder
     std::string StudyDir;            // empty: the current directory

@@ -37,7 +37,7 @@ constexpr const char *Usage =
     "                     [--station-stats] [--coverage P] [--confidence P]\n"
     "                     [--tolerance-lines] [--grid-headings] [--report FILE.pdf]\n"
     "                     [--clearances] [--threads N] [--strict] [--check] [--wait]\n"
-    "                     [--results DIR] [--study DIR] [--version] [--figure]\n"
+    "                     [--recover] [--results DIR] [--study DIR] [--version] [--figure]\n"
     "                     [--extent study|axes|E1,N1,E2,N2] [--size WxH] [--dpi N]\n"
     "                     [TRIAL ...]\n";
 
@@ -45,8 +45,9 @@ constexpr const char *Description =
     "Computes the manoeuvring area swept by a ship's hull over a series of simulator\n"
     "trials, as the START button of the main window does, and writes the result files\n"
     "into the folder Results of the study folder (created when missing), with the run's\n"
-    "manifest Results/run.json. Files that the previous run wrote and this run does not\n"
-    "write again are moved into Results/earlier/.\n"
+    "manifest Results/run.json. The run writes into Results/.staging/ and publishes its\n"
+    "files when it has finished: files that the previous run wrote and this run does not\n"
+    "write again are then moved into Results/earlier/.\n"
     "\n"
     "The study folder (the current directory, or --study DIR) must hold the area\n"
     "configuration viewer_Rirar10.cfg and the chart feature files it names.\n";
@@ -248,6 +249,11 @@ BatchOptions ParseArguments(int argc, char **argv) {
                  "when another run is writing the result folder, wait for it to end instead "
                  "of being refused")
         ->group(checks);
+    app.add_flag("--recover", options.Recover,
+                 "bring the result folder to a whole run and run nothing: finish publishing "
+                 "a run that was interrupted after its files were complete, or remove the "
+                 "files of one interrupted before")
+        ->group(checks);
     app.add_flag("--check", options.Check,
                  "check the inputs and print a summary of the study; write nothing")
         ->group(checks);
@@ -425,6 +431,19 @@ int CheckOnly(const BatchOptions &options) {
     return 0;
 }
 
+// --recover: an interrupted run's publication finished, or its staging folder removed.
+int RecoverOnly() {
+    try {
+        navorel::RecoverResultsFolder();
+    } catch (const navorel::RunError &e) {
+        std::fprintf(stderr, "navorel-batch: %s\n", BatchMessage(e.what()).c_str());
+        return 1;
+    }
+    for (const std::string &warning : navorel::RunWarnings())
+        std::fprintf(stderr, "navorel-batch: warning: %s\n", warning.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -451,6 +470,8 @@ int main(int argc, char **argv) {
     navorel::ResultsLocking.KeepAfterRun = true;
     if (options.Check)
         return CheckOnly(options);
+    if (options.Recover)
+        return RecoverOnly();
     // The output code is loaded before the run, so that a run whose picture, report or
     // GIS file cannot be written is refused before anything is computed.
     const navorel::BatchOutputFunctions *output = nullptr;

@@ -560,7 +560,7 @@ namespace {
 TResultSet CompletedRunAxes() {
     TResultSet run;
     run.Name = "this run";
-    run.Folder = ResultsDir();
+    run.Folder = PublishedResultsDir();
     const TAxisTable &t = State.AxisTable;
     for (std::size_t a = 1; a <= std::min<std::size_t>(State.AxisCount, MaxAxes); ++a) {
         TComparedAxis axis;
@@ -684,7 +684,7 @@ void TForm2::ChooseComparedResults() {
 QString TForm2::SaveFolder() {
     if (State.BaseDir.empty())
         return QDir::currentPath();
-    const QString results = QString::fromStdString(ResultsDir());
+    const QString results = QString::fromStdString(PublishedResultsDir());
     return QDir(results).exists() ? results : QString::fromStdString(State.BaseDir);
 }
 

@@ -1,6 +1,7 @@
 #include "state/RunRecords.h"
 
 #include "state/ExtraOptions.h"
+#include "state/Variables_graph.h"
 
 #include <utility>
 
@@ -14,7 +15,9 @@ namespace {
 CompletedRunRecord Completed;
 } // namespace
 
-void WriteFailureLog::Record(const std::string &path) {
+void WriteFailureLog::Record(const std::string &written) {
+    // A file that failed in the staging folder is named by its place in the result folder.
+    const std::string path = PublishedResultPath(written);
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!files_.insert(path).second)
         return;

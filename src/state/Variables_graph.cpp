@@ -11,7 +11,9 @@ RunState State;
 
 std::string ResultsFolder;
 
-std::string ResultsDir() {
+bool ResultsStaged = false;
+
+std::string PublishedResultsDir() {
     if (ResultsFolder.empty())
         return State.BaseDir + "/Results/";
     std::string dir =
@@ -19,6 +21,21 @@ std::string ResultsDir() {
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     return dir + "/";
+}
+
+std::string ResultsDir() {
+    if (!ResultsStaged)
+        return PublishedResultsDir();
+    return PublishedResultsDir() + ResultsStagingName + "/";
+}
+
+std::string PublishedResultPath(const std::string &path) {
+    const std::string published = PublishedResultsDir();
+    const std::string staging = published + ResultsStagingName + "/";
+    if (path.size() > staging.size() && path.compare(0, staging.size(), staging) == 0 &&
+        path.find('/', staging.size()) == std::string::npos)
+        return published + path.substr(staging.size());
+    return path;
 }
 
 void AdviseFilledRange(const void *begin, const void *end) {

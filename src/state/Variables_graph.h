@@ -181,9 +181,25 @@ struct RunState {
 // The one run state of the process.
 extern RunState State;
 
-// The folder of every result file, ending in "/": BaseDir + "/Results/", or the folder
-// chosen in ResultsFolder (relative to BaseDir unless it starts with "/").
+// The result folder, ending in "/": BaseDir + "/Results/", or the folder chosen in
+// ResultsFolder (relative to BaseDir unless it starts with "/").
+std::string PublishedResultsDir();
+
+// The folder inside the result folder where a run writes its result files until it has
+// finished and publishes them (stats/ResultsPublication.h). Its name starts with a dot, so
+// that a listing of Results/* does not show it.
+inline constexpr const char *ResultsStagingName = ".staging";
+
+// Set while a run writes its result files into the staging folder.
+extern bool ResultsStaged;
+
+// The folder that every result file is written into and read from, ending in "/": while
+// ResultsStaged, the staging folder of the result folder, otherwise the result folder.
 std::string ResultsDir();
+
+// The place a result file takes in the result folder: a path in the staging folder as the
+// path of its name in the result folder; any other path as it is.
+std::string PublishedResultPath(const std::string &path);
 
 // The result folder chosen for the runs of the process; empty: "Results".
 extern std::string ResultsFolder;

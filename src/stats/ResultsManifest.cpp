@@ -24,6 +24,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
@@ -38,8 +39,9 @@ using Json = nlohmann::ordered_json;
 struct TResultsManifest {
     std::vector<std::string> warnings;
     std::vector<std::string> planned; // full paths in the result folder
+    std::vector<std::string> earlier; // names of the earlier run's files to set aside
+    std::string error;                // the error that ended the run; empty: none
     std::timespec start{};
-    int moved = 0;
 };
 
 TResultsManifest Manifest;
@@ -219,23 +221,24 @@ Json FileObject(const StudyFile &file) {
 }
 
 // The run's files in the result folder: those planned and written since the run started,
-// each once, in name order. The paths stay where the plans hold them: a large run plans
-// tens of thousands.
-std::vector<const std::string *> WrittenResultFiles() {
-    const std::string results = ResultsDir();
+// each once, in name order, by their place in the result folder. While the run's files
+// are staged, each is read where it was written (the second of each pair).
+std::vector<std::pair<std::string, std::string>> WrittenResultFiles() {
+    const std::string results = PublishedResultsDir();
+    const std::string written = ResultsDir();
     const std::string manifest = results + RunManifestName;
-    std::vector<const std::string *> files;
-    for (const std::string &path : Manifest.planned)
-        if (path != manifest && WrittenThisRun(path))
-            files.push_back(&path);
+    std::map<std::string, std::string> files;
+    for (const std::string &path : Manifest.planned) {
+        const bool inResults = FolderPart(path) + "/" == results;
+        const std::string at = inResults ? written + NamePart(path) : path;
+        if (path != manifest && WrittenThisRun(at))
+            files.emplace(path, at);
+    }
+    // The files written after the computation go straight into the result folder.
     for (const std::string &path : PlannedOutputs)
         if (FolderPart(path) + "/" == results && path != manifest && WrittenThisRun(path))
-            files.push_back(&path);
-    const auto before = [](const std::string *a, const std::string *b) { return *a < *b; };
-    const auto same = [](const std::string *a, const std::string *b) { return *a == *b; };
-    std::sort(files.begin(), files.end(), before);
-    files.erase(std::unique(files.begin(), files.end(), same), files.end());
-    return files;
+            files.emplace(path, path);
+    return {files.begin(), files.end()};
 }
 
 // The manifest's JSON text as every manifest lays it out: members indented by two. Every
@@ -370,6 +373,8 @@ const std::vector<std::string> &RunWarnings() { return Manifest.warnings; }
 
 void AddRunWarning(const std::string &text) { Manifest.warnings.push_back(text); }
 
+void RecordRunError(const std::string &text) { Manifest.error = text; }
+
 void StartResultsManifest() {
     Manifest = TResultsManifest{};
     ::clock_gettime(CLOCK_REALTIME, &Manifest.start);
@@ -417,16 +422,17 @@ void PlanRunOutput(const std::string &path) { PlannedOutputs.push_back(path); }
 const std::vector<std::string> &PlannedRunOutputs() { return PlannedOutputs; }
 
 void AddWrittenResult(const std::string &path) {
-    if (State.BaseDir.empty() || FolderPart(path) + "/" != ResultsDir())
+    if (State.BaseDir.empty() || FolderPart(path) + "/" != PublishedResultsDir())
         return;
     Manifest.planned.push_back(path);
     // Its time is after the run's start; a manifest that cannot be written again stays.
     WriteResultsManifest();
 }
 
-int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict) {
+int FindEarlierResults(const std::vector<std::string> &planned, bool strict) {
     Manifest.planned = planned;
-    const std::string results = ResultsDir();
+    Manifest.earlier.clear();
+    const std::string results = PublishedResultsDir();
     std::string text;
     if (!ReadWholeFile(results + RunManifestName, text))
         return 0;
@@ -448,8 +454,9 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict)
     for (const std::string &path : PlannedOutputs)
         if (FolderPart(path) + "/" == results)
             kept.insert(NamePart(path));
-    // The files to move, and which of them were changed, found before any moves, so that
-    // with strict checks a changed file refuses the run with everything in place.
+    // The files to set aside, and which of them were changed, found before anything is
+    // written, so that with strict checks a changed file refuses the run with everything
+    // in place.
     struct Earlier {
         std::string name;
         bool changed;
@@ -484,26 +491,15 @@ int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict)
             throw RunError(warning + strictNote);
         AddRunWarning(warning);
     }
-    if (!files.empty())
-        ::mkdir(earlier.c_str(), 0777);
-    int moved = 0;
-    for (const Earlier &file : files) {
-        if (::rename((results + file.name).c_str(), (earlier + "/" + file.name).c_str()) != 0) {
-            AddRunWarning(results + file.name +
-                          ": an earlier run's file that could not be moved into " + earlier + "/");
-            continue;
-        }
-        ++moved;
-    }
-    Manifest.moved = moved;
-    // The manifest that describes the files moved goes with them.
-    if (moved > 0)
-        (void)::rename((results + RunManifestName).c_str(),
-                       (earlier + "/" + RunManifestName).c_str());
-    return moved;
+    // A name listed twice is set aside once.
+    std::set<std::string> once;
+    for (const Earlier &file : files)
+        if (once.insert(file.name).second)
+            Manifest.earlier.push_back(file.name);
+    return static_cast<int>(Manifest.earlier.size());
 }
 
-int MovedToEarlier() { return Manifest.moved; }
+const std::vector<std::string> &EarlierResultNames() { return Manifest.earlier; }
 
 int ReplaceLinksAtResultPaths(const std::vector<std::string> &planned) {
     // The result folder is listed once for its links; the planned files are many more.
@@ -535,7 +531,7 @@ void WriteRunManifest(WholeFile &file, const std::string &reportName) {
     if (!reportName.empty())
         PutName(manifest, "report", reportName);
     PutName(manifest, "study_folder", State.BaseDir);
-    PutName(manifest, "results_folder", ResultsDir());
+    PutName(manifest, "results_folder", PublishedResultsDir());
 
     Json inputs = Json::array();
     for (const StudyFile &file : StudyInputs())
@@ -580,12 +576,16 @@ void WriteRunManifest(WholeFile &file, const std::string &reportName) {
     for (const std::string &warning : RunWarnings())
         warnings.push_back(Escaped(warning));
     manifest["warnings"] = std::move(warnings);
+    // Only a run that ended with an error has one, so a sound run's manifest is as it was.
+    if (!Manifest.error.empty())
+        manifest["error"] = Escaped(Manifest.error);
 
     // The result files, the last member, are tens of thousands on a large run: rather than
     // hold them all described, as one JSON tree and as its whole text, they are read a
     // block at a time and each is formed, indented and handed to the file in turn, giving
     // the bytes that the whole tree's text would have.
-    const std::vector<const std::string *> written = WrittenResultFiles();
+    // Each staged file is read where it was written and named by its place in Results.
+    const std::vector<std::pair<std::string, std::string>> written = WrittenResultFiles();
     manifest["results"] = Json::array();
     std::string head = Dump(manifest);
     manifest = Json();
@@ -605,9 +605,10 @@ void WriteRunManifest(WholeFile &file, const std::string &reportName) {
     for (std::size_t first = 0; first < written.size(); first += BlockFiles) {
         block.clear();
         for (std::size_t i = first; i < std::min(written.size(), first + BlockFiles); ++i)
-            block.emplace_back(std::string(), *written[i]);
-        const std::vector<StudyFile> results = DescribeFiles(block);
+            block.emplace_back(std::string(), written[i].second);
+        std::vector<StudyFile> results = DescribeFiles(block);
         for (std::size_t i = 0; i < results.size(); ++i) {
+            results[i].Path = written[first + i].first;
             if (first + i > 0)
                 out.Add(",\n");
             // A result sits two levels deep; its text holds no line break but those of its

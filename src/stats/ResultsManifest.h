@@ -3,9 +3,9 @@
 // manifest "run.json" there. The manifest names every input with its size and SHA-256,
 // the options, the counts, the warnings and every result file the run wrote with its
 // digest, so that a folder of results can be told apart from another run's and checked
-// against its inputs later. Before a run writes its first file, the files of the previous
-// run's manifest that this run does not write again move into "earlier/" of the result
-// folder: the folder then holds one run's files, and nothing is lost.
+// against its inputs later. When a run publishes its files, those of the previous run's
+// manifest that this run does not write again move into "earlier/" of the result folder:
+// the folder then holds one run's files, and nothing is lost.
 
 #include <string>
 #include <utility>
@@ -48,6 +48,9 @@ std::string OutputOverStudyFile(const std::string &output);
 const std::vector<std::string> &RunWarnings();
 void AddRunWarning(const std::string &text);
 
+// The error that ended the run in progress, kept in its manifest as "error".
+void RecordRunError(const std::string &text);
+
 // Starts the record of a run: no warnings, no files.
 void StartResultsManifest();
 
@@ -70,16 +73,16 @@ const std::vector<std::string> &PlannedRunOutputs();
 // is written again, so that the next run sets it aside with the others.
 void AddWrittenResult(const std::string &path);
 
-// Moves the files that the result folder's manifest lists and that are not among planned
-// (nor planned by PlanRunOutput) into its "earlier" folder, replacing files of the same
-// name there. A file whose digest differs from the manifest's was changed after that run:
-// it moves as well and is named in a warning; with strict set such a warning is thrown as
-// RunError before anything moves. Without a manifest nothing moves. Returns the number of
-// files moved.
-int SetAsideEarlierResults(const std::vector<std::string> &planned, bool strict = false);
+// Finds the files that the result folder's manifest lists and that are not among planned
+// (nor planned by PlanRunOutput): the earlier run's files that this run does not write
+// again, which its publication moves into the "earlier" folder (EarlierResultNames). A
+// file whose digest differs from the manifest's was changed after that run: it is named
+// in a warning; with strict set such a warning is thrown as RunError. Without a manifest
+// there are none. Returns their number.
+int FindEarlierResults(const std::vector<std::string> &planned, bool strict = false);
 
-// The number of files the last run moved into "earlier".
-int MovedToEarlier();
+// The names (in the result folder) that FindEarlierResults found, each once.
+const std::vector<std::string> &EarlierResultNames();
 
 // A link at the place of a result file would lead the run's writes to its target,
 // outside the result folder: each such link is removed, so that the run makes its own file

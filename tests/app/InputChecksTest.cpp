@@ -211,6 +211,20 @@ const Case Cases[] = {
      },
      "{dir}/Trials/p.c   1.txt: its track file in Results would be the result file "
      "p.c   1.txt"},
+    {"a trial named like the staging folder of the results",
+     [](Study &s) {
+         s.folder.Write("Trials/.staging", Track(3));
+         s.host.Trials = {true, {s.folder / "Trials/.staging"}};
+     },
+     "{dir}/Trials/.staging: its track file in Results would be named .staging, which the "
+     "result folder keeps for itself; rename the trial file"},
+    {"a trial named like the folder of the earlier run's files",
+     [](Study &s) {
+         s.folder.Write("Trials/earlier", Track(3));
+         s.host.Trials = {true, {s.folder / "Trials/earlier"}};
+     },
+     "{dir}/Trials/earlier: its track file in Results would be named earlier, which the "
+     "result folder keeps for itself; rename the trial file"},
     {"a trial named like the boundary file",
      [](Study &s) {
          s.folder.Write("Trials/pasy.txt", Track(3));

@@ -8,11 +8,13 @@
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
 #include "stats/ResultsManifest.h"
+#include "stats/ResultsPublication.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -319,6 +321,11 @@ TEST_F(RunSequence, FaultInTheMiddleOfARunLeavesWhatWasWrittenBeforeIt) {
             SetPassageThreads(threads);
             EXPECT_EQ(Run(), c.message);
             SetPassageThreads(0);
+            // The run published what it wrote, with the error in its manifest.
+            EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
+            EXPECT_NE(study.Read("Results/run.json")
+                          .find(std::string("\"error\": \"") + c.message + "\""),
+                      std::string::npos);
 
             EXPECT_EQ(study.Read("Results/run1.txt"),
                       header + p1Track + (c.axis2Files ? p1Track : ""));
@@ -433,6 +440,122 @@ TEST_F(RunSequence, AFullDiskLeavesTheEarlierManifestWhole) {
     for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(study / "Results"))
         ++after;
     EXPECT_EQ(after, entries);
+}
+
+// Every file under Results but the staging folder, by its path there; each run.json
+// without its creation time and its warnings, which say what a run cleared.
+std::map<std::string, std::string> WholeResults(const StudyFolder &study) {
+    std::map<std::string, std::string> files;
+    const std::filesystem::path results = study / "Results";
+    for (auto it = std::filesystem::recursive_directory_iterator(results);
+         it != std::filesystem::recursive_directory_iterator(); ++it) {
+        const std::string name = std::filesystem::relative(it->path(), results).string();
+        if (name == ResultsStagingName) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file())
+            continue;
+        std::string text = study.Read("Results/" + name);
+        if (it->path().filename() == "run.json") {
+            std::string kept;
+            bool inWarnings = false;
+            std::size_t start = 0;
+            while (start < text.size()) {
+                const std::size_t end = text.find('\n', start);
+                const std::string line = text.substr(start, end - start);
+                start = end == std::string::npos ? text.size() : end + 1;
+                if (line.rfind("  \"warnings\": [", 0) == 0)
+                    inWarnings = line != "  \"warnings\": [],";
+                else if (inWarnings)
+                    inWarnings = line != "  ],";
+                else if (line.rfind("  \"created_utc\": ", 0) != 0)
+                    kept += line + "\n";
+            }
+            text = kept;
+        }
+        files[name] = text;
+    }
+    return files;
+}
+
+// A publication cut short at any of its steps, after its journal: the run that comes
+// next (or a recovery alone) finishes it, and Results is exactly what the uninterrupted
+// publication gives, the earlier run's other files in earlier/ included.
+TEST_F(RunSequence, APublicationCutShortIsFinishedByTheNextRun) {
+    host.Extra = 0; // extra files saved, so that the runs differ in many files
+    ChooseTrials({"run1.txt", "run2.txt", "run3.txt"});
+    ASSERT_EQ(Run(), "");
+    std::filesystem::copy(study / "Results", study / "first",
+                          std::filesystem::copy_options::recursive);
+    ChooseTrials({"run1.txt"});
+    ASSERT_EQ(Run(), "");
+    const auto published = WholeResults(study);
+    ASSERT_TRUE(study.Exists("Results/earlier/run2.txt"));
+    bool whole = false;
+    long cut = 1;
+    for (; !whole && cut < 1000; ++cut) {
+        SCOPED_TRACE("cut after " + std::to_string(cut - 1) + " renames");
+        std::filesystem::remove_all(study / "Results");
+        std::filesystem::copy(study / "first", study / "Results",
+                              std::filesystem::copy_options::recursive);
+        CutPublicationAfter = cut;
+        try {
+            Run();
+            whole = true; // fewer steps than the cut: the publication ran to its end
+        } catch (const PublicationCut &) {
+        }
+        EXPECT_EQ(CutPublicationAfter, 0);
+        if (!whole) {
+            EXPECT_TRUE(study.Exists(std::string("Results/") + ResultsStagingName));
+            // Every other cut is finished by a run of its own, the others by a recovery.
+            std::string note;
+            if (cut % 2 == 0) {
+                EXPECT_EQ(Run(), "");
+                note = study.Read("Results/run.json");
+            } else {
+                RecoverResultsFolder();
+                note = RunWarnings().empty() ? std::string() : RunWarnings().back();
+            }
+            EXPECT_NE(note.find("interrupted"), std::string::npos) << note;
+        }
+        EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
+        EXPECT_EQ(WholeResults(study), published);
+    }
+    // The journal, the earlier files, the staged files and the manifest: many steps.
+    EXPECT_GT(cut, 20);
+}
+
+// A run stopped before its files were complete leaves its staging folder without a
+// journal: Results keeps the run before it, byte for byte, and the next run (or a
+// recovery) removes the staging folder and says so, in its manifest too.
+TEST_F(RunSequence, AStagingFolderWithoutJournalIsRemovedAndNamed) {
+    ChooseTrials({"run1.txt", "run2.txt"});
+    ASSERT_EQ(Run(), "");
+    const auto earlier = WholeResults(study);
+    const std::string earlierManifest = study.Read("Results/run.json");
+    study.Write(std::string("Results/") + ResultsStagingName + "/pasy.txt", "cut short");
+    study.Write(std::string("Results/") + ResultsStagingName + "/run1.txt", "");
+    RecoverResultsFolder();
+    EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
+    EXPECT_EQ(WholeResults(study), earlier);
+    EXPECT_EQ(study.Read("Results/run.json"), earlierManifest);
+    ASSERT_EQ(RunWarnings().size(), 1u);
+    EXPECT_NE(RunWarnings()[0].find("interrupted before it finished were removed"),
+              std::string::npos)
+        << RunWarnings()[0];
+
+    study.Write(std::string("Results/") + ResultsStagingName + "/pasy.txt", "cut short");
+    ChooseTrials({"run3.txt"});
+    ASSERT_EQ(Run(), "");
+    EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
+    EXPECT_NE(study.Read("Results/run.json").find("interrupted before it finished were removed"),
+              std::string::npos);
+    EXPECT_NE(study.Read("Results/pasy.txt"), "cut short");
+    EXPECT_EQ(study.Read("Results/earlier/run1.txt"), earlier.at("run1.txt"));
+    // A sound run after it says nothing of the kind.
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(study.Read("Results/run.json").find("interrupted"), std::string::npos);
 }
 
 // A file saved after the run (the window's picture, report or GIS file) is refused over

@@ -1,0 +1,286 @@
+#include "stats/ResultsPublication.h"
+
+#include "io/ResultFiles.h"
+#include "io/WholeFile.h"
+#include "state/RunRecords.h"
+#include "state/Threads.h"
+#include "state/Variables_graph.h"
+#include "stats/ResultsManifest.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace navorel {
+
+namespace {
+
+constexpr const char *JournalHeader = "navorel publication 1\n";
+// A journal names at most the files of one earlier manifest; anything larger is no
+// journal of this program.
+constexpr off_t MaxJournalBytes = off_t{64} << 20;
+
+int Moved = 0;
+
+// The renames left before a cut (CutPublicationAfter); 0: no cut.
+long RenamesBeforeCut = 0;
+
+// A cut that the tests asked for, at the place of the next rename.
+void CutHere() {
+    if (RenamesBeforeCut > 0 && --RenamesBeforeCut == 0)
+        throw PublicationCut{};
+}
+
+std::string StagingDir() { return PublishedResultsDir() + ResultsStagingName + "/"; }
+
+bool Exists(const std::string &path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The journal: its header, the number of names and each name of an earlier file to set
+// aside followed by a NUL byte (a name may hold any other byte).
+std::string JournalText(const std::vector<std::string> &names) {
+    std::string text = JournalHeader + std::to_string(names.size()) + "\n";
+    for (const std::string &name : names) {
+        text += name;
+        text += '\0';
+    }
+    return text;
+}
+
+// The names of a complete journal; false when there is none or it is not whole.
+bool ReadJournal(const std::string &path, std::vector<std::string> &names) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    std::string text;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MaxJournalBytes;
+    if (ok) {
+        text.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t got = 0;
+        while (ok && got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            if (ok)
+                got += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    const std::size_t header = std::strlen(JournalHeader);
+    if (!ok || text.compare(0, header, JournalHeader) != 0)
+        return false;
+    const std::size_t countEnd = text.find('\n', header);
+    if (countEnd == std::string::npos || countEnd == header ||
+        text.find_first_not_of("0123456789", header) != countEnd)
+        return false;
+    const std::size_t count = std::stoull(text.substr(header, countEnd - header));
+    names.clear();
+    std::size_t at = countEnd + 1;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\0', at);
+        if (end == std::string::npos)
+            return false;
+        names.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return names.size() == count;
+}
+
+// A large study publishes tens of thousands of files; renames within one folder are
+// serialised by the system only in part, so a few threads share them.
+constexpr int MaxRenameThreads = 4;
+
+// Renames every file of names from the folder from into the folder to (both ending in
+// "/"), on the run's threads (at most MaxRenameThreads). Returns the names that failed,
+// each with the system's reason, in the order of names.
+std::vector<std::pair<std::string, std::string>>
+RenameAll(const std::vector<std::string> &names, const std::string &from, const std::string &to) {
+    // A publication that the tests cut renames on one thread, one file after another.
+    if (RenamesBeforeCut > 0) {
+        std::vector<std::pair<std::string, std::string>> failed;
+        for (const std::string &name : names) {
+            CutHere();
+            if (::rename((from + name).c_str(), (to + name).c_str()) != 0)
+                failed.emplace_back(name, std::strerror(errno));
+        }
+        return failed;
+    }
+    const int threads = static_cast<int>(std::clamp<std::size_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(PassageThreads(), 1)),
+                              names.size() / 1000),
+        1, MaxRenameThreads));
+    std::vector<std::vector<std::pair<std::size_t, std::string>>> failures(
+        static_cast<std::size_t>(threads));
+    RunOnThreads(threads, [&](int t) {
+        for (std::size_t i = static_cast<std::size_t>(t); i < names.size();
+             i += static_cast<std::size_t>(threads))
+            if (::rename((from + names[i]).c_str(), (to + names[i]).c_str()) != 0)
+                failures[static_cast<std::size_t>(t)].emplace_back(i, std::strerror(errno));
+    });
+    std::vector<std::pair<std::size_t, std::string>> all;
+    for (const auto &share : failures)
+        all.insert(all.end(), share.begin(), share.end());
+    std::sort(all.begin(), all.end());
+    std::vector<std::pair<std::string, std::string>> failed;
+    for (const auto &[i, reason] : all)
+        failed.emplace_back(names[i], reason);
+    return failed;
+}
+
+// The earlier run's files named into "earlier/", each still in the result folder, and
+// its manifest with them when any is named and the staged manifest has not taken its
+// place yet. Failures are warnings: the file stays where it is.
+int MoveEarlierFiles(const std::vector<std::string> &names, bool manifestStillEarlier) {
+    const std::string results = PublishedResultsDir();
+    const std::string earlier = results + EarlierResultsFolder;
+    std::vector<std::string> present;
+    for (const std::string &name : names)
+        if (Exists(results + name)) // else moved before the publication was cut short
+            present.push_back(name);
+    if (!present.empty())
+        ::mkdir(earlier.c_str(), 0777);
+    const auto failed = RenameAll(present, results, earlier + "/");
+    for (const auto &[name, reason] : failed)
+        AddRunWarning(results + name + ": an earlier run's file that could not be moved into " +
+                      earlier + "/");
+    const int moved = static_cast<int>(present.size() - failed.size());
+    // The manifest that describes the files moved goes with them.
+    if (!names.empty() && manifestStillEarlier && Exists(results + RunManifestName)) {
+        CutHere();
+        ::mkdir(earlier.c_str(), 0777);
+        (void)::rename((results + RunManifestName).c_str(),
+                       (earlier + "/" + RunManifestName).c_str());
+    }
+    return moved;
+}
+
+// Every step after the journal, each of which can be done again after a kill: the earlier
+// files aside, the staged files into the result folder (each rename replaces the file of
+// its name, a link there included, never its target), the manifest last, then the
+// journal and the staging folder removed. A staged file that cannot take its place is
+// passed to failed and removed. Returns the number of staged files published.
+long long FinishPublication(const std::vector<std::string> &earlier,
+                            void (*failed)(const std::string &path, const std::string &reason)) {
+    const std::string results = PublishedResultsDir();
+    const std::string staging = StagingDir();
+    Moved = MoveEarlierFiles(earlier, Exists(staging + RunManifestName));
+    std::vector<std::string> staged;
+    if (DIR *folder = ::opendir(staging.c_str()); folder != nullptr) {
+        while (const dirent *entry = ::readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && name != PublicationJournalName &&
+                name != RunManifestName)
+                staged.push_back(name);
+        }
+        ::closedir(folder);
+    }
+    // The manifest takes its place only after every other file has taken its own.
+    std::vector<std::pair<std::string, std::string>> failures = RenameAll(staged, staging, results);
+    if (Exists(staging + RunManifestName)) {
+        staged.push_back(RunManifestName);
+        const auto manifest = RenameAll({RunManifestName}, staging, results);
+        failures.insert(failures.end(), manifest.begin(), manifest.end());
+    }
+    for (const auto &[name, reason] : failures) {
+        failed(results + name, reason);
+        std::error_code ignored;
+        std::filesystem::remove_all(staging + name, ignored);
+    }
+    const auto published = static_cast<long long>(staged.size() - failures.size());
+    CutHere();
+    ::unlink((staging + PublicationJournalName).c_str());
+    CutHere();
+    ::rmdir(staging.c_str());
+    return published;
+}
+
+void RecordFailure(const std::string &path, const std::string &) { WriteFailures.Record(path); }
+
+void WarnOfFailure(const std::string &path, const std::string &reason) {
+    AddRunWarning(path + ": a file of the interrupted run that could not take its place (" +
+                  reason + ")");
+}
+
+} // namespace
+
+void RecoverInterruptedRun() {
+    const std::string staging = StagingDir();
+    const std::string folder = staging.substr(0, staging.size() - 1);
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0)
+        return;
+    std::vector<std::string> earlier;
+    if (S_ISDIR(info.st_mode) && ReadJournal(staging + PublicationJournalName, earlier)) {
+        const long long published = FinishPublication(earlier, WarnOfFailure);
+        AddRunWarning(folder + ": the previous run was interrupted while it published its " +
+                      "result files; its publication was finished now (" +
+                      std::to_string(published) + " files)");
+        return;
+    }
+    // A link or any other file there is removed itself, never what it leads to.
+    std::error_code error;
+    const bool empty = S_ISDIR(info.st_mode) && std::filesystem::is_empty(folder, error);
+    std::filesystem::remove_all(folder, error);
+    if (empty && !error) {
+        // Stopped before its first file, or after its publication but for this folder.
+        AddRunWarning(folder + ": the empty staging folder of an interrupted run was removed");
+        return;
+    }
+    AddRunWarning(folder + ": the files of a run that was interrupted before it finished " +
+                  (error ? "could not all be removed (" + error.message() + ")"
+                         : std::string("were removed")) +
+                  "; the result folder holds the run before it");
+}
+
+bool StartStagingResults() {
+    Moved = 0;
+    const std::string staging = StagingDir();
+    if (::mkdir(staging.substr(0, staging.size() - 1).c_str(), 0777) != 0)
+        return false;
+    ResultsStaged = true;
+    return true;
+}
+
+bool PublishStagedResults() {
+    if (!ResultsStaged)
+        return WriteResultsManifest();
+    // The manifest describes the staged files by their places in the result folder.
+    const bool manifest = WriteResultsManifest();
+    const std::vector<std::string> &earlier = EarlierResultNames();
+    WholeFile journal(StagingDir() + PublicationJournalName, WholeFile::Durability::Synced);
+    journal.Write(JournalText(earlier));
+    const std::size_t warningsBefore = RunWarnings().size();
+    // A journal that cannot be written (a full disk) leaves the run's files to be
+    // published without it, as a run that writes into the result folder directly would
+    // leave them: only a kill in the next moments could then cut the publication short.
+    if (!journal.Commit())
+        AddRunWarning(journal.Error() + "; the run's files were published without it");
+    ResultsStaged = false;
+    RenamesBeforeCut = CutPublicationAfter;
+    CutPublicationAfter = 0;
+    CutHere();
+    FinishPublication(earlier, RecordFailure);
+    // A move that failed, or the journal, is a warning of the run, which its manifest holds
+    // too.
+    if (RunWarnings().size() != warningsBefore)
+        return WriteResultsManifest() && manifest;
+    return manifest;
+}
+
+long CutPublicationAfter = 0;
+
+void SetAsideEarlierResults() { Moved = MoveEarlierFiles(EarlierResultNames(), true); }
+
+int MovedToEarlier() { return Moved; }
+
+} // namespace navorel
