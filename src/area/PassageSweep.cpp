@@ -313,8 +313,9 @@ class Sweep {
 
     // The station update of one axis for the dense contours in slots 0 .. n - 1.
     // Into the passage's extents, which the threads working on its other pieces share.
-    // The coordinate bound of the points is the same for every axis.
-    void Widen(std::size_t a, PassageWork &w, Scratch &s, std::size_t n, double bound) {
+    // The largest coordinates of the points are the same for every axis.
+    void Widen(std::size_t a, PassageWork &w, Scratch &s, std::size_t n,
+               const CoordinateBound &bound) {
         const SweepAxis &axis = axes_[a];
         std::size_t first = 0, last = 0;
         WidenStationExtents(axis.geometry, s.dense.data(), n * denseCount_, bound,
@@ -376,7 +377,8 @@ class Sweep {
             if (extraFiles_)
                 AppendContourLines(s, j - begin);
         }
-        const double bound = CoordinateBound(s.dense.data(), (end - begin) * denseCount_);
+        const CoordinateBound bound =
+            LargestCoordinates(s.dense.data(), (end - begin) * denseCount_);
         for (std::size_t a = 0; a < axes_.size(); ++a)
             Widen(a, w, s, end - begin, bound);
         w.recordsDone.fetch_add(end - begin, std::memory_order_relaxed);
@@ -435,7 +437,7 @@ class Sweep {
                 placementFault.Take(FaultAt(record, HullStep), hullFlags);
             else if (denseFlags != 0)
                 placementFault.Take(FaultAt(record, DenseStep), denseFlags);
-            const double bound = CoordinateBound(s.dense.data(), denseCount_);
+            const CoordinateBound bound = LargestCoordinates(s.dense.data(), denseCount_);
             for (std::size_t a = 0; a < axes_.size(); ++a) {
                 std::feclearexcept(FE_ALL_EXCEPT);
                 Widen(a, w, s, 1, bound);

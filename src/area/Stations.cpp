@@ -410,7 +410,7 @@ void AllowWideScreening(bool allowed) {
     wideScreeningAllowed.store(allowed, std::memory_order_relaxed);
 }
 
-double CoordinateBound(const TPoint *points, std::size_t count) {
+CoordinateBound LargestCoordinates(const TPoint *points, std::size_t count) {
     constexpr double large = 1e100;
     // Two points at a time, without a branch: the largest magnitudes, and whether every
     // coordinate is below 1e100 (quiet comparisons: a point that is not a number raises no
@@ -432,19 +432,19 @@ double CoordinateBound(const TPoint *points, std::size_t count) {
         my[0] = ay > my[0] ? ay : my[0];
     }
     if (!inRange)
-        return std::numeric_limits<double>::infinity();
-    return std::max(mx[0], mx[1]) + std::max(my[0], my[1]);
+        return {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    return {std::max(mx[0], mx[1]), std::max(my[0], my[1])};
 }
 
 void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t count,
                          double *maxOffset, double *minOffset, std::size_t &first,
                          std::size_t &last) {
-    WidenStationExtents(a, points, count, CoordinateBound(points, count), maxOffset, minOffset,
+    WidenStationExtents(a, points, count, LargestCoordinates(points, count), maxOffset, minOffset,
                         first, last);
 }
 
 void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t count,
-                         double coordinateBound, double *maxOffset, double *minOffset,
+                         const CoordinateBound &largest, double *maxOffset, double *minOffset,
                          std::size_t &first, std::size_t &last) {
     // The extents may be shared by threads working on other records of the same passage:
     // each widening is one atomic step, and the result does not depend on their order (a
@@ -495,10 +495,11 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
     // comes within near of the largest so far is crowded, and there every point that comes
     // near the largest is computed exactly. The same point met twice does not crowd a
     // station. Likewise for the min.
-    // Every margin is at most RelativeMargin (scale + |x| + |y|) <= RelativeMargin (scale +
-    // coordinateBound), in floating point too, as each step rounds monotonically; a bound
-    // that is not finite makes near infinite, and every station crowded.
-    const double near = 2 * (RelativeMargin * (a.scale + coordinateBound));
+    // Every margin, RelativeMargin * ((scale + |x|) + |y|), is at most the same sum of the
+    // largest |x| and |y|, in floating point too: the same steps in the same order, each
+    // rounding monotonically. Points out of range make near infinite, and every station
+    // crowded.
+    const double near = 2 * (RelativeMargin * ((a.scale + largest.x) + largest.y));
     const double *station = screened.station.data();
     const double *estimate = screened.offset.data();
 

@@ -75,14 +75,17 @@ bool StationOfPoint(const StationAxis &axis, double x, double y, std::size_t &k,
 void WidenStationExtents(const StationAxis &axis, const TPoint *points, std::size_t count,
                          double *maxOffset, double *minOffset, std::size_t &first,
                          std::size_t &last);
-// The same with coordinateBound = CoordinateBound(points, count), or any larger value, found
+// The largest |x| and |y| of a batch of points; both infinite when a coordinate is beyond
+// 1e100 or not a number.
+struct CoordinateBound {
+    double x, y;
+};
+CoordinateBound LargestCoordinates(const TPoint *points, std::size_t count);
+// The same with largest = LargestCoordinates(points, count), or any larger values, found
 // once for points that go to the update of several axes.
 void WidenStationExtents(const StationAxis &axis, const TPoint *points, std::size_t count,
-                         double coordinateBound, double *maxOffset, double *minOffset,
+                         const CoordinateBound &largest, double *maxOffset, double *minOffset,
                          std::size_t &first, std::size_t &last);
-// max |x| + max |y| over the points; infinite when one of them is out of range (beyond
-// 1e100 or not a number).
-double CoordinateBound(const TPoint *points, std::size_t count);
 
 // Whether the screening may take four points at a time where the processor has AVX2 (the
 // default); the two routes give the same extents. For the tests of the narrow route.
