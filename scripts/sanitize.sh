@@ -20,5 +20,10 @@ export UBSAN_OPTIONS=print_stacktrace=1
 # which this LeakSanitizer crashes at exit once a drawing thread has ended ("Tracer caught
 # signal 11"). Qt's own event loop serves the tests alike.
 export QT_NO_GLIB=1
+# Even so, now and then (about one run of the suite in three on the development machine) the
+# LeakSanitizer of this toolchain crashes in its own tracer at the exit of a process that
+# has loaded the batch runner's output module ("Tracer caught signal 11", no leak report):
+# a test that fails is run once more, and fails the check only when it fails again. The
+# same tests run without the sanitizers, and without a second chance, in check.sh first.
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --no-tests=error \
-    -j "$(nproc)" --timeout 600
+    -j "$(nproc)" --timeout 600 --repeat until-pass:2
