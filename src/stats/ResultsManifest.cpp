@@ -53,9 +53,10 @@ std::vector<std::string> PlannedOutputs;
 std::size_t Axes() { return std::min<std::size_t>(State.AxisCount, MaxAxes); }
 std::size_t Trials() { return std::min<std::size_t>(State.TrialCount, MaxPassages); }
 
-// The whole content of a regular file; false when it cannot be read. A file that is not
-// regular (a FIFO, a device) is not opened for reading, so it is never waited on.
-bool ReadWholeFile(const std::string &path, std::string &content) {
+// Hands the content of a regular file to take a piece at a time; false when it cannot be
+// read. A file that is not regular (a FIFO, a device) is not opened for reading, so it is
+// never waited on.
+template <typename Take> bool ReadInPieces(const std::string &path, const Take &take) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
@@ -64,7 +65,6 @@ bool ReadWholeFile(const std::string &path, std::string &content) {
         ::close(fd);
         return false;
     }
-    content.clear();
     char chunk[65536];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -76,10 +76,16 @@ bool ReadWholeFile(const std::string &path, std::string &content) {
         }
         if (got == 0)
             break;
-        content.append(chunk, static_cast<std::size_t>(got));
+        take(std::string_view(chunk, static_cast<std::size_t>(got)));
     }
     ::close(fd);
     return true;
+}
+
+// The whole content of a regular file; false when it cannot be read.
+bool ReadWholeFile(const std::string &path, std::string &content) {
+    content.clear();
+    return ReadInPieces(path, [&](std::string_view piece) { content.append(piece); });
 }
 
 // A name of the result folder's manifest that is one plain file name: a manifest edited by
@@ -279,31 +285,13 @@ StudyFile DescribeFile(const std::string &role, const std::string &path) {
     file.Path = path;
     // Read a piece at a time: the passage contour files of a large run are tens of
     // megabytes each, and several are hashed at once.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return file;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return file;
-    }
     Sha256Digest digest;
     long long bytes = 0;
-    char piece[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, piece, sizeof piece);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            return file;
-        }
-        if (got == 0)
-            break;
-        digest.Update({piece, static_cast<std::size_t>(got)});
-        bytes += got;
-    }
-    ::close(fd);
+    if (!ReadInPieces(path, [&](std::string_view piece) {
+            digest.Update(piece);
+            bytes += static_cast<long long>(piece.size());
+        }))
+        return file;
     file.Found = true;
     file.Bytes = bytes;
     file.Sha256 = digest.Hex();
