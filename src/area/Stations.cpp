@@ -483,9 +483,6 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
         screened.station.resize(Block);
         screened.offset.resize(Block);
     }
-    const auto screen = [&](std::size_t begin, std::size_t n) {
-        Screen(a, points + begin, n, screened);
-    };
 
     // Only the point with the largest offset at a station can set its max, and only when
     // its offset lies beyond the max met before. The estimates find that point: each lies
@@ -514,7 +511,7 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
     std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
     for (std::size_t begin = 0; begin < count; begin += Block) {
         const std::size_t n = std::min(Block, count - begin);
-        screen(begin, n);
+        Screen(a, points + begin, n, screened);
         for (std::size_t j = 0; j < n; ++j) {
             const std::size_t i = begin + j;
             const double k = station[j];
@@ -583,7 +580,7 @@ void WidenStationExtents(const StationAxis &a, const TPoint *points, std::size_t
     for (std::size_t begin = 0; anyCrowded && begin < count; begin += Block) {
         const std::size_t n = std::min(Block, count - begin);
         std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
-        screen(begin, n);
+        Screen(a, points + begin, n, screened);
         std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
         for (std::size_t j = 0; j < n; ++j) {
             const std::size_t i = begin + j;
