@@ -1,5 +1,6 @@
 #include "compare/ResultSet.h"
 
+#include "area/Statistics.h"
 #include "io/AreaConfiguration.h"
 #include "io/ResultFileNames.h"
 #include "io/Sha256.h"
@@ -116,13 +117,6 @@ double RightOf(const TComparedAxis &axis, double x, double y) {
     return ((x - axis.StartX) * uy - (y - axis.StartY) * ux) / length;
 }
 
-void FootOnAxis(const TComparedAxis &axis, double x, double y, double &fx, double &fy) {
-    const double ux = axis.StopX - axis.StartX, uy = axis.StopY - axis.StartY;
-    const double t = ((x - axis.StartX) * ux + (y - axis.StartY) * uy) / (ux * ux + uy * uy);
-    fx = axis.StartX + t * ux;
-    fy = axis.StartY + t * uy;
-}
-
 // The boundary rows of one axis: rows[k] holds the 12 numbers of station k + 1.
 void PlaceBoundaryRows(TComparedAxis &axis, const std::vector<std::array<double, 12>> &rows) {
     // Which point of each pair lies to the right: the outermost points of the reached
@@ -134,7 +128,10 @@ void PlaceBoundaryRows(TComparedAxis &axis, const std::vector<std::array<double,
     const bool firstIsRight = firstRightBy >= 0;
     for (const auto &r : rows) {
         TComparedStation s;
-        FootOnAxis(axis, r[0], r[1], s.X, s.Y);
+        // The station's point as the run computes it for the station statistics, so that
+        // the comparison's rows join theirs on the written x and y.
+        StationPointOfAxis(axis.StartX, axis.StartY, axis.StopX, axis.StopY, axis.Discretization,
+                           static_cast<int>(axis.Stations.size() + 1), 0, s.X, s.Y);
         s.Reached = std::fabs(RightOf(axis, r[0], r[1])) < UnreachedExtent &&
                     std::fabs(RightOf(axis, r[2], r[3])) < UnreachedExtent;
         for (int kind = 0; kind < 3; ++kind) {

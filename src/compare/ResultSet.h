@@ -32,7 +32,7 @@ struct TSides {
 };
 
 struct TComparedStation {
-    double X = 0, Y = 0;  // the station's point on the axis (the foot of its boundary points)
+    double X = 0, Y = 0;  // the station's point on the axis, as the station statistics give it
     bool Reached = false; // some passage reached it: the boundary file holds real extents
     std::array<TSides, BoundaryKinds> Extents{};
     // The boundary points as the boundary file holds them, right side first: outermost,
