@@ -99,8 +99,7 @@ struct StationFrame {
     bool fromEast; // the start lies east of the stop, or level with it
 };
 
-StationFrame StationFrameOf(double startX, double startY, double stopX, double d,
-                            double bearing) {
+StationFrame StationFrameOf(double startX, double startY, double stopX, double d, double bearing) {
     // cos(beta - 3 pi / 2) = -sin(beta) and sin(beta - 3 pi / 2) = cos(beta): the point is
     // k d along the axis from its start, then v along the normal towards the side on which
     // offsets count as positive.
@@ -148,8 +147,8 @@ void StationPoint(int k, std::uint8_t axis, double v, double &x, double &y) {
     StationPointIn(StationFrameOf(axis), k, v, x, y);
 }
 
-void StationPointOfAxis(double startX, double startY, double stopX, double stopY, double d,
-                        int k, double v, double &x, double &y) {
+void StationPointOfAxis(double startX, double startY, double stopX, double stopY, double d, int k,
+                        double v, double &x, double &y) {
     StationPointIn(
         StationFrameOf(startX, startY, stopX, d, AxisBearing(startX, startY, stopX, stopY)), k, v,
         x, y);
@@ -181,6 +180,8 @@ void AppendStationRows(StationRows &out, std::uint8_t axis, int first, int last)
     const Extended bearing = State.AxisTable.Bearing[axis];
     // Pairs start with the boundary towards the right-hand side of the axis, seen from its
     // start: the min offsets when the stop lies east of the start, else the max offsets.
+    // Chosen by the bearing, an exactly north-south axis takes the min offsets first, its
+    // left-hand side (see PositiveOffsetsRight).
     const bool minFirst = bearing >= 0 && bearing < Pi;
     const StationFrame frame = StationFrameOf(axis);
     TStationStatistics &st = out.last;

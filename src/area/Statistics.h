@@ -22,8 +22,8 @@ void ComputeStationStatistics(int k, std::uint8_t axis, TStationStatistics &st);
 void StationPoint(int k, std::uint8_t axis, double v, double &x, double &y);
 // The same for an axis given by its ends and discretization, with the bearing the run
 // computes from them: the same point, bit for bit, without the run state.
-void StationPointOfAxis(double startX, double startY, double stopX, double stopY, double d,
-                        int k, double v, double &x, double &y);
+void StationPointOfAxis(double startX, double startY, double stopX, double stopY, double d, int k,
+                        double v, double &x, double &y);
 // Whether the positive offsets of the axis lie on its right-hand side, seen from its start
 // looking towards its stop: true when the start lies east of the stop or level with it.
 bool PositiveOffsetsRight(double startX, double stopX);

@@ -93,14 +93,16 @@ class ComparisonTest : public ::testing::Test {
         base.Write(OneAxis, {3},
                    BoundaryRow(50, 10, 12, 4, 5, 14, 16) + BoundaryRow(100, 11, 13, 5, 6, 15, 17) +
                        Unreached,
-                   StatisticsRow(1, 50, 12, -10, 20, -18) + StatisticsRow(2, 100, 13, -11, 21, -19) +
+                   StatisticsRow(1, 50, 12, -10, 20, -18) +
+                       StatisticsRow(2, 100, 13, -11, 21, -19) +
                        "1,3,150.00,-0.00,0,,,,,,,,,,,0.9500,0.9500,,,,,,,\r\n");
         // Station 1: 3 m more to the right (outermost), 2 m more to the left (2 sd);
         // station 2: 3 m less to the left (outermost); tolerance 1 m more on each side.
         wide.Write(OneAxis, {3},
                    BoundaryRow(50, 13, 12, 4, 5, 14, 18) + BoundaryRow(100, 11, 10, 5, 6, 15, 17) +
                        Unreached,
-                   StatisticsRow(1, 50, 12, -13, 21, -19) + StatisticsRow(2, 100, 10, -11, 22, -20) +
+                   StatisticsRow(1, 50, 12, -13, 21, -19) +
+                       StatisticsRow(2, 100, 10, -11, 22, -20) +
                        "1,3,150.00,-0.00,0,,,,,,,,,,,0.9500,0.9500,,,,,,,\r\n");
     }
 
@@ -189,7 +191,8 @@ TEST_F(ComparisonTest, SummaryNamesTheLargestWideningAndNarrowingAndWhere) {
     const auto rows = CsvRows(ComparisonSummaryText(Read()));
     // Per kind: widening, station, x, y, narrowing, station, x, y.
     const std::vector<std::vector<std::string>> expected = {
-        {"1", "wide", "outermost", "3.000", "1", "50.00", "-0.00", "-3.000", "2", "100.00", "-0.00"},
+        {"1", "wide", "outermost", "3.000", "1", "50.00", "-0.00", "-3.000", "2", "100.00",
+         "-0.00"},
         {"1", "wide", "mean", "", "", "", "", "", "", "", ""},
         {"1", "wide", "mean_2sd", "2.000", "1", "50.00", "-0.00", "", "", "", ""},
         {"1", "wide", "tolerance", "2.000", "1", "50.00", "-0.00", "", "", "", ""},
@@ -303,10 +306,10 @@ TEST(ComparisonOfRuns, StationPointsJoinTheStationStatistics) {
     }
     study.Enter();
     for (const char *results : {"A", "B"}) {
-        const auto run = testing::RunBatch(std::string("--quiet --station-stats --results ") +
-                                           results +
-                                           " --ship ship.txt --coordinates utm "
-                                           "Trials/run1.txt Trials/run2.txt");
+        const auto run =
+            testing::RunBatch(std::string("--quiet --station-stats --results ") + results +
+                              " --ship ship.txt --coordinates utm "
+                              "Trials/run1.txt Trials/run2.txt");
         ASSERT_EQ(run.status, 0) << run.output;
     }
     study.Leave();
