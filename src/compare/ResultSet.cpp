@@ -190,19 +190,8 @@ bool ReadStationStatistics(const std::string &path, TResultSet &set, std::string
                     std::to_string(axis.Stations.size());
             return false;
         }
-        // The side of the positive offsets: the one whose outermost extent the boundary
-        // file's outermost point shows.
-        double positiveRight = 0, positiveLeft = 0;
-        for (std::size_t k = 0; k < rows[a].size(); ++k) {
-            const TSides &outer = axis.Stations[k].Extents[0];
-            if (!outer.Known || std::isnan(rows[a][k].maxOfMax))
-                continue;
-            positiveRight += std::fabs(outer.Right - rows[a][k].maxOfMax) +
-                             std::fabs(outer.Left + rows[a][k].minOfMin);
-            positiveLeft += std::fabs(outer.Left - rows[a][k].maxOfMax) +
-                            std::fabs(outer.Right + rows[a][k].minOfMin);
-        }
-        const bool rightIsPositive = positiveRight < positiveLeft;
+        // The side of the positive offsets, from the axis's ends.
+        const bool rightIsPositive = PositiveOffsetsRight(axis.StartX, axis.StopX);
         for (std::size_t k = 0; k < rows[a].size(); ++k) {
             TComparedStation &s = axis.Stations[k];
             const Row &r = rows[a][k];

@@ -286,6 +286,38 @@ TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
     EXPECT_NE(error.find("nowhere/run.json: not found"), std::string::npos) << error;
 }
 
+// The tolerance bounds are offsets positive to the north: on a westward axis that is its
+// right. Outermost extents alike on both sides tell nothing of it.
+TEST(ComparisonSides, ToleranceBoundsOfAWestwardAxis) {
+    ResultFixture west;
+    // Stations at x = 100 and 50; the first point of each pair, to the right, lies north.
+    std::string rows;
+    for (const double x : {100.0, 50.0}) {
+        char row[300];
+        std::snprintf(row, sizeof row,
+                      "%.2f 10.00 %.2f -10.00 %.2f 4.00 %.2f -4.00 %.2f 14.00 %.2f -14.00\r\n", x,
+                      x, x, x, x, x);
+        rows += row;
+    }
+    west.Write(Configuration({"150 0 0 0 50"}), {2}, rows,
+               StatisticsRow(1, 100, 10, -10, 20, -18) + StatisticsRow(2, 50, 10, -10, 20, -18));
+    TResultSet set;
+    std::string error;
+    ASSERT_TRUE(ReadResultSet("west", west.Folder(), set, error)) << error;
+    ASSERT_EQ(set.Axes.at(0).Stations.size(), 2u);
+    for (const TComparedStation &s : set.Axes[0].Stations) {
+        EXPECT_DOUBLE_EQ(s.Extents[0].Right, 10);
+        const TSides &t = s.Extents[static_cast<std::size_t>(BoundaryKind::Tolerance)];
+        ASSERT_TRUE(t.Known);
+        EXPECT_DOUBLE_EQ(t.Right, 20); // the upper bound, north
+        EXPECT_DOUBLE_EQ(t.Left, 18);
+        // Its points: 20 m north and 18 m south of the station point.
+        const auto &p = s.Points[static_cast<std::size_t>(BoundaryKind::Tolerance)];
+        EXPECT_NEAR(p[1], 20, 1e-9);
+        EXPECT_NEAR(p[3], -18, 1e-9);
+    }
+}
+
 // The comparison's station points are those of the station statistics, written the same
 // way, so that the two files join on x and y: two runs of a study with an oblique axis
 // (where the foot of the rounded boundary points misses the station point's rounding at
