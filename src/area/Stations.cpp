@@ -614,11 +614,12 @@ void SetOutputStationCount(std::uint8_t axis) {
 
 void AppendStationExtentLine(std::string &out, std::uint8_t axis, TExtentPair extent) {
     // Right-hand extent first, as seen from the start looking towards the stop: that is
-    // the min offset when the stop lies east of the start, else the max offset.
+    // the min offset when the stop lies east of the start, else the max offset. The order
+    // is chosen by the bearing, 0 <= bearing < pi taking the min first, so an exactly
+    // north-south axis (bearing 0, or the double nearest pi, which lies below pi) has its
+    // min offset, its left-hand extent, first: the order these files have always had.
     const Extended bearing = State.AxisTable.Bearing[axis];
-    const bool minFirst =
-        bearing >= 0 &&
-        bearing < Pi; // a bearing equal to the double nearest pi (due south) lies below pi
+    const bool minFirst = bearing >= 0 && bearing < Pi;
     AppendFixed(out, minFirst ? extent.min : extent.max, 2);
     out += ' ';
     AppendFixed(out, minFirst ? extent.max : extent.min, 2);

@@ -98,7 +98,8 @@ TExtentPair StoredExtents(double maxOffset, double minOffset);
 // Sets OutputStationCount of the axis, as PrepareAxisFiles does, without creating files.
 void SetOutputStationCount(std::uint8_t axis);
 
-// The line of a station file for one passage's extents: right-hand extent first.
+// The line of a station file for one passage's extents: right-hand extent first (on an
+// exactly north-south axis the left-hand one).
 void AppendStationExtentLine(std::string &out, std::uint8_t axis, TExtentPair extent);
 
 // Stores the extents of stations 1..OutputStationCount into PassageExtents (through single

@@ -2,6 +2,7 @@
 
 #include "area/Collision.h"
 #include "geo/Angles.h"
+#include "geo/Courses.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 #include "state/Variables_graph.h"
@@ -98,18 +99,23 @@ struct StationFrame {
     bool fromEast; // the start lies east of the stop, or level with it
 };
 
-StationFrame StationFrameOf(std::uint8_t axis) {
-    const auto &axes = State.AxisTable;
+StationFrame StationFrameOf(double startX, double startY, double stopX, double d, double bearing) {
     // cos(beta - 3 pi / 2) = -sin(beta) and sin(beta - 3 pi / 2) = cos(beta): the point is
     // k d along the axis from its start, then v along the normal towards the side on which
     // offsets count as positive.
-    const double shifted = static_cast<double>(axes.Bearing[axis] - ThreeHalvesPi);
-    return {axes.StartX[axis],
-            axes.StartY[axis],
-            axes.Discretization[axis],
+    const double shifted = static_cast<double>(bearing - ThreeHalvesPi);
+    return {startX,
+            startY,
+            d,
             std::cos(static_cast<Extended>(shifted)),
             std::sin(static_cast<Extended>(shifted)),
-            axes.StartX[axis] >= axes.StopX[axis]};
+            startX >= stopX};
+}
+
+StationFrame StationFrameOf(std::uint8_t axis) {
+    const auto &axes = State.AxisTable;
+    return StationFrameOf(axes.StartX[axis], axes.StartY[axis], axes.StopX[axis],
+                          axes.Discretization[axis], axes.Bearing[axis]);
 }
 
 void StationPointIn(const StationFrame &f, int k, double v, double &x, double &y) {
@@ -141,6 +147,25 @@ void StationPoint(int k, std::uint8_t axis, double v, double &x, double &y) {
     StationPointIn(StationFrameOf(axis), k, v, x, y);
 }
 
+void StationPointOfAxis(double startX, double startY, double stopX, double stopY, double d, int k,
+                        double v, double &x, double &y) {
+    StationPointIn(
+        StationFrameOf(startX, startY, stopX, d, AxisBearing(startX, startY, stopX, stopY)), k, v,
+        x, y);
+}
+
+bool PositiveOffsetsRight(double startX, double stopX) {
+    // With the axis vector (sin b, cos b), StationPoint moves a positive offset along
+    // (cos b, -sin b), its right-hand normal, when the start lies east of the stop or level
+    // with it, and along the opposite normal when the stop lies east of the start. So the
+    // side follows from the eastings of the ends alone, for an exactly north-south axis too.
+    return startX >= stopX;
+}
+
+bool PositiveOffsetsRight(std::uint8_t axis) {
+    return PositiveOffsetsRight(State.AxisTable.StartX[axis], State.AxisTable.StopX[axis]);
+}
+
 namespace {
 
 // The rows of stations first .. last of an axis: the boundary file's and, with the collision
@@ -155,6 +180,8 @@ void AppendStationRows(StationRows &out, std::uint8_t axis, int first, int last)
     const Extended bearing = State.AxisTable.Bearing[axis];
     // Pairs start with the boundary towards the right-hand side of the axis, seen from its
     // start: the min offsets when the stop lies east of the start, else the max offsets.
+    // Chosen by the bearing, an exactly north-south axis takes the min offsets first, its
+    // left-hand side (see PositiveOffsetsRight).
     const bool minFirst = bearing >= 0 && bearing < Pi;
     const StationFrame frame = StationFrameOf(axis);
     TStationStatistics &st = out.last;

@@ -1,5 +1,6 @@
 #include "compare/ResultSet.h"
 
+#include "area/Statistics.h"
 #include "io/AreaConfiguration.h"
 #include "io/ResultFileNames.h"
 #include "io/Sha256.h"
@@ -116,13 +117,6 @@ double RightOf(const TComparedAxis &axis, double x, double y) {
     return ((x - axis.StartX) * uy - (y - axis.StartY) * ux) / length;
 }
 
-void FootOnAxis(const TComparedAxis &axis, double x, double y, double &fx, double &fy) {
-    const double ux = axis.StopX - axis.StartX, uy = axis.StopY - axis.StartY;
-    const double t = ((x - axis.StartX) * ux + (y - axis.StartY) * uy) / (ux * ux + uy * uy);
-    fx = axis.StartX + t * ux;
-    fy = axis.StartY + t * uy;
-}
-
 // The boundary rows of one axis: rows[k] holds the 12 numbers of station k + 1.
 void PlaceBoundaryRows(TComparedAxis &axis, const std::vector<std::array<double, 12>> &rows) {
     // Which point of each pair lies to the right: the outermost points of the reached
@@ -134,7 +128,10 @@ void PlaceBoundaryRows(TComparedAxis &axis, const std::vector<std::array<double,
     const bool firstIsRight = firstRightBy >= 0;
     for (const auto &r : rows) {
         TComparedStation s;
-        FootOnAxis(axis, r[0], r[1], s.X, s.Y);
+        // The station's point as the run computes it for the station statistics, so that
+        // the comparison's rows join theirs on the written x and y.
+        StationPointOfAxis(axis.StartX, axis.StartY, axis.StopX, axis.StopY, axis.Discretization,
+                           static_cast<int>(axis.Stations.size() + 1), 0, s.X, s.Y);
         s.Reached = std::fabs(RightOf(axis, r[0], r[1])) < UnreachedExtent &&
                     std::fabs(RightOf(axis, r[2], r[3])) < UnreachedExtent;
         for (int kind = 0; kind < 3; ++kind) {
@@ -193,19 +190,8 @@ bool ReadStationStatistics(const std::string &path, TResultSet &set, std::string
                     std::to_string(axis.Stations.size());
             return false;
         }
-        // The side of the positive offsets: the one whose outermost extent the boundary
-        // file's outermost point shows.
-        double positiveRight = 0, positiveLeft = 0;
-        for (std::size_t k = 0; k < rows[a].size(); ++k) {
-            const TSides &outer = axis.Stations[k].Extents[0];
-            if (!outer.Known || std::isnan(rows[a][k].maxOfMax))
-                continue;
-            positiveRight += std::fabs(outer.Right - rows[a][k].maxOfMax) +
-                             std::fabs(outer.Left + rows[a][k].minOfMin);
-            positiveLeft += std::fabs(outer.Left - rows[a][k].maxOfMax) +
-                            std::fabs(outer.Right + rows[a][k].minOfMin);
-        }
-        const bool rightIsPositive = positiveRight < positiveLeft;
+        // The side of the positive offsets, from the axis's ends.
+        const bool rightIsPositive = PositiveOffsetsRight(axis.StartX, axis.StopX);
         for (std::size_t k = 0; k < rows[a].size(); ++k) {
             TComparedStation &s = axis.Stations[k];
             const Row &r = rows[a][k];

@@ -9,8 +9,9 @@
 // The boundary file holds each kind (outermost, mean, mean +- 2 sd) as a pair of points;
 // which of the two lies to the right is read from their geometry, once per axis. The
 // tolerance bounds of the station statistics are offsets across the axis, positive on the
-// side of the larger northing; their side is the one whose outermost offset matches the
-// boundary file's outermost point there.
+// side of the larger northing (for a north-south axis, east of a northward one and west of
+// a southward one), which is the right-hand side when the start lies east of the stop or
+// level with it.
 
 #include "state/Variables_graph.h"
 
@@ -32,7 +33,7 @@ struct TSides {
 };
 
 struct TComparedStation {
-    double X = 0, Y = 0;  // the station's point on the axis (the foot of its boundary points)
+    double X = 0, Y = 0;  // the station's point on the axis, as the station statistics give it
     bool Reached = false; // some passage reached it: the boundary file holds real extents
     std::array<TSides, BoundaryKinds> Extents{};
     // The boundary points as the boundary file holds them, right side first: outermost,

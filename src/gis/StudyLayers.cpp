@@ -345,7 +345,7 @@ void AddClearances(std::vector<GisLayer> &layers) {
     const Extended beam = ShipBeam();
     for (std::uint8_t axis = 1; axis <= std::min<std::size_t>(State.AxisCount, MaxAxes); ++axis) {
         const int stations = std::min<int>(State.OutputStationCount[axis], MaxStations);
-        const bool minRight = State.AxisTable.Bearing[axis] < Pi;
+        const bool minRight = !PositiveOffsetsRight(axis);
         for (int k = 1; k <= stations; ++k) {
             const StationSummary s = SummariseKeptStation(axis, k);
             const SweptWidths w = StationWidths(s);

@@ -1,11 +1,11 @@
 #include "stats/FairwayWidths.h"
 
 #include "area/Statistics.h"
-#include "geo/Angles.h"
 #include "io/NumberWriter.h"
 
 #include <algorithm>
 #include <cfenv>
+#include <cmath>
 
 namespace navorel {
 
@@ -15,9 +15,9 @@ constexpr int MetreDecimals = 3;
 constexpr int BeamDecimals = 3;
 constexpr int ProbabilityDecimals = 6;
 
-// The cross-section is found from two of its points this far apart: far enough that the
-// rounding of the station points to doubles moves its direction by less than 1e-12.
-constexpr double CrossSectionSpan = 1000;
+// An edge point closer to a cross-section than this share of the magnitude of the
+// coordinates lies on it.
+constexpr Extended OnCrossSectionRelative = 0x1p-44L;
 
 void ReachFields(std::string &out, const EdgeReach &r) {
     if (r.HasProbability) {
@@ -69,29 +69,50 @@ Extended ShipBeam() {
     return static_cast<Extended>(high) - low;
 }
 
-void CrossSectionEdges(std::uint8_t axis, int k, bool &positive, double &positiveDistance,
-                       bool &negative, double &negativeDistance) {
-    positive = negative = false;
-    positiveDistance = negativeDistance = 0;
-    // The cross-section as the points of the station's offsets v: P(v) = P0 + v n.
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    StationPoint(k, axis, 0, x0, y0);
-    StationPoint(k, axis, CrossSectionSpan, x1, y1);
-    const Extended nx = (static_cast<Extended>(x1) - x0) / CrossSectionSpan;
-    const Extended ny = (static_cast<Extended>(y1) - y0) / CrossSectionSpan;
-    Extended nearestPositive = 0, nearestNegative = 0;
-    const auto take = [&](Extended v) {
-        if (v >= 0 && (!positive || v < nearestPositive)) {
-            positive = true;
-            nearestPositive = v;
+CrossSectionEdgeDistances CrossSectionEdges(std::uint8_t axis, int k) {
+    CrossSectionEdgeDistances out;
+    if (axis < 1 || axis > MaxAxes)
+        return out;
+    std::fexcept_t flags;
+    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    // The axis frame from the axis vector itself: u along the axis, a point's along
+    // position (p - start) . u and its offset to the right (p - start) x u. On an axis in a
+    // grid direction u is (+-1, 0) or (0, +-1) exactly (the hypotenuse of a zero and another
+    // number is that number), so the cross-section at k d along lies exactly across the
+    // grid and a point's position relative to it is exact.
+    const auto &axes = State.AxisTable;
+    const Extended x0 = axes.StartX[axis], y0 = axes.StartY[axis];
+    const Extended vx = static_cast<Extended>(axes.StopX[axis]) - x0;
+    const Extended vy = static_cast<Extended>(axes.StopY[axis]) - y0;
+    const Extended length = std::hypot(vx, vy);
+    if (!(length > 0) || !std::isfinite(length)) {
+        std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+        return out;
+    }
+    const Extended ux = vx / length, uy = vy / length;
+    const Extended at = static_cast<Extended>(k) * axes.Discretization[axis];
+    const Extended axisScale =
+        std::max({std::fabs(x0), std::fabs(y0), std::fabs(static_cast<Extended>(axes.StopX[axis])),
+                  std::fabs(static_cast<Extended>(axes.StopY[axis]))});
+
+    Extended nearestRight = 0, nearestLeft = 0;
+    // A point of the edge on the cross-section at offset c: a point on the axis itself is
+    // the nearest edge of both sides; so is one closer to it than the rounding of the
+    // coordinates can tell (within onAxis).
+    const auto take = [&](Extended c, Extended onAxis) {
+        if (std::fabs(c) <= onAxis)
+            c = 0;
+        if (c >= 0 && (!out.Right || c < nearestRight)) {
+            out.Right = true;
+            nearestRight = c;
         }
-        if (v <= 0 && (!negative || -v < nearestNegative)) {
-            negative = true;
-            nearestNegative = -v;
+        if (c <= 0 && (!out.Left || -c < nearestLeft)) {
+            out.Left = true;
+            nearestLeft = -c;
         }
     };
     std::size_t next = 1;
-    for (std::size_t f = 1; f <= State.FeatureCount; ++f) {
+    for (std::size_t f = 1; f <= State.FeatureCount && f <= MaxFeatures; ++f) {
         const TFeature &feature = State.FeatureTable[f];
         const std::size_t first = next;
         next += feature.PointCount;
@@ -101,30 +122,49 @@ void CrossSectionEdges(std::uint8_t axis, int k, bool &positive, double &positiv
         for (std::size_t i = first; i < last; ++i) {
             const TPoint &a = State.FeaturePoints[i];
             const TPoint &b = State.FeaturePoints[i + 1];
-            // P0 + v n = a + t (b - a): with w = a - P0 and e = b - a,
-            // v = (w x e) / (n x e) and t = (w x n) / (n x e).
-            const Extended wx = static_cast<Extended>(a.x) - x0;
-            const Extended wy = static_cast<Extended>(a.y) - y0;
-            const Extended ex = static_cast<Extended>(b.x) - a.x;
-            const Extended ey = static_cast<Extended>(b.y) - a.y;
-            const Extended denominator = nx * ey - ny * ex;
-            if (denominator == 0) {
-                // A segment along the cross-section meets it with its whole length: its
-                // ends are its nearest points on either side.
-                if (wx * ny - wy * nx == 0 && (ex != 0 || ey != 0)) {
-                    take(wx * nx + wy * ny);
-                    take((wx + ex) * nx + (wy + ey) * ny);
-                }
+            // Along positions relative to the cross-section (fa, fb) and offsets to the
+            // right (ca, cb) of the segment's ends.
+            const Extended ax = a.x - x0, ay = a.y - y0, bx = b.x - x0, by = b.y - y0;
+            const Extended fa = ax * ux + ay * uy - at, fb = bx * ux + by * uy - at;
+            const Extended ca = ax * uy - ay * ux, cb = bx * uy - by * ux;
+            if (!std::isfinite(fa) || !std::isfinite(fb) || !std::isfinite(ca) ||
+                !std::isfinite(cb))
+                continue;
+            // An end closer to the cross-section than the rounding of the coordinates to
+            // doubles can tell (2^-44 of their magnitude, some hundred units in the last
+            // place) lies on it, and a point that close to the axis on the axis: on an
+            // oblique axis a point given on the cross-section is not exactly on it once read.
+            // On an axis in a grid direction only an end exactly on it does, as long as the
+            // coordinates differ from one another by much more than that.
+            const Extended scale = std::max({axisScale, std::fabs(static_cast<Extended>(a.x)),
+                                             std::fabs(static_cast<Extended>(a.y)),
+                                             std::fabs(static_cast<Extended>(b.x)),
+                                             std::fabs(static_cast<Extended>(b.y))});
+            const Extended onLine = OnCrossSectionRelative * scale;
+            const bool aOn = std::fabs(fa) <= onLine, bOn = std::fabs(fb) <= onLine;
+            if (aOn && bOn) {
+                // A segment along the cross-section: its nearest points on either side, the
+                // axis itself where it reaches across it.
+                if ((ca <= 0 && cb >= 0) || (ca >= 0 && cb <= 0))
+                    take(0, onLine);
+                else
+                    take(std::fabs(ca) < std::fabs(cb) ? ca : cb, onLine);
                 continue;
             }
-            const Extended t = (wx * ny - wy * nx) / denominator;
-            if (t < 0 || t > 1)
+            if (aOn)
+                take(ca, onLine);
+            if (bOn)
+                take(cb, onLine);
+            if (aOn || bOn || (fa < 0) == (fb < 0))
                 continue;
-            take((wx * ey - wy * ex) / denominator);
+            // The ends on either side: the segment crosses at the share fa / (fa - fb).
+            take(ca + (cb - ca) * (fa / (fa - fb)), onLine);
         }
     }
-    positiveDistance = static_cast<double>(nearestPositive);
-    negativeDistance = static_cast<double>(nearestNegative);
+    out.RightDistance = static_cast<double>(nearestRight);
+    out.LeftDistance = static_cast<double>(nearestLeft);
+    std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    return out;
 }
 
 SweptWidths StationWidths(const StationSummary &s) {
@@ -134,20 +174,14 @@ SweptWidths StationWidths(const StationSummary &s) {
         return w;
     std::fexcept_t flags;
     std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
-    bool positive = false, negative = false;
-    double positiveDistance = 0, negativeDistance = 0;
-    CrossSectionEdges(axis, s.Station, positive, positiveDistance, negative, negativeDistance);
-    EdgeReach maxSide, minSide;
-    if (positive)
-        maxSide = SideEdgeReach(axis, s.Station, true, positiveDistance);
-    if (negative)
-        minSide = SideEdgeReach(axis, s.Station, false, negativeDistance);
-    // Seen from the axis start, the min offsets lie to the right when the stop lies east of
-    // the start, as in the station files.
-    const Extended bearing = State.AxisTable.Bearing[axis];
-    const bool minRight = bearing >= 0 && bearing < Pi;
-    w.Right = minRight ? minSide : maxSide;
-    w.Left = minRight ? maxSide : minSide;
+    // The extents towards the right are the max offsets where the positive offsets lie to
+    // the right, else the min offsets.
+    const CrossSectionEdgeDistances edges = CrossSectionEdges(axis, s.Station);
+    const bool maxRight = PositiveOffsetsRight(axis);
+    if (edges.Right)
+        w.Right = SideEdgeReach(axis, s.Station, maxRight, edges.RightDistance);
+    if (edges.Left)
+        w.Left = SideEdgeReach(axis, s.Station, !maxRight, edges.LeftDistance);
 
     w.Passages = s.Passages;
     if (s.Passages >= 1) {

@@ -10,8 +10,9 @@
 // and standard deviation s of the extents towards the edge at distance e,
 // P = 1 - Phi((e - m) / s), with its bootstrap percentile interval.
 //
-// Sides are named as seen from the axis start looking towards its stop, as the station
-// files and the boundary file order them: "right" and "left". The beam is the width of the
+// Sides are named as seen from the axis start looking towards its stop, on every axis:
+// "right" is its right-hand side (that of the max offsets when the start lies east of the
+// stop or level with it, else that of the min offsets). The beam is the width of the
 // ship contour across its x axis (its largest y less its smallest).
 
 #include "stats/StationSummary.h"
@@ -34,11 +35,17 @@ struct SweptWidths {
 // The ship's beam from HullContour (0 without a contour).
 Extended ShipBeam();
 
-// The distances from the axis to the nearest fairway edge on the side of positive and of
-// negative offsets along the cross-section of station k of an axis; false for a side
-// without one.
-void CrossSectionEdges(std::uint8_t axis, int k, bool &positive, double &positiveDistance,
-                       bool &negative, double &negativeDistance);
+// The distances from the axis to the nearest fairway edge on its right-hand and on its
+// left-hand side along the cross-section of station k; false for a side without one. The
+// cross-section is the line at right angles to the axis vector through the point k d along
+// the axis from its start. An edge end on it counts with its own offset, a segment along it
+// with its nearest points on either side, and an edge that meets the axis at the station
+// point is at 0 on both sides.
+struct CrossSectionEdgeDistances {
+    bool Right = false, Left = false;
+    double RightDistance = 0, LeftDistance = 0;
+};
+CrossSectionEdgeDistances CrossSectionEdges(std::uint8_t axis, int k);
 
 // Edges, probabilities and widths of station k, given its summary.
 SweptWidths StationWidths(const StationSummary &summary);

@@ -84,24 +84,26 @@ struct ResultFixture {
 const std::string OneAxis = Configuration({"0 150 0 0 50"});
 
 // Station 3 was reached by no passage: its extents are 1e8 m.
-const std::string Unreached = "125.00 100000000.00 125.00 -100000000.00 125.00 100000000.00 "
-                              "125.00 -100000000.00 125.00 100000000.00 125.00 -100000000.00\r\n";
+const std::string Unreached = "150.00 100000000.00 150.00 -100000000.00 150.00 100000000.00 "
+                              "150.00 -100000000.00 150.00 100000000.00 150.00 -100000000.00\r\n";
 
 class ComparisonTest : public ::testing::Test {
   protected:
     void SetUp() override {
         base.Write(OneAxis, {3},
-                   BoundaryRow(25, 10, 12, 4, 5, 14, 16) + BoundaryRow(75, 11, 13, 5, 6, 15, 17) +
+                   BoundaryRow(50, 10, 12, 4, 5, 14, 16) + BoundaryRow(100, 11, 13, 5, 6, 15, 17) +
                        Unreached,
-                   StatisticsRow(1, 25, 12, -10, 20, -18) + StatisticsRow(2, 75, 13, -11, 21, -19) +
-                       "1,3,125.00,0.00,0,,,,,,,,,,,0.9500,0.9500,,,,,,,\r\n");
+                   StatisticsRow(1, 50, 12, -10, 20, -18) +
+                       StatisticsRow(2, 100, 13, -11, 21, -19) +
+                       "1,3,150.00,-0.00,0,,,,,,,,,,,0.9500,0.9500,,,,,,,\r\n");
         // Station 1: 3 m more to the right (outermost), 2 m more to the left (2 sd);
         // station 2: 3 m less to the left (outermost); tolerance 1 m more on each side.
         wide.Write(OneAxis, {3},
-                   BoundaryRow(25, 13, 12, 4, 5, 14, 18) + BoundaryRow(75, 11, 10, 5, 6, 15, 17) +
+                   BoundaryRow(50, 13, 12, 4, 5, 14, 18) + BoundaryRow(100, 11, 10, 5, 6, 15, 17) +
                        Unreached,
-                   StatisticsRow(1, 25, 12, -13, 21, -19) + StatisticsRow(2, 75, 10, -11, 22, -20) +
-                       "1,3,125.00,0.00,0,,,,,,,,,,,0.9500,0.9500,,,,,,,\r\n");
+                   StatisticsRow(1, 50, 12, -13, 21, -19) +
+                       StatisticsRow(2, 100, 10, -11, 22, -20) +
+                       "1,3,150.00,-0.00,0,,,,,,,,,,,0.9500,0.9500,,,,,,,\r\n");
     }
 
     std::vector<TResultSet> Read() {
@@ -147,7 +149,10 @@ TEST_F(ComparisonTest, TableHoldsEveryExtentWidthAndDifference) {
     };
     const Expected table[] = {
         {1, "scenario[-]", "base"},
-        {1, "x[m]", "25.00"},
+        {1, "x[m]", "50.00"},
+        // The station point as the station statistics write it: the bearing's trigonometry
+        // leaves it 6e-15 m south of the axis line y = 0.
+        {1, "y[m]", "-0.00"},
         {1, "outermost_right[m]", "10.000"},
         {1, "outermost_left[m]", "12.000"},
         {1, "outermost_width[m]", "22.000"},
@@ -168,7 +173,7 @@ TEST_F(ComparisonTest, TableHoldsEveryExtentWidthAndDifference) {
         {2, "d_tolerance_width[m]", "2.000"},
         {4, "d_outermost_left[m]", "-3.000"},
         {4, "d_outermost_width[m]", "-3.000"},
-        {4, "x[m]", "75.00"},
+        {4, "x[m]", "100.00"},
         // A station that no passage reached has no extents and no differences.
         {6, "station[-]", "3"},
         {6, "outermost_width[m]", ""},
@@ -186,10 +191,11 @@ TEST_F(ComparisonTest, SummaryNamesTheLargestWideningAndNarrowingAndWhere) {
     const auto rows = CsvRows(ComparisonSummaryText(Read()));
     // Per kind: widening, station, x, y, narrowing, station, x, y.
     const std::vector<std::vector<std::string>> expected = {
-        {"1", "wide", "outermost", "3.000", "1", "25.00", "0.00", "-3.000", "2", "75.00", "0.00"},
+        {"1", "wide", "outermost", "3.000", "1", "50.00", "-0.00", "-3.000", "2", "100.00",
+         "-0.00"},
         {"1", "wide", "mean", "", "", "", "", "", "", "", ""},
-        {"1", "wide", "mean_2sd", "2.000", "1", "25.00", "0.00", "", "", "", ""},
-        {"1", "wide", "tolerance", "2.000", "1", "25.00", "0.00", "", "", "", ""},
+        {"1", "wide", "mean_2sd", "2.000", "1", "50.00", "-0.00", "", "", "", ""},
+        {"1", "wide", "tolerance", "2.000", "1", "50.00", "-0.00", "", "", "", ""},
     };
     ASSERT_EQ(rows.size(), 1 + expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -217,7 +223,7 @@ TEST_F(ComparisonTest, SetsWithOtherAxesOrStationsAreRefused) {
         std::string rows;
         const char *message;
     };
-    const std::string two = BoundaryRow(25, 1, 1, 1, 1, 1, 1) + BoundaryRow(75, 1, 1, 1, 1, 1, 1);
+    const std::string two = BoundaryRow(50, 1, 1, 1, 1, 1, 1) + BoundaryRow(100, 1, 1, 1, 1, 1, 1);
     const Case cases[] = {
         {"an axis that ends elsewhere",
          Configuration({"0 160 0 0 50"}),
@@ -257,7 +263,7 @@ TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
         {"a boundary row cut short", "Results/pasy.txt", "header\r\n1 2 3 4 5 6 7 8 9 10 11\r\n",
          "pasy.txt:2: not a boundary row of 12 numbers"},
         {"a boundary file with too few rows", "Results/pasy.txt",
-         "header\r\n" + BoundaryRow(25, 1, 1, 1, 1, 1, 1), "ends in axis 1 at station 2 of 3"},
+         "header\r\n" + BoundaryRow(50, 1, 1, 1, 1, 1, 1), "ends in axis 1 at station 2 of 3"},
         {"a manifest that is not JSON", "Results/run.json", "{", "run.json: not a run manifest"},
         {"station statistics of another run", "Results/station_statistics.csv", "axis,station\r\n",
          "station_statistics.csv:1: not the header"},
@@ -266,7 +272,7 @@ TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
         SCOPED_TRACE(c.description);
         ResultFixture broken;
         broken.Write(OneAxis, {3},
-                     BoundaryRow(25, 1, 1, 1, 1, 1, 1) + BoundaryRow(75, 1, 1, 1, 1, 1, 1) +
+                     BoundaryRow(50, 1, 1, 1, 1, 1, 1) + BoundaryRow(100, 1, 1, 1, 1, 1, 1) +
                          Unreached);
         broken.study.Write(c.file, c.content);
         TResultSet set;
@@ -278,6 +284,83 @@ TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
     std::string error;
     EXPECT_FALSE(ReadResultSet("none", base.study / "nowhere", set, error));
     EXPECT_NE(error.find("nowhere/run.json: not found"), std::string::npos) << error;
+}
+
+// The tolerance bounds are offsets positive to the north: on a westward axis that is its
+// right. Outermost extents alike on both sides tell nothing of it.
+TEST(ComparisonSides, ToleranceBoundsOfAWestwardAxis) {
+    ResultFixture west;
+    // Stations at x = 100 and 50; the first point of each pair, to the right, lies north.
+    std::string rows;
+    for (const double x : {100.0, 50.0}) {
+        char row[300];
+        std::snprintf(row, sizeof row,
+                      "%.2f 10.00 %.2f -10.00 %.2f 4.00 %.2f -4.00 %.2f 14.00 %.2f -14.00\r\n", x,
+                      x, x, x, x, x);
+        rows += row;
+    }
+    west.Write(Configuration({"150 0 0 0 50"}), {2}, rows,
+               StatisticsRow(1, 100, 10, -10, 20, -18) + StatisticsRow(2, 50, 10, -10, 20, -18));
+    TResultSet set;
+    std::string error;
+    ASSERT_TRUE(ReadResultSet("west", west.Folder(), set, error)) << error;
+    ASSERT_EQ(set.Axes.at(0).Stations.size(), 2u);
+    for (const TComparedStation &s : set.Axes[0].Stations) {
+        EXPECT_DOUBLE_EQ(s.Extents[0].Right, 10);
+        const TSides &t = s.Extents[static_cast<std::size_t>(BoundaryKind::Tolerance)];
+        ASSERT_TRUE(t.Known);
+        EXPECT_DOUBLE_EQ(t.Right, 20); // the upper bound, north
+        EXPECT_DOUBLE_EQ(t.Left, 18);
+        // Its points: 20 m north and 18 m south of the station point.
+        const auto &p = s.Points[static_cast<std::size_t>(BoundaryKind::Tolerance)];
+        EXPECT_NEAR(p[1], 20, 1e-9);
+        EXPECT_NEAR(p[3], -18, 1e-9);
+    }
+}
+
+// The comparison's station points are those of the station statistics, written the same
+// way, so that the two files join on x and y: two runs of a study with an oblique axis
+// (where the foot of the rounded boundary points misses the station point's rounding at
+// some stations) and a due-north one.
+TEST(ComparisonOfRuns, StationPointsJoinTheStationStatistics) {
+    StudyFolder study;
+    study.Write("viewer_Rirar10.cfg",
+                "join\n\n\n\n408000 412000 6098000\n\n\n\n2\n\n"
+                "408900 409800 6098600 6099500 20\n409000 409000 6098600 6098900 15\n"
+                "\n\n\n\n\n0\n");
+    study.Write("ship.txt", "box\nx y\n10 3\n-10 3\n-10 -3\n10 -3\n");
+    for (int p = 0; p < 2; ++p) {
+        std::string trial = "Time Heading Easting Northing\n";
+        for (int t = 0; t <= 140; ++t)
+            trial += std::to_string(t) + " 45 " + std::to_string(408890 + 7 * t + p) + " " +
+                     std::to_string(6098590 + 7 * t - 2 * p) + "\n";
+        study.Write("Trials/run" + std::to_string(p + 1) + ".txt", trial);
+    }
+    study.Enter();
+    for (const char *results : {"A", "B"}) {
+        const auto run =
+            testing::RunBatch(std::string("--quiet --station-stats --results ") + results +
+                              " --ship ship.txt --coordinates utm "
+                              "Trials/run1.txt Trials/run2.txt");
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    study.Leave();
+    std::vector<TResultSet> sets(2);
+    std::string error;
+    ASSERT_TRUE(ReadResultSet("a", study / "A", sets[0], error)) << error;
+    ASSERT_TRUE(ReadResultSet("b", study / "B", sets[1], error)) << error;
+    const auto table = CsvRows(ComparisonTableText(sets));
+    const auto statistics = CsvRows(study.Read("A/station_statistics.csv"));
+    // Per station the comparison has a row per set, the statistics one row.
+    ASSERT_EQ(statistics.size(), 1 + 63u + 20u); // 1272.8 m every 20 m, 300 m every 15 m
+    ASSERT_EQ(table.size(), 1 + 2 * (statistics.size() - 1));
+    for (std::size_t r = 1; r < statistics.size(); ++r)
+        for (std::size_t set = 0; set < 2; ++set) {
+            const auto &row = table[1 + 2 * (r - 1) + set];
+            SCOPED_TRACE("axis " + row[0] + " station " + row[1]);
+            EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 4),
+                      std::vector<std::string>(statistics[r].begin(), statistics[r].begin() + 4));
+        }
 }
 
 #ifdef NAVOREL_COMPARE
@@ -318,7 +401,7 @@ TEST_F(ComparisonTest, ProgramWritesTablePictureReportAndGisLayer) {
     EXPECT_NE(gis.find("\"kind\": \"tolerance\""), std::string::npos);
 
     ResultFixture other;
-    other.Write(Configuration({"0 160 0 0 50"}), {1}, BoundaryRow(25, 1, 1, 1, 1, 1, 1));
+    other.Write(Configuration({"0 160 0 0 50"}), {1}, BoundaryRow(50, 1, 1, 1, 1, 1, 1));
     const auto refused = testing::RunBatch("base=" + base.Folder() + " other=" + other.Folder() +
                                                " --table " + out / "r.csv",
                                            NAVOREL_COMPARE);
