@@ -6,7 +6,7 @@
 // files, its manifest last, take their places in the result folder.
 //
 // The publication is tens of thousands of renames on a large study, and the process can
-// be killed in the middle of them. The staging folder's journal ("publication") is its
+// be killed in the middle of them. The staging folder's journal (".publication") is its
 // commit point: it is written whole and synced to disk, after the run's files and its
 // manifest are complete in the staging folder and before the first rename, and it names
 // the previous run's files to set aside. Every step of the publication can be done again
