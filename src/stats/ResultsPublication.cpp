@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -101,6 +102,11 @@ Journal ReadJournal(const std::string &path) noexcept {
             return journal;
         }
         journal.Found = true;
+        // Closed however the reading ends, out of memory included.
+        const struct Closed {
+            int fd;
+            ~Closed() { ::close(fd); }
+        } closed{fd};
         struct stat info {};
         std::string text;
         if (::fstat(fd, &info) != 0)
@@ -124,7 +130,6 @@ Journal ReadJournal(const std::string &path) noexcept {
                     got += static_cast<std::size_t>(n);
             }
         }
-        ::close(fd);
         if (!journal.Problem.empty())
             return journal;
         const std::size_t header = std::strlen(JournalHeader);
@@ -135,9 +140,10 @@ Journal ReadJournal(const std::string &path) noexcept {
         // A count of names has at most as many digits as the largest count; the line is
         // looked for only that far.
         constexpr std::size_t MaxCountDigits = std::numeric_limits<std::size_t>::digits10;
-        const std::size_t countEnd = text.find('\n', header) <= header + MaxCountDigits
-                                         ? text.find('\n', header)
-                                         : std::string::npos;
+        const std::size_t countLength =
+            std::string_view(text).substr(header, MaxCountDigits + 1).find('\n');
+        const std::size_t countEnd =
+            countLength == std::string_view::npos ? std::string::npos : header + countLength;
         std::size_t count = 0;
         if (countEnd == std::string::npos || countEnd == header ||
             std::from_chars(text.data() + header, text.data() + countEnd, count).ptr !=
