@@ -386,6 +386,10 @@ BatchOptions ParseArguments(int argc, char **argv) {
     options.Figure.Zone = options.Zone;
     if (given("--results") && options.ResultsDir.empty())
         UsageError("--results needs a folder name");
+    if (const std::string reserved = navorel::ReservedResultsFolderPart(options.ResultsDir);
+        !reserved.empty())
+        UsageError("--results " + options.ResultsDir + ": " + reserved +
+                   " is the name of a result folder's own folder; name another folder");
     if (given("--study") && options.StudyDir.empty())
         UsageError("--study needs a folder name");
     return options;

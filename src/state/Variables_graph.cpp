@@ -38,6 +38,19 @@ std::string PublishedResultPath(const std::string &path) {
     return path;
 }
 
+std::string ReservedResultsFolderPart(const std::string &folder) {
+    for (std::size_t start = 0; start <= folder.size();) {
+        std::size_t end = folder.find('/', start);
+        if (end == std::string::npos)
+            end = folder.size();
+        const std::string part = folder.substr(start, end - start);
+        if (part == ResultsStagingName || part == EarlierResultsFolder)
+            return part;
+        start = end + 1;
+    }
+    return std::string();
+}
+
 void AdviseFilledRange(const void *begin, const void *end) {
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;

@@ -190,6 +190,17 @@ std::string PublishedResultsDir();
 // that a listing of Results/* does not show it.
 inline constexpr const char *ResultsStagingName = ".staging";
 
+// The folder inside the result folder that holds the earlier runs' files which the last
+// run did not write again (stats/ResultsManifest.h).
+inline constexpr const char *EarlierResultsFolder = "earlier";
+
+// The first component of folder, a result folder's path as the user names it, that is a
+// name the result folder keeps for its own folders (ResultsStagingName,
+// EarlierResultsFolder); empty when there is none. A run into such a folder, or into a
+// folder inside one, would write where the run of the result folder above it stages or
+// sets aside its files: that run would remove it as an interrupted run, or move its files.
+std::string ReservedResultsFolderPart(const std::string &folder);
+
 // Set while a run writes its result files into the staging folder.
 extern bool ResultsStaged;
 

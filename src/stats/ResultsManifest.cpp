@@ -88,13 +88,6 @@ bool ReadWholeFile(const std::string &path, std::string &content) {
     return ReadInPieces(path, [&](std::string_view piece) { content.append(piece); });
 }
 
-// A name of the result folder's manifest that is one plain file name: a manifest edited by
-// hand cannot move a file from or into another folder.
-bool PlainFileName(const std::string &name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
-
 bool RegularFile(const std::string &path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -488,6 +481,11 @@ int FindEarlierResults(const std::vector<std::string> &planned, bool strict) {
 }
 
 const std::vector<std::string> &EarlierResultNames() { return Manifest.earlier; }
+
+bool PlainFileName(const std::string &name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
 
 int ReplaceLinksAtResultPaths(const std::vector<std::string> &planned) {
     // The result folder is listed once for its links; the planned files are many more.

@@ -16,7 +16,6 @@ namespace navorel {
 class WholeFile;
 
 inline constexpr const char *RunManifestName = "run.json";
-inline constexpr const char *EarlierResultsFolder = "earlier";
 
 struct StudyFile {
     std::string Role; // "area configuration", "chart feature 2", "ship contour", "trial 1", ...
@@ -83,6 +82,11 @@ int FindEarlierResults(const std::vector<std::string> &planned, bool strict = fa
 
 // The names (in the result folder) that FindEarlierResults found, each once.
 const std::vector<std::string> &EarlierResultNames();
+
+// Whether name, a name of a file to set aside that a manifest or the publication's journal
+// gives, is one plain file name: a file of the result folder itself, so that a file edited
+// by hand cannot move a file from or into another folder.
+bool PlainFileName(const std::string &name);
 
 // A link at the place of a result file would lead the run's writes to its target,
 // outside the result folder: each such link is removed, so that the run makes its own file

@@ -9,10 +9,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -55,45 +59,126 @@ std::string JournalText(const std::vector<std::string> &names) {
     return text;
 }
 
-// The names of a complete journal; false when there is none or it is not whole.
-bool ReadJournal(const std::string &path, std::vector<std::string> &names) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat info {};
+// The journal of a staging folder as it was read.
+struct Journal {
+    bool Found = false;             // a file stands at the journal's name
+    std::vector<std::string> Names; // the earlier run's files to set aside
+    std::string Problem;            // why a file found is no journal to follow; "" when it is
+};
+
+// A name as a message shows it: its bytes outside printable ASCII as '?', a long one cut.
+std::string ShownName(const std::string &name) {
+    constexpr std::size_t Shown = 80;
     std::string text;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MaxJournalBytes;
-    if (ok) {
-        text.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t got = 0;
-        while (ok && got < text.size()) {
-            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            if (ok)
-                got += static_cast<std::size_t>(n);
+    for (const char c : name.substr(0, Shown))
+        text += c >= ' ' && c <= '~' ? c : '?';
+    return name.size() > Shown ? text + "..." : text;
+}
+
+// What is wrong with a name that the journal gives for a file to set aside; "" when it is
+// a plain file name of the result folder, which the publication never keeps for itself.
+// The earlier run's own manifest goes with its files on its own, never by the journal.
+std::string JournalNameProblem(const std::string &name) {
+    if (!PlainFileName(name) || name.size() > NAME_MAX)
+        return "names \"" + ShownName(name) + "\", which is not a file of the result folder";
+    for (const char *own : {RunManifestName, ResultsStagingName, EarlierResultsFolder})
+        if (name == own)
+            return "names \"" + name + "\", which the result folder keeps for itself";
+    return std::string();
+}
+
+// Reads and checks the journal at path, its whole content bounded by MaxJournalBytes: the
+// header, the count line (digits that fit a count) and as many names as it gives, each
+// ending in a NUL byte, the last at the file's end. Never throws: a journal that cannot be
+// read or checked has its Problem.
+Journal ReadJournal(const std::string &path) noexcept {
+    Journal journal;
+    try {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) {
+            const int reason = errno;
+            journal.Found = reason != ENOENT;
+            journal.Problem = reason == ELOOP ? "a link, not a journal" : std::strerror(reason);
+            return journal;
         }
+        journal.Found = true;
+        // Closed however the reading ends, out of memory included.
+        const struct Closed {
+            int fd;
+            ~Closed() { ::close(fd); }
+        } closed{fd};
+        struct stat info {};
+        std::string text;
+        if (::fstat(fd, &info) != 0)
+            journal.Problem = std::strerror(errno);
+        else if (!S_ISREG(info.st_mode))
+            journal.Problem = "not a regular file";
+        else if (info.st_size > MaxJournalBytes)
+            journal.Problem = std::to_string(info.st_size) + " bytes, more than any journal holds";
+        else {
+            text.resize(static_cast<std::size_t>(info.st_size));
+            std::size_t got = 0;
+            while (journal.Problem.empty() && got < text.size()) {
+                const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    journal.Problem = std::strerror(errno);
+                else if (n == 0)
+                    journal.Problem = "shorter than its size";
+                else
+                    got += static_cast<std::size_t>(n);
+            }
+        }
+        if (!journal.Problem.empty())
+            return journal;
+        const std::size_t header = std::strlen(JournalHeader);
+        if (text.compare(0, header, JournalHeader) != 0) {
+            journal.Problem = "no journal of a publication (its first line)";
+            return journal;
+        }
+        // A count of names has at most as many digits as the largest count; the line is
+        // looked for only that far.
+        constexpr std::size_t MaxCountDigits = std::numeric_limits<std::size_t>::digits10;
+        const std::size_t countLength =
+            std::string_view(text).substr(header, MaxCountDigits + 1).find('\n');
+        const std::size_t countEnd =
+            countLength == std::string_view::npos ? std::string::npos : header + countLength;
+        std::size_t count = 0;
+        if (countEnd == std::string::npos || countEnd == header ||
+            std::from_chars(text.data() + header, text.data() + countEnd, count).ptr !=
+                text.data() + countEnd) {
+            journal.Problem = "its second line is no count of names";
+            return journal;
+        }
+        // Each name takes at least two bytes, so a count beyond them is refused before any
+        // name is kept.
+        if (count > (text.size() - countEnd - 1) / 2) {
+            journal.Problem =
+                "its count of names, " + std::to_string(count) + ", is more than the file holds";
+            return journal;
+        }
+        journal.Names.reserve(count);
+        std::size_t at = countEnd + 1;
+        while (at < text.size() && journal.Names.size() < count) {
+            const std::size_t end = text.find('\0', at);
+            if (end == std::string::npos)
+                break;
+            journal.Names.push_back(text.substr(at, end - at));
+            if (const std::string problem = JournalNameProblem(journal.Names.back());
+                !problem.empty()) {
+                journal.Problem = problem;
+                return journal;
+            }
+            at = end + 1;
+        }
+        if (journal.Names.size() != count || at != text.size())
+            journal.Problem = "its count of names, " + std::to_string(count) +
+                              ", is not the number of names it holds";
+    } catch (const std::exception &e) {
+        journal.Problem = e.what();
     }
-    ::close(fd);
-    const std::size_t header = std::strlen(JournalHeader);
-    if (!ok || text.compare(0, header, JournalHeader) != 0)
-        return false;
-    const std::size_t countEnd = text.find('\n', header);
-    if (countEnd == std::string::npos || countEnd == header ||
-        text.find_first_not_of("0123456789", header) != countEnd)
-        return false;
-    const std::size_t count = std::stoull(text.substr(header, countEnd - header));
-    names.clear();
-    std::size_t at = countEnd + 1;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\0', at);
-        if (end == std::string::npos)
-            return false;
-        names.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return names.size() == count;
+    return journal;
 }
 
 // A large study publishes tens of thousands of files; renames within one folder are
@@ -137,6 +222,19 @@ RenameAll(const std::vector<std::string> &names, const std::string &from, const 
     return failed;
 }
 
+// Makes the result folder's folder for the earlier runs' files. A link at its name is
+// replaced by the folder, never followed, so that the earlier files stay in the result
+// folder whatever the link leads to; the link's target is left as it is.
+void MakeEarlierFolder(const std::string &earlier) {
+    struct stat info {};
+    if (::lstat(earlier.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (::unlink(earlier.c_str()) == 0)
+            AddRunWarning(earlier + ": a link, replaced by a folder for the earlier run's "
+                                    "files; what it led to was left as it was");
+    }
+    ::mkdir(earlier.c_str(), 0777);
+}
+
 // The earlier run's files named into "earlier/", each still in the result folder, and
 // its manifest with them when any is named and the staged manifest has not taken its
 // place yet. Failures are warnings: the file stays where it is.
@@ -148,7 +246,7 @@ int MoveEarlierFiles(const std::vector<std::string> &names, bool manifestStillEa
         if (Exists(results + name)) // else moved before the publication was cut short
             present.push_back(name);
     if (!present.empty())
-        ::mkdir(earlier.c_str(), 0777);
+        MakeEarlierFolder(earlier);
     const auto failed = RenameAll(present, results, earlier + "/");
     for (const auto &[name, reason] : failed)
         AddRunWarning(results + name + ": an earlier run's file that could not be moved into " +
@@ -157,7 +255,7 @@ int MoveEarlierFiles(const std::vector<std::string> &names, bool manifestStillEa
     // The manifest that describes the files moved goes with them.
     if (!names.empty() && manifestStillEarlier && Exists(results + RunManifestName)) {
         CutHere();
-        ::mkdir(earlier.c_str(), 0777);
+        MakeEarlierFolder(earlier);
         (void)::rename((results + RunManifestName).c_str(),
                        (earlier + "/" + RunManifestName).c_str());
     }
@@ -219,13 +317,20 @@ void RecoverInterruptedRun() {
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0)
         return;
-    std::vector<std::string> earlier;
-    if (S_ISDIR(info.st_mode) && ReadJournal(staging + PublicationJournalName, earlier)) {
-        const long long published = FinishPublication(earlier, WarnOfFailure);
-        AddRunWarning(folder + ": the previous run was interrupted while it published its " +
-                      "result files; its publication was finished now (" +
-                      std::to_string(published) + " files)");
-        return;
+    if (S_ISDIR(info.st_mode)) {
+        const Journal journal = ReadJournal(staging + PublicationJournalName);
+        if (journal.Found && journal.Problem.empty()) {
+            const long long published = FinishPublication(journal.Names, WarnOfFailure);
+            AddRunWarning(folder + ": the previous run was interrupted while it published its " +
+                          "result files; its publication was finished now (" +
+                          std::to_string(published) + " files)");
+            return;
+        }
+        // A journal that cannot be followed moves nothing: the staging folder is taken for
+        // that of a run that stopped before its files were complete.
+        if (journal.Found)
+            AddRunWarning(staging + PublicationJournalName + ": " + journal.Problem +
+                          "; the journal was not followed and no file was moved by it");
     }
     // A link or any other file there is removed itself, never what it leads to.
     std::error_code error;

@@ -6,7 +6,7 @@
 // files, its manifest last, take their places in the result folder.
 //
 // The publication is tens of thousands of renames on a large study, and the process can
-// be killed in the middle of them. The staging folder's journal ("publication") is its
+// be killed in the middle of them. The staging folder's journal (".publication") is its
 // commit point: it is written whole and synced to disk, after the run's files and its
 // manifest are complete in the staging folder and before the first rename, and it names
 // the previous run's files to set aside. Every step of the publication can be done again
@@ -29,8 +29,12 @@ inline constexpr const char *PublicationJournalName = ".publication";
 
 // Finishes the publication of an interrupted run whose files were complete, or removes the
 // staging folder of one that was not, each with a warning (AddRunWarning). Nothing is done
-// when the result folder holds no staging folder. To be called with the result folder
-// locked, before the run looks at the earlier run's files.
+// when the result folder holds no staging folder. A journal that cannot be followed (one
+// that cannot be read, or whose count or names are not those of a journal this program
+// writes: a name must be a plain file name of the result folder) moves nothing: it is named
+// in a warning and its staging folder is taken for that of a run stopped before its files
+// were complete. To be called with the result folder locked, before the run looks at the
+// earlier run's files.
 void RecoverInterruptedRun();
 
 // Makes the run's staging folder and sends the result files there (ResultsStaged).

@@ -3,6 +3,7 @@
 #include "gis/GisFormat.h"
 #include "gis/UtmZone.h"
 #include "io/ResultFiles.h"
+#include "state/Variables_graph.h"
 
 #include <toml++/toml.h>
 
@@ -147,6 +148,13 @@ std::string WithoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
+}
+
+// Whether the folder inner lies inside the folder outer; both absolute, lexically normal
+// and without a trailing slash.
+bool Inside(const std::string &inner, const std::string &outer) {
+    const std::string prefix = outer == "/" ? outer : outer + "/";
+    return inner.size() > prefix.size() && inner.compare(0, prefix.size(), prefix) == 0;
 }
 
 // A scenario's name becomes a folder name: letters, digits, '-', '_' and '.', not
@@ -342,7 +350,8 @@ bool ReadStudyFile(const std::string &path, TStudyPlan &plan, std::string &error
                           std::to_string(list.size()) + " scenarios, at most " +
                               std::to_string(MaxScenarios));
 
-        std::set<std::string> names, folders;
+        std::set<std::string> names;
+        std::map<std::string, std::string> folders; // the result folders, by scenario
         for (const toml::node &entry : list) {
             const toml::table &table = *entry.as_table();
             TStudyScenario scenario;
@@ -371,10 +380,27 @@ bool ReadStudyFile(const std::string &path, TStudyPlan &plan, std::string &error
             scenario.ResultsDir = resultsParent + "/" + scenario.Name;
             if (const toml::node *results = table.get("results"))
                 scenario.ResultsDir = reader.String(*results, where + ": results");
-            const std::string resultsAt = AbsoluteFolder(scenario.StudyDir, scenario.ResultsDir);
-            if (!folders.insert(WithoutTrailingSlash(resultsAt)).second)
-                reader.Refuse(table.get("results") ? *table.get("results") : *name,
-                              where + ": results", "a second scenario writing into " + resultsAt);
+            const toml::node &resultsAt = table.get("results") ? *table.get("results") : *name;
+            if (const std::string reserved = ReservedResultsFolderPart(scenario.ResultsDir);
+                !reserved.empty())
+                reader.Refuse(resultsAt, where + ": results",
+                              scenario.ResultsDir + ": " + reserved +
+                                  " is the name of a result folder's own folder; name "
+                                  "another folder");
+            const std::string folder =
+                WithoutTrailingSlash(AbsoluteFolder(scenario.StudyDir, scenario.ResultsDir));
+            // A result folder inside another scenario's would be taken for a file of that
+            // scenario's run: set aside, or removed with it.
+            for (const auto &[other, otherName] : folders) {
+                if (other == folder)
+                    reader.Refuse(resultsAt, where + ": results",
+                                  "a second scenario writing into " + folder);
+                if (Inside(folder, other) || Inside(other, folder))
+                    reader.Refuse(resultsAt, where + ": results",
+                                  folder + " and the result folder " + other + " of scenario " +
+                                      otherName + " lie one inside the other");
+            }
+            folders.emplace(folder, scenario.Name);
 
             OptionSet own = shared;
             ReadOptions(reader, table, where, {"name", "study", "results", "trials"}, false,

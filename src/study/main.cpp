@@ -44,9 +44,19 @@ int Processors() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// The end of a study that a signal stopped, after every run it started has ended.
+[[noreturn]] void Stopped(const navorel::StopSignals &stop, const char *what) {
+    std::fprintf(stderr, "navorel-study: stopped by %s: %s\n",
+                 stop.Received() == SIGINT ? "SIGINT" : "SIGTERM", what);
+    stop.EndAsSignalled();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    // SIGTERM and SIGINT are passed on to the scenario runs, which are waited for; the
+    // study then ends as the signal would have ended it.
+    navorel::StopSignals stop;
     std::string file;
     bool check = false, quiet = false;
     int jobs = 0;
@@ -96,7 +106,9 @@ int main(int argc, char **argv) {
     // Every scenario's inputs are checked before any of them runs, so that a refusal of
     // the last leaves the results of the first as they were.
     const auto checks =
-        navorel::RunScenarios(batch, scenarios, {"--check"}, atOnce, threadsEach, {}, {});
+        navorel::RunScenarios(batch, scenarios, {"--check"}, atOnce, threadsEach, {}, {}, &stop);
+    if (stop.Received() != 0)
+        Stopped(stop, "nothing was run");
     bool refused = false;
     for (std::size_t i = 0; i < scenarios.size(); ++i)
         if (checks[i].Status != 0) {
@@ -138,7 +150,11 @@ int main(int argc, char **argv) {
                 std::fprintf(stderr, "Scenario %s: running\n", scenarios[i].Name.c_str());
         },
         [&](std::size_t i, const navorel::TScenarioOutcome &outcome) {
-            if (outcome.Status != 0) {
+            if (outcome.Status != 0 && stop.Received() != 0) {
+                failed = true;
+                std::fprintf(stderr, "navorel-study: scenario %s stopped:\n",
+                             scenarios[i].Name.c_str());
+            } else if (outcome.Status != 0) {
                 failed = true;
                 std::fprintf(stderr, "navorel-study: scenario %s failed:\n",
                              scenarios[i].Name.c_str());
@@ -148,7 +164,10 @@ int main(int argc, char **argv) {
             }
             // Warnings are printed also with --quiet, as the batch runner does.
             PrintOutput(scenarios[i].Name, outcome.Output);
-        });
+        },
+        &stop);
+    if (stop.Received() != 0)
+        Stopped(stop, "no comparison; a stopped scenario's result folder holds its run before");
     if (failed) {
         std::fprintf(stderr, "navorel-study: no comparison: a scenario did not complete\n");
         return 1;
@@ -175,6 +194,8 @@ int main(int argc, char **argv) {
         args.insert(args.end(), {"--utm-zone", plan.Comparison.UtmZone});
     if (quiet)
         args.push_back("--quiet");
-    const int status = navorel::RunProgram(compare, args);
+    const int status = navorel::RunProgram(compare, args, &stop);
+    if (stop.Received() != 0)
+        Stopped(stop, "the comparison was stopped");
     return status == 0 ? 0 : 1;
 }

@@ -558,6 +558,108 @@ TEST_F(RunSequence, AStagingFolderWithoutJournalIsRemovedAndNamed) {
     EXPECT_EQ(study.Read("Results/run.json").find("interrupted"), std::string::npos);
 }
 
+// A journal that cannot be followed, made by hand or spoilt, moves nothing and throws
+// nothing: its staging folder is taken for that of a run stopped before its files were
+// complete, Results keeps the run before it, the study's files stay where they are, and
+// the warning names the journal.
+TEST_F(RunSequence, AJournalThatCannotBeFollowedMovesNothing) {
+    ChooseTrials({"run1.txt", "run2.txt"});
+    ASSERT_EQ(Run(), "");
+    study.Write("outside/file.txt", "beside the results");
+    const auto earlier = WholeResults(study);
+    // Every file of the study outside Results, with its content.
+    const auto outsideResults = [&] {
+        std::map<std::string, std::string> files;
+        for (auto it = std::filesystem::recursive_directory_iterator(study.Path());
+             it != std::filesystem::recursive_directory_iterator(); ++it) {
+            const std::string name = std::filesystem::relative(it->path(), study.Path());
+            if (name == "Results")
+                it.disable_recursion_pending();
+            else if (it->is_regular_file())
+                files[name] = study.Read(name);
+        }
+        return files;
+    };
+    const auto studyFiles = outsideResults();
+    const std::string staging = std::string("Results/") + ResultsStagingName + "/";
+    const std::string journal = staging + PublicationJournalName;
+    const std::string header = "navorel publication 1\n";
+    using namespace std::string_literals;
+    struct Case {
+        const char *description;
+        std::string text; // of the journal; "" for the cases made below
+    };
+    const Case cases[] = {
+        {"a name of the study folder", header + "1\n../Trials\0"s},
+        {"the configuration", header + "2\nrun1.txt\0../viewer_Rirar10.cfg\0"s},
+        {"a file beside the results", header + "1\n../outside/file.txt\0"s},
+        {"a name with a folder", header + "1\nsub/run1.txt\0"s},
+        {"the folder itself", header + "1\n..\0"s},
+        {"an empty name", header + "1\n\0"s},
+        {"the manifest", header + "1\nrun.json\0"s},
+        {"the earlier files' folder", header + "1\nearlier\0"s},
+        {"the staging folder", header + "1\n.staging\0"s},
+        {"a name longer than a file name", header + "1\n" + std::string(300, 'a') + '\0'},
+        {"a count beyond any number", header + "99999999999999999999999\nrun1.txt\0"s},
+        {"a count of twenty digits", header + "18446744073709551616\nrun1.txt\0"s},
+        {"a count beyond the file's names", header + "3\nrun1.txt\0"s},
+        {"a count below them", header + "0\nrun1.txt\0"s},
+        {"a negative count", header + "-1\nrun1.txt\0"s},
+        {"a name without its end", header + "1\nrun1.txt"},
+        {"no count line", header},
+        {"another header", "navorel publication 2\n1\nrun1.txt\0"s},
+        {"an empty file", ""},
+        {"a link to a whole journal", ""},
+        {"a folder", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        study.Write(staging + "pasy.txt", "staged");
+        const std::string name = c.description;
+        if (name == "a link to a whole journal") {
+            study.Write("whole.journal", header + "1\nrun1.txt\0"s);
+            std::filesystem::create_symlink(study / "whole.journal", study / journal);
+        } else if (name == "a folder") {
+            std::filesystem::create_directory(study / journal);
+        } else {
+            study.Write(journal, c.text);
+        }
+        EXPECT_NO_THROW(RecoverResultsFolder());
+        EXPECT_FALSE(study.Exists(staging));
+        EXPECT_EQ(WholeResults(study), earlier);
+        std::filesystem::remove(study / "whole.journal");
+        EXPECT_EQ(outsideResults(), studyFiles);
+        ASSERT_EQ(RunWarnings().size(), 2u);
+        EXPECT_EQ(RunWarnings()[0].rfind(study / journal + ": ", 0), 0u) << RunWarnings()[0];
+        EXPECT_NE(RunWarnings()[0].find("the journal was not followed"), std::string::npos)
+            << RunWarnings()[0];
+    }
+    // A run after such a journal is not refused and says what it found.
+    study.Write(journal, header + "99999999999999999999999\n");
+    ChooseTrials({"run1.txt"});
+    ASSERT_EQ(Run(), "");
+    EXPECT_NE(study.Read("Results/run.json").find("is no count of names"), std::string::npos);
+    EXPECT_EQ(study.Read("Results/earlier/run2.txt"), earlier.at("run2.txt"));
+}
+
+// The folder of the earlier files as a link to a folder outside the results: the link is
+// replaced by a folder of the result folder, and nothing moves to where it led.
+TEST_F(RunSequence, ALinkAtTheEarlierFilesFolderIsReplaced) {
+    ChooseTrials({"run1.txt", "run2.txt", "run3.txt"});
+    ASSERT_EQ(Run(), "");
+    const auto first = WholeResults(study);
+    std::filesystem::create_directory(study / "elsewhere");
+    std::filesystem::create_directory_symlink(study / "elsewhere", study / "Results/earlier");
+    ChooseTrials({"run1.txt"});
+    ASSERT_EQ(Run(), "");
+    EXPECT_TRUE(std::filesystem::is_empty(study / "elsewhere"));
+    EXPECT_FALSE(std::filesystem::is_symlink(study / "Results/earlier"));
+    EXPECT_EQ(study.Read("Results/earlier/run2.txt"), first.at("run2.txt"));
+    EXPECT_EQ(study.Read("Results/earlier/run3.txt"), first.at("run3.txt"));
+    EXPECT_NE(study.Read("Results/run.json").find("earlier: a link, replaced by a folder"),
+              std::string::npos);
+}
+
 // A file saved after the run (the window's picture, report or GIS file) is refused over
 // the run's inputs and result files; a link at its place is replaced, so it is not.
 TEST_F(RunSequence, FilesSavedAfterTheRunSpareItsInputsAndResults) {

@@ -243,6 +243,23 @@ TEST(RunChecks, ResultsAndStudyFolders) {
     EXPECT_NE(study.Read("out/pasy.txt"), "");
     EXPECT_NE(study.Read("out/run.json").find("\"results_folder\": \"" + study.Path() + "/out/\""),
               std::string::npos);
+    // A result folder that is, or lies in, a folder that a result folder keeps for itself
+    // would be removed or moved by the next run into the folder that holds it.
+    for (const char *reserved :
+         {"out/.staging", "out/earlier", "out/earlier/x/", "earlier", "out/./.staging/"}) {
+        const testing::BatchOutcome refused = RunBatch("--study " + study.Path() + " --results " +
+                                                       reserved + " " + Utm + "Trials/run1.txt");
+        EXPECT_EQ(refused.status, 2) << reserved << "\n" << refused.output;
+        EXPECT_NE(refused.output.find(std::string("navorel-batch: --results ") + reserved + ": "),
+                  std::string::npos)
+            << refused.output;
+        EXPECT_NE(refused.output.find("is the name of a result folder's own folder"),
+                  std::string::npos)
+            << refused.output;
+    }
+    EXPECT_FALSE(study.Exists("out/.staging"));
+    EXPECT_FALSE(study.Exists("out/earlier"));
+    EXPECT_FALSE(study.Exists("earlier"));
 }
 
 TEST(RunChecks, CheckPrintsTheSummaryAndWritesNothing) {

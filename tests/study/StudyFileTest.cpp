@@ -145,6 +145,25 @@ TEST_F(StudyFileTest, EveryRefusalNamesTheFileLineAndKey) {
          scenario + "results = \"R\"\n[[scenario]]\nname = \"b\"\ntrials = \"Trials/A1.txt\"\n"
                     "results = \"R/\"\n",
          "8: scenario b: results: a second scenario writing into"},
+        // A result folder at a name that a result folder keeps for its own folders would be
+        // removed or moved by the run of the folder that holds it.
+        {"a result folder inside another's earlier files", scenario + "results = \"R/a/earlier\"\n",
+         "4: scenario a: results: R/a/earlier: earlier is the name of a result folder's own"},
+        {"a result folder inside a staging folder", scenario + "results = \"R/.staging/x/\"\n",
+         "4: scenario a: results: R/.staging/x/: .staging is the name"},
+        {"a scenario named as the earlier files' folder",
+         "[[scenario]]\nname = \"earlier\"\ntrials = \"Trials/A1.txt\"\n",
+         "2: scenario earlier: results: Results/earlier: earlier is the name"},
+        {"a result folder inside another scenario's",
+         scenario + "results = \"R\"\n[[scenario]]\nname = \"b\"\ntrials = \"Trials/A1.txt\"\n"
+                    "results = \"R/b\"\n",
+         "8: scenario b: results: " + study / "R/b" + " and the result folder " + study / "R" +
+             " of scenario a lie one inside the other"},
+        {"a result folder around another scenario's",
+         scenario + "results = \"R/a/./\"\n[[scenario]]\nname = \"b\"\ntrials = "
+                    "\"Trials/A1.txt\"\nresults = \"R/x/../\"\n",
+         "8: scenario b: results: " + study / "R" + " and the result folder " + study / "R/a" +
+             " of scenario a lie one inside the other"},
         {"a study without scenarios", "[options]\n", " scenario: the study has no scenario"},
         {"nine scenarios",
          [&] {
