@@ -20,7 +20,9 @@
 #include <gtest/gtest.h>
 #include <ogrsf_frmts.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,15 +34,19 @@ using testing::StudyFolder;
 using testing::TestHost;
 
 // One east-west axis of four reported stations (x = 500050 .. 500200), fairway edges at
-// 30 m north and 25 m south of it.
-void WriteChannel(StudyFolder &study) {
+// 30 m north and 25 m south of it; a further feature line after the eight features when
+// one is given.
+void WriteChannel(StudyFolder &study, const std::string &ninth = "") {
     study.Write("viewer_Rirar10.cfg", "channel\r\n\r\n\r\n\r\n499900 500400 5999900\r\n\r\n\r\n"
                                       "\r\n1\r\n\r\n500000 500200 6000000 6000000 50\r\n"
-                                      "\r\n\r\n\r\n\r\n\r\n8\r\n"
-                                      "chart/north.txt 2 2\r\nchart/south.txt 2 2\r\n"
-                                      "chart/cross.txt 2 2\r\nchart/buoy.txt 1 4\r\n"
-                                      "chart/ahead.txt 1 3\r\nchart/coast.txt 2 1\r\n"
-                                      "chart/quay.txt 2 5\r\nchart/inside.txt 2 5\r\n");
+                                      "\r\n\r\n\r\n\r\n\r\n" +
+                                          std::string(ninth.empty() ? "8" : "9") +
+                                          "\r\n"
+                                          "chart/north.txt 2 2\r\nchart/south.txt 2 2\r\n"
+                                          "chart/cross.txt 2 2\r\nchart/buoy.txt 1 4\r\n"
+                                          "chart/ahead.txt 1 3\r\nchart/coast.txt 2 1\r\n"
+                                          "chart/quay.txt 2 5\r\nchart/inside.txt 2 5\r\n" +
+                                          ninth);
     study.Write("chart/north.txt", "499900 6000030\r\n500400 6000030\r\n");
     study.Write("chart/south.txt", "499900 5999975\r\n500400 5999975\r\n");
     study.Write("chart/cross.txt", "500075 5999990\r\n500075 6000010\r\n");
@@ -148,8 +154,9 @@ TEST_F(Clearances, ClosestApproachOfEveryPassageToEveryFeature) {
         // x = 500100 at t = 9.
         {"coast, moved into the grid", 1, 6, "27.000", "10", "9.00", "no"},
         {"quay", 1, 7, "17.000", "1", "0.00", "no"},
-        // Covered by the hull at t = 14 (x 500130 .. 500150) and t = 15.
-        {"line within the hull", 1, 8, "0.000", "15", "14.00", "yes"},
+        // Covered by the hull at t = 14 (x 500130 .. 500150) and t = 15: a type 5 feature is
+        // a line to cross, never in contact.
+        {"line within the hull", 1, 8, "0.000", "15", "14.00", "no"},
         {"buoy, passage 2 2 m further north", 2, 4, "5.000", "11", "10.00", "no"},
         {"red mark, passage 2: sqrt(229)", 2, 5, "15.133", "21", "20.00", "no"},
         // Passage 3 runs 1 m inside the south edge with its hull beyond it throughout.
@@ -186,7 +193,10 @@ TEST_F(Clearances, ClosestApproachOfEveryPassageToEveryFeature) {
     EXPECT_EQ(FieldOf(csv, 18, "first_contact_step[-]"), "1");
     EXPECT_EQ(FieldOf(csv, 18, "last_contact_step[-]"), "21");
     EXPECT_EQ(FieldOf(csv, 18, "track_crossed[-]"), "no");
-    EXPECT_EQ(FieldOf(csv, 8, "last_contact_step[-]"), "16");
+    // The hull over the line at t = 14 and t = 15: one crossing, no contact.
+    EXPECT_EQ(FieldOf(csv, 8, "last_contact_step[-]"), "");
+    EXPECT_EQ(FieldOf(csv, 8, "role[-]"), "line");
+    EXPECT_EQ(FieldOf(csv, 8, "crossings[-]"), "1");
     EXPECT_EQ(FieldOf(csv, 2, "track_crossed[-]"), "no");
     EXPECT_EQ(FieldOf(csv, 1, "first_contact_step[-]"), "");
 
@@ -371,6 +381,109 @@ TEST_F(Clearances, BatchResultsOfOldKeepTheirBytes) {
         if (name != "run.json") {
             EXPECT_EQ(after[name], bytes) << name;
         }
+    }
+}
+
+// A ninth feature that cannot be measured: it has no row of clearances.csv, and its row of
+// the summary says why, with no figures; the run goes on (a missing file is a warning).
+TEST_F(Clearances, FeaturesWithoutPointsAreNotMeasured) {
+    struct Case {
+        const char *name, *line, *file, *content, *status;
+    };
+    const Case cases[] = {
+        // Measured before at the grid origin, 6,108,946 m off.
+        {"missing file", "chart/gone.txt 2 3\r\n", nullptr, nullptr, "file not found"},
+        {"empty file", "chart/empty.txt 2 5\r\n", "chart/empty.txt", "", "no points"},
+        {"blank lines only", "chart/blank.txt 1 4\r\n", "chart/blank.txt", "\r\n\r\n", "no points"},
+        {"no points named", "chart/none.txt 0 3\r\n", "chart/none.txt", "500105 6000010\r\n",
+         "no points"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(study_ / "Results");
+        WriteChannel(study_, c.line);
+        if (c.file != nullptr)
+            study_.Write(c.file, c.content);
+        ASSERT_NO_THROW(Run());
+        const std::string csv = study_.Read("Results/clearances.csv");
+        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 3 * 8);
+        EXPECT_EQ(FieldOf(csv, 24, "feature[-]"), "8");
+        const std::string summary = study_.Read("Results/clearance_summary.csv");
+        EXPECT_EQ(FieldOf(summary, 9, "feature[-]"), "9");
+        EXPECT_EQ(FieldOf(summary, 9, "status[-]"), c.status);
+        EXPECT_EQ(FieldOf(summary, 9, "passages[-]"), "0");
+        EXPECT_EQ(FieldOf(summary, 9, "min_clearance[m]"), "");
+        EXPECT_EQ(FieldOf(summary, 9, "passages_in_contact[-]"), "");
+        EXPECT_EQ(FieldOf(summary, 4, "status[-]"), "measured");
+    }
+}
+
+// Degenerate features measured as the geometry they are: a line of one point repeated is
+// that point (7 m above the port side from t = 10, as the buoy), and a file that holds fewer
+// points than the configuration names is measured on the points it holds, never on a line
+// on to the grid origin that would cross the hull.
+TEST_F(Clearances, LinesOfOnePointAndShortFiles) {
+    struct Case {
+        const char *name, *line, *content, *crossed;
+    };
+    const Case cases[] = {
+        {"two coincident points", "chart/twin.txt 2 5\r\n", "500105 6000010\r\n500105 6000010\r\n",
+         ""},
+        // Held relative to 408568.434 6098705.486.
+        {"four equal points, type 1", "chart/twin.txt 4 1\r\n",
+         "91536.566 -98695.486\r\n91536.566 -98695.486\r\n91536.566 -98695.486\r\n"
+         "91536.566 -98695.486\r\n",
+         ""},
+        {"two of three points, then the end of the file", "chart/twin.txt 3 5\r\n",
+         "500105 6000010\r\n500105 6000020\r\n", "no"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(study_ / "Results");
+        WriteChannel(study_, c.line);
+        study_.Write("chart/twin.txt", c.content);
+        ASSERT_NO_THROW(Run());
+        const std::string csv = study_.Read("Results/clearances.csv");
+        EXPECT_EQ(FieldOf(csv, 9, "feature[-]"), "9");
+        EXPECT_EQ(FieldOf(csv, 9, "clearance[m]"), "7.000");
+        EXPECT_EQ(FieldOf(csv, 9, "step[-]"), "11");
+        EXPECT_EQ(FieldOf(csv, 9, "feature_x[m]"), "500105.00");
+        EXPECT_EQ(FieldOf(csv, 9, "feature_y[m]"), "6000010.00");
+        EXPECT_EQ(FieldOf(csv, 9, "track_crossed[-]"), c.crossed);
+        EXPECT_EQ(FieldOf(csv, 18, "clearance[m]"), "5.000"); // passage 2, 2 m further north
+        const std::string summary = study_.Read("Results/clearance_summary.csv");
+        EXPECT_EQ(FieldOf(summary, 9, "status[-]"), "measured");
+    }
+}
+
+// A coordinate that is no number or lies beyond any grid is refused before any file is
+// written, naming the point file and its line (blank lines counted).
+TEST_F(Clearances, CoordinatesBeyondAnyGridAreRefused) {
+    struct Case {
+        const char *name, *content, *expected;
+    };
+    const Case cases[] = {
+        {"a point at 1e300", "1e300 6000010\r\n", "far.txt, line 1 (chart feature 9"},
+        {"1e300 named", "1e300 6000010\r\n", "coordinate 1e+300 m lies beyond"},
+        {"beyond 1e8", "500105 6000010\r\n\r\n500105 -1.5e8\r\n", "far.txt, line 3"},
+        {"nan", "500105 6000010\r\nnan 6000010\r\n", "far.txt, line 2"},
+        {"nan is no number", "500105 nan\r\n", "not a number"},
+        {"beyond a double", "500105 6000010\r\n500105 6000010\r\n1e400 5\r\n", "line 3"},
+        {"inf", "inf 6000010\r\n", "not a number"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(study_ / "Results");
+        WriteChannel(study_, "chart/far.txt 3 3\r\n");
+        study_.Write("chart/far.txt", c.content);
+        try {
+            Run();
+            ADD_FAILURE() << "not refused";
+        } catch (const RunError &e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(study_.Exists("Results/nazwy.txt"));
+        EXPECT_FALSE(study_.Exists("Results/clearances.csv"));
     }
 }
 
