@@ -239,6 +239,7 @@ BatchOptions ParseArguments(int argc, char **argv) {
                    "measured); repeatable. By default types 1, 3 and 4 are obstacles, type 2 "
                    "the fairway edge, type 5 lines to cross")
         ->type_name("FILE=ROLE")
+        ->allow_extra_args(false)
         ->group(run);
     app.add_option("--coverage", raw.coverage,
                    "proportion of passages that the tolerance bounds contain, between 0 and "

@@ -221,6 +221,33 @@ bool ReadConfiguredAxes(const std::string &path, std::vector<ConfiguredAxis> &ax
     return true;
 }
 
+bool ReadConfiguredFeatures(const std::string &path, std::vector<ConfiguredFeature> &features) {
+    features.clear();
+    TextReader config(path, true);
+    if (!config.IsOpen())
+        return false;
+    double xMin = 0, xMax = 0, yMin = 0;
+    long long axes = 0;
+    long line = 0;
+    ReadUpToAxes(config, xMin, xMax, yMin, axes, line);
+    const auto axisCount = static_cast<std::uint8_t>(axes);
+    for (std::size_t k = 1; k <= axisCount; ++k)
+        ReadAxisLine(config);
+    for (int i = 0; i < 5; ++i)
+        config.SkipLine();
+    const auto featureCount = static_cast<std::uint8_t>(config.ReadInteger());
+    config.SkipLine();
+    for (std::size_t f = 1; f <= featureCount; ++f) {
+        ConfiguredFeature feature;
+        ReadFeatureName(config, feature.FileName);
+        config.ReadInteger();
+        feature.TypeCode = static_cast<std::uint8_t>(config.ReadInteger());
+        config.SkipLine();
+        features.push_back(std::move(feature));
+    }
+    return true;
+}
+
 const AreaConfigurationCounts &LastAreaConfigurationCounts() { return LastCounts; }
 
 } // namespace navorel

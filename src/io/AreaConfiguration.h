@@ -69,6 +69,16 @@ struct ConfiguredAxis {
 // file cannot be opened.
 bool ReadConfiguredAxes(const std::string &path, std::vector<ConfiguredAxis> &axes);
 
+struct ConfiguredFeature {
+    std::string FileName;
+    int TypeCode = 0; // the low 8 bits of the integer read, as the run stores it
+};
+
+// The chart features of the area configuration at path as a run reads them (their file
+// names and type codes), into a list of their own: the run state is not touched and no
+// point file is read. False when the file cannot be opened.
+bool ReadConfiguredFeatures(const std::string &path, std::vector<ConfiguredFeature> &features);
+
 // The counts of the last ReadAreaConfiguration.
 const AreaConfigurationCounts &LastAreaConfigurationCounts();
 
