@@ -330,12 +330,9 @@ class ClearanceWorker {
                 }
             }
             if (c.Step == 0) {
-                error = "passage " + std::to_string(p) +
-                        " could not be measured against chart "
-                        "feature " +
-                        std::to_string(c.Feature) +
-                        ": no time step has a finite "
-                        "distance to it";
+                error = "passage " + std::to_string(p) + " could not be measured against " +
+                        "chart feature " + std::to_string(c.Feature) +
+                        ": no time step has a finite distance to it";
                 return false;
             }
             // Every step whose hull can meet the line was measured: the runs of steps

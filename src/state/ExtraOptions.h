@@ -2,7 +2,7 @@
 // Options beyond the four option groups of the main window: the station statistics file,
 // the coverage and confidence of its tolerance bounds, the turning of true headings to
 // grid headings, the tolerance bounds as lines of the plot and the GIS export, and the
-// clearances to the chart features with the fairway's width. The
+// clearances to the chart features with the fairway's width and the features' roles. The
 // batch runner sets them all when it applies the options at START; the main window sets
 // the file and the headings there, the plotter the others between runs. The run reads
 // them, and so do the plotter, the report and the GIS export afterwards. With every option
