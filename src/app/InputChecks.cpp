@@ -175,6 +175,42 @@ void CheckFeatureFiles() {
             Refuse(what + "; the probability of collision needs this fairway edge");
         Warn(what + "; the chart is drawn without it");
     }
+    // A coordinate that is no number or lies far beyond any grid would be drawn and
+    // measured as if it were a position.
+    const AreaConfigurationCounts &c = LastAreaConfigurationCounts();
+    if (c.BadCoordinateFeature != 0) {
+        const std::string file =
+            FeatureFilePath(State.FeatureTable[c.BadCoordinateFeature].FileName);
+        const std::string where = file + ", line " + std::to_string(c.BadCoordinateLine) +
+                                  " (chart feature " + std::to_string(c.BadCoordinateFeature) +
+                                  " of " + AreaConfigurationName + "): ";
+        if (c.BadCoordinateToken)
+            Refuse(where + "a coordinate that is not a number (or lies beyond the range of a "
+                           "double); each line holds x and y in metres");
+        Refuse(where + "coordinate " + Shortest(c.BadCoordinateValue) + " m lies beyond ±" +
+               Shortest(MaxFeatureCoordinate) + " m, more than a UTM or a local grid holds");
+    }
+}
+
+// A role given by a file name that no feature has would silently leave the feature meant
+// with its default role.
+void CheckFeatureRoles() {
+    const std::size_t features = std::min<std::size_t>(State.FeatureCount, MaxFeatures);
+    for (const FeatureRoleSetting &setting : ExtraOptions.FeatureRoles) {
+        bool named = false;
+        std::string files;
+        for (std::size_t f = 1; f <= features && !named; ++f) {
+            const std::string &file = State.FeatureTable[f].FileName;
+            named = SameFeatureFile(setting.File, file);
+            files += (f == 1 ? "" : ", ") + file;
+        }
+        if (!named)
+            Refuse("Feature role " + setting.File + "=" + FeatureRoleName(setting.Role) +
+                   ": no chart feature of " + AreaConfigurationName + " has the point file " +
+                   setting.File +
+                   (features == 0 ? "; it names no chart feature"
+                                  : "; its features' files are " + files));
+    }
 }
 
 void CheckShipFile() {
@@ -605,6 +641,7 @@ void CheckRunInputs(const FileChoice &trials) {
     CheckAreaConfigurationFile();
     CheckAreaConfiguration();
     CheckFeatureFiles();
+    CheckFeatureRoles();
     CheckShipFile();
     CheckShipContour();
     CheckTrials(trials);

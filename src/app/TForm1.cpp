@@ -1,8 +1,10 @@
 #include "app/TForm1.h"
 
+#include "app/FeatureRolesDialog.h"
 #include "app/InputChecks.h"
 #include "app/Options.h"
 #include "app/RunSequence.h"
+#include "io/AreaConfiguration.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 #include "plotter/FormStyle.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -167,9 +170,17 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::Window) {
     // strip between the station statistics and START.
     ClearancesCheckBox = new QCheckBox(QStringLiteral("Clearances"), this);
     ClearancesCheckBox->setObjectName(QStringLiteral("ClearancesCheckBox"));
-    ClearancesCheckBox->setGeometry(361, 479, 128, 16);
+    ClearancesCheckBox->setGeometry(361, 479, 84, 16);
     ClearancesCheckBox->setPalette(checkPalette);
     ClearancesCheckBox->setChecked(false);
+    FeatureRolesButton = new QPushButton(QStringLiteral("Roles..."), this);
+    FeatureRolesButton->setObjectName(QStringLiteral("FeatureRolesButton"));
+    FeatureRolesButton->setGeometry(445, 479, 46, 16);
+    FeatureRolesButton->setToolTip(
+        QStringLiteral("Which chart features are obstacles, lines to cross or left out"));
+    FeatureRolesButton->setEnabled(false);
+    connect(ClearancesCheckBox, &QCheckBox::toggled, FeatureRolesButton, &QWidget::setEnabled);
+    connect(FeatureRolesButton, &QPushButton::clicked, this, &TForm1::FeatureRolesButtonClick);
 
     // A click on the first, second or fourth group runs the handler of the first; the
     // third has none. The other handlers run at START only.
@@ -218,7 +229,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, Qt::Window) {
                         RadioGroup4,
                         GridHeadingsCheckBox,
                         StationStatisticsGroup,
-                        ClearancesCheckBox};
+                        ClearancesCheckBox,
+                        FeatureRolesButton};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     Start->setFocus();
@@ -246,6 +258,27 @@ void TForm1::OptionClick() {
     // During a run the groups only change their selection; START takes it at the next run.
     if (!running_)
         RadioGroup1Click(RadioGroup1->ItemIndex());
+}
+
+void TForm1::FeatureRolesButtonClick() {
+    std::vector<ConfiguredFeature> features;
+    const std::string path = QDir::currentPath().toStdString() + "/" + AreaConfigurationName;
+    if (!ReadConfiguredFeatures(path, features)) {
+        Edit2->setText(QStringLiteral("No area configuration %1 here: no chart features to give "
+                                      "roles")
+                           .arg(QString::fromLatin1(AreaConfigurationName)));
+        return;
+    }
+    auto *dialog = new FeatureRolesDialog(features, featureRoles_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        featureRoles_ = dialog->Roles();
+        Edit2->setText(featureRoles_.empty()
+                           ? QStringLiteral("Every chart feature keeps its default role")
+                           : QStringLiteral("Chart features with a role of their own: %1")
+                                 .arg(featureRoles_.size()));
+    });
+    dialog->open();
 }
 
 void TForm1::SetPlotter(TForm2 *plotter) {
@@ -484,6 +517,10 @@ void TForm1::ApplyOptions() {
             ExtraOptions.GridHeadings =
                 GridHeadingsCheckBox->isChecked() && GridHeadingsCheckBox->isEnabled();
             ExtraOptions.Clearances = ClearancesCheckBox->isChecked();
+            // The roles act on the clearances only: without them a run takes none, so that
+            // a name of another study's feature cannot refuse it.
+            ExtraOptions.FeatureRoles =
+                ExtraOptions.Clearances ? featureRoles_ : std::vector<FeatureRoleSetting>{};
         },
         true);
 }

@@ -10,6 +10,7 @@
 // plotter wait for the window thread, every other operation is queued, and the status
 // and passage texts coalesce into their latest value.
 
+#include "state/ExtraOptions.h"
 #include "state/RunHost.h"
 
 #include <QString>
@@ -88,6 +89,8 @@ class TForm1 : public QWidget, public RunHost {
     void OptionClick();
     // Grid headings apply to geographic trials only: the check box is greyed under UTM.
     void CoordinatesClick();
+    // The checklist of the chart features' roles of the study in the current folder.
+    void FeatureRolesButtonClick();
 
     QPushButton *Start;
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8;
@@ -98,7 +101,13 @@ class TForm1 : public QWidget, public RunHost {
     RadioGroup *StationStatisticsGroup;
     QCheckBox *GridHeadingsCheckBox;
     QCheckBox *ClearancesCheckBox;
+    // "Roles...": the chart features' roles in the clearances, enabled with them.
+    QPushButton *FeatureRolesButton;
     QProgressBar *RunProgressBar;
+
+    // The roles chosen in the checklist (none: every feature keeps its default); START
+    // takes them with the clearances.
+    std::vector<FeatureRoleSetting> featureRoles_;
 
     TForm2 *plotter_ = nullptr;
     std::thread worker_;

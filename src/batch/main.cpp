@@ -7,6 +7,7 @@
 #include "batch/BatchHost.h"
 #include "batch/BatchOutput.h"
 #include "gis/GisFormat.h"
+#include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
@@ -23,7 +24,9 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,7 +39,8 @@ constexpr const char *Usage =
     "                     [--interval 1..100] [--gis FILE] [--utm-zone ZONE] [--quiet]\n"
     "                     [--station-stats] [--coverage P] [--confidence P]\n"
     "                     [--tolerance-lines] [--grid-headings] [--report FILE.pdf]\n"
-    "                     [--clearances] [--threads N] [--strict] [--check] [--wait]\n"
+    "                     [--clearances] [--feature-role FILE=obstacle|line|off ...]\n"
+    "                     [--threads N] [--strict] [--check] [--wait]\n"
     "                     [--recover] [--results DIR] [--study DIR] [--version] [--figure]\n"
     "                     [--extent study|axes|E1,N1,E2,N2] [--size WxH] [--dpi N]\n"
     "                     [TRIAL ...]\n";
@@ -154,6 +158,7 @@ std::string OptionNamed(const std::string &what) {
 struct RawOptions {
     std::string extraFiles, heading, coordinates, collision, zoom, interval, threads, gis, zone,
         coverage, confidence, plot, extent, size, dpi;
+    std::vector<std::string> featureRoles;
     bool plotGiven = false;
 };
 
@@ -226,6 +231,15 @@ BatchOptions ParseArguments(int argc, char **argv) {
                  "of the hull, where and when) and clearance_summary.csv (per feature), and "
                  "station_statistics.csv with the fairway edges on both sides and the swept "
                  "widths in metres and in beams")
+        ->group(run);
+    app.add_option("--feature-role", raw.featureRoles,
+                   "give the chart features of point file FILE (as the area configuration "
+                   "names it) a role in the clearances: obstacle (contacts count), line (a "
+                   "line to cross: its crossings count, never a contact) or off (not "
+                   "measured); repeatable. By default types 1, 3 and 4 are obstacles, type 2 "
+                   "the fairway edge, type 5 lines to cross")
+        ->type_name("FILE=ROLE")
+        ->allow_extra_args(false)
         ->group(run);
     app.add_option("--coverage", raw.coverage,
                    "proportion of passages that the tolerance bounds contain, between 0 and "
@@ -364,6 +378,16 @@ BatchOptions ParseArguments(int argc, char **argv) {
     }
     if (given("--utm-zone") && !navorel::ParseUtmZone(raw.zone, options.Zone))
         UsageError("--utm-zone takes a zone such as 33N or 33S, not '" + raw.zone + "'");
+    for (const std::string &setting : raw.featureRoles) {
+        const auto equals = setting.rfind('=');
+        navorel::FeatureRoleSetting role;
+        if (equals == std::string::npos || equals == 0 ||
+            !navorel::ParseFeatureRole(std::string_view(setting).substr(equals + 1), role.Role))
+            UsageError("--feature-role takes FILE=obstacle, FILE=line or FILE=off, not '" +
+                       setting + "'");
+        role.File = setting.substr(0, equals);
+        options.Extra.FeatureRoles.push_back(role);
+    }
     if (given("--coverage"))
         options.Extra.Coverage = Proportion("--coverage", raw.coverage);
     if (given("--confidence"))

@@ -2,6 +2,7 @@
 
 #include "geo/Angles.h"
 #include "gis/GeosContext.h"
+#include "io/AreaConfiguration.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 #include "stats/SampleStatistics.h"
@@ -109,6 +110,7 @@ double SegmentRectangleDistance(const TPoint &a, const TPoint &b, const Box &r) 
 // A line is prepared, for the test whether a track crosses it.
 struct FeatureShape {
     int feature = 0;
+    FeatureRole role = FeatureRole::Obstacle;
     bool line = false;
     GeosGeometry geometry;
     const GEOSPreparedGeometry *prepared = nullptr;
@@ -174,16 +176,30 @@ GEOSGeometry *HullGeometry(GeosContext &geos, std::vector<TPoint> &ring, std::si
     return shell == nullptr ? nullptr : GEOSGeom_createPolygon_r(h, shell, nullptr, 0);
 }
 
-// The features that are measured, in file order: those with points whose type is drawn.
-std::vector<int> MeasuredFeatures() {
-    std::vector<int> features;
-    for (std::size_t f = 1; f <= State.FeatureCount; ++f) {
-        const TFeature &feature = State.FeatureTable[f];
-        if (feature.TypeCode >= 1 && feature.TypeCode <= 5 && feature.PointCount > 0)
-            features.push_back(static_cast<int>(f));
-    }
-    return features;
+// The points of feature f that its file holds: a file shorter than the configuration's
+// count leaves the rest at 0 0, which is no place of the feature.
+std::size_t PointsInFile(std::size_t f) {
+    const std::vector<FeatureFileReading> &files = LastAreaConfigurationCounts().FeatureFiles;
+    const std::size_t stored = State.FeatureTable[f].PointCount;
+    if (f > files.size())
+        return stored;
+    return std::min<std::size_t>(stored, static_cast<std::size_t>(files[f - 1].PointsRead));
 }
+
+// Whether feature f, of the given role, is measured; a feature left out is not looked at,
+// a missing file or one without points would be measured at the grid's origin.
+ClearanceStatus StatusOf(std::size_t f, FeatureRole role) {
+    const std::vector<FeatureFileReading> &files = LastAreaConfigurationCounts().FeatureFiles;
+    if (role == FeatureRole::Off)
+        return ClearanceStatus::LeftOut;
+    if (f <= files.size() && !files[f - 1].Opened)
+        return ClearanceStatus::FileNotFound;
+    if (PointsInFile(f) == 0)
+        return ClearanceStatus::NoPoints;
+    return ClearanceStatus::Measured;
+}
+
+bool DrawnType(int type) { return type >= 1 && type <= 5; }
 
 // The clearances of whole passages, with a geometry context and copies of the features of
 // its own, so that several passages are measured at once on threads of their own.
@@ -198,7 +214,7 @@ class ClearanceWorker {
                 GEOSPreparedGeom_destroy_r(geos_.Handle(), shape.prepared);
     }
 
-    // The features with points, in file order; types outside 1..5 are drawn by no one and
+    // The features measured, in file order; types outside 1..5 are drawn by no one and
     // met by no one.
     bool Prepare(std::string &error) {
         std::size_t next = 1;
@@ -207,15 +223,27 @@ class ClearanceWorker {
             const std::size_t first = next;
             next += feature.PointCount;
             const int type = feature.TypeCode;
-            if (type < 1 || type > 5)
+            if (!DrawnType(type))
+                continue;
+            const FeatureRole role = RoleOfFeature(feature.FileName, type);
+            if (StatusOf(f, role) != ClearanceStatus::Measured)
                 continue;
             std::vector<TPoint> points;
-            for (std::size_t i = first; i < next && i <= MaxFeaturePoints; ++i)
+            const std::size_t end = first + PointsInFile(f);
+            for (std::size_t i = first; i < end && i <= MaxFeaturePoints; ++i)
                 points.push_back(FeatureGridPoint(feature.TypeCode, State.FeaturePoints[i]));
-            if (points.empty())
-                continue;
-            FeatureShape shape{static_cast<int>(f), false, GeosGeometry(geos_, nullptr), nullptr};
-            shape.line = (type == 1 || type == 2 || type == 5) && points.size() >= 2;
+            const bool lineType = type == 1 || type == 2 || type == 5;
+            // A point repeated along a line adds no segment, and a line of one point
+            // repeated is that point: a segment of no length is no line to the geometry.
+            if (lineType)
+                points.erase(std::unique(points.begin(), points.end(),
+                                         [](const TPoint &a, const TPoint &b) {
+                                             return a.x == b.x && a.y == b.y;
+                                         }),
+                             points.end());
+            FeatureShape shape{static_cast<int>(f), role, false, GeosGeometry(geos_, nullptr),
+                               nullptr};
+            shape.line = lineType && points.size() >= 2;
             shape.geometry = GeosGeometry(
                 geos_, PointsGeometry(geos_, points.data(), points.size(), shape.line));
             bool made = static_cast<bool>(shape.geometry);
@@ -265,8 +293,12 @@ class ClearanceWorker {
             Clearance &c = rows[f];
             c.Passage = static_cast<int>(p);
             c.Feature = shapes_[f].feature;
+            c.Role = shapes_[f].role;
             c.Line = shapes_[f].line;
             c.Distance = std::numeric_limits<double>::infinity();
+            const bool crossing = c.Role == FeatureRole::Line;
+            if (crossing)
+                over_.assign(records, 0);
             // The time steps from the one that can come closest: once a step's bound
             // exceeds the least distance measured, no later one can reach it. Steps of
             // equal bound go in time order, so that the first step of a distance is kept;
@@ -288,13 +320,26 @@ class ClearanceWorker {
                     c.Distance = d;
                     c.Step = static_cast<int>(r);
                 }
-                if (d == 0) {
+                if (d == 0 && crossing) {
+                    over_[index] = 1;
+                } else if (d == 0) {
                     const int step = static_cast<int>(r);
                     c.FirstContact = c.Contact ? std::min(c.FirstContact, step) : step;
                     c.LastContact = c.Contact ? std::max(c.LastContact, step) : step;
                     c.Contact = true;
                 }
             }
+            if (c.Step == 0) {
+                error = "passage " + std::to_string(p) + " could not be measured against " +
+                        "chart feature " + std::to_string(c.Feature) +
+                        ": no time step has a finite distance to it";
+                return false;
+            }
+            // Every step whose hull can meet the line was measured: the runs of steps
+            // over it are its crossings.
+            if (crossing)
+                for (std::size_t r = 0; r < records; ++r)
+                    c.Crossings += over_[r] != 0 && (r == 0 || over_[r - 1] == 0) ? 1 : 0;
         }
         for (std::size_t f = 0; f < shapes_.size(); ++f)
             if (!Finish(p, records, hull, shapes_[f], rows[f], error))
@@ -459,6 +504,7 @@ class ClearanceWorker {
     std::vector<Box> boxes_;
     std::vector<double> bounds_; // [feature][time step]
     std::vector<std::size_t> order_;
+    std::vector<char> over_; // per time step: the hull over a line to cross
 };
 
 void Field(std::string &out, const std::string &text) {
@@ -493,6 +539,20 @@ std::string FeatureName(int feature) {
 }
 
 } // namespace
+
+const char *ClearanceStatusName(ClearanceStatus status) {
+    switch (status) {
+    case ClearanceStatus::Measured:
+        return "measured";
+    case ClearanceStatus::FileNotFound:
+        return "file not found";
+    case ClearanceStatus::NoPoints:
+        return "no points";
+    case ClearanceStatus::LeftOut:
+        return "left out";
+    }
+    return "measured";
+}
 
 TPoint FeatureGridPoint(std::uint8_t type, const TPoint &stored) {
     if (type != 1)
@@ -535,10 +595,17 @@ bool ComputeClearances(ClearanceResults &results, std::string &error) {
     for (std::vector<Clearance> &passage : rows)
         results.Rows.insert(results.Rows.end(), passage.begin(), passage.end());
 
-    // Per feature over the passages that met it, in feature order.
-    for (const int feature : MeasuredFeatures()) {
+    // Per feature over the passages that met it, in feature order; a feature not measured
+    // says why.
+    for (std::size_t f = 1; f <= State.FeatureCount; ++f) {
+        const TFeature &chart = State.FeatureTable[f];
+        if (!DrawnType(chart.TypeCode))
+            continue;
+        const int feature = static_cast<int>(f);
         FeatureClearance summary;
         summary.Feature = feature;
+        summary.Role = RoleOfFeature(chart.FileName, chart.TypeCode);
+        summary.Status = StatusOf(f, summary.Role);
         std::vector<double> minima;
         for (const Clearance &c : results.Rows) {
             if (c.Feature != feature)
@@ -549,6 +616,7 @@ bool ComputeClearances(ClearanceResults &results, std::string &error) {
             }
             minima.push_back(c.Distance);
             summary.Contacts += c.Contact ? 1 : 0;
+            summary.Crossed += c.Crossings > 0 ? 1 : 0;
         }
         summary.Passages = static_cast<int>(minima.size());
         const Moments moments = SampleMoments(minima);
@@ -564,7 +632,7 @@ void WriteClearanceFiles(const ClearanceResults &results) {
         "passage[-],trial[-],feature[-],file[-],type[-],clearance[m],step[-],time[s],"
         "reference_x[m],reference_y[m],hull_x[m],hull_y[m],feature_x[m],feature_y[m],"
         "contact[-],first_contact_step[-],first_contact_time[s],last_contact_step[-],"
-        "last_contact_time[s],track_crossed[-]";
+        "last_contact_time[s],track_crossed[-],role[-],crossings[-]";
     rows += LineEnd;
     for (const Clearance &c : results.Rows) {
         AppendInteger(rows, c.Passage);
@@ -594,13 +662,18 @@ void WriteClearanceFiles(const ClearanceResults &results) {
             Field(rows, c.Crossed ? "yes" : "no");
         else
             rows += ',';
+        Field(rows, FeatureRoleName(c.Role));
+        if (c.Role == FeatureRole::Line)
+            IntegerField(rows, c.Crossings);
+        else
+            rows += ',';
         rows += LineEnd;
     }
     CreateResultFile(ResultsDir() + ClearancesFileName, rows);
 
     std::string summary = "feature[-],file[-],type[-],passages[-],min_clearance[m],"
                           "min_passage[-],min_trial[-],mean_clearance[m],sd_clearance[m],"
-                          "passages_in_contact[-]";
+                          "passages_in_contact[-],role[-],status[-],passages_crossed[-]";
     summary += LineEnd;
     for (const FeatureClearance &s : results.Features) {
         AppendInteger(summary, s.Feature);
@@ -619,7 +692,17 @@ void WriteClearanceFiles(const ClearanceResults &results) {
             AppendFixedField(summary, s.Sd, MetreDecimals);
         else
             summary += ',';
-        IntegerField(summary, s.Contacts);
+        const bool crossing = s.Role == FeatureRole::Line;
+        if (s.Status == ClearanceStatus::Measured && !crossing)
+            IntegerField(summary, s.Contacts);
+        else
+            summary += ',';
+        Field(summary, FeatureRoleName(s.Role));
+        Field(summary, ClearanceStatusName(s.Status));
+        if (s.Status == ClearanceStatus::Measured && crossing)
+            IntegerField(summary, s.Crossed);
+        else
+            summary += ',';
         summary += LineEnd;
     }
     CreateResultFile(ResultsDir() + ClearanceSummaryFileName, summary);

@@ -13,6 +13,7 @@
 // comparisons.
 
 #include "io/ResultFileNames.h"
+#include "state/ExtraOptions.h"
 #include "state/Variables_graph.h"
 
 #include <string>
@@ -30,29 +31,44 @@ struct Clearance {
     TPoint Reference{};  // the ship's reference point at that step
     TPoint HullPoint{};  // the closest point of the hull contour
     TPoint FeaturePoint{};
-    // Contact: the hull touched or overlapped the feature at time steps FirstContact ..
-    // LastContact (not necessarily at every step between them).
+    FeatureRole Role = FeatureRole::Obstacle;
+    // Contact: the hull touched or overlapped an obstacle or a fairway edge at time steps
+    // FirstContact .. LastContact (not necessarily at every step between them). A line to
+    // cross is never in contact.
     bool Contact = false;
     int FirstContact = 0, LastContact = 0;
     double FirstContactTime = 0, LastContactTime = 0;
     // For a line feature: whether the reference point's track crossed it.
     bool Line = false;
     bool Crossed = false;
+    // For a line to cross: how often the hull passed over it, the runs of successive time
+    // steps at which the placed hull touched or covered it.
+    int Crossings = 0;
 };
+
+// Whether a chart feature was measured, or why not.
+enum class ClearanceStatus { Measured, FileNotFound, NoPoints, LeftOut };
+
+// "measured", "file not found", "no points", "left out".
+const char *ClearanceStatusName(ClearanceStatus status);
 
 // One feature over the passages that met it.
 struct FeatureClearance {
     int Feature = 0;
+    FeatureRole Role = FeatureRole::Obstacle;
+    ClearanceStatus Status = ClearanceStatus::Measured;
     int Passages = 0;   // passages measured (those with at least one time step)
     double Minimum = 0; // the least of their clearances
     int MinPassage = 0; // the first passage that reached it
     Extended Mean = 0;  // of the passages' clearances
     Extended Sd = 0;    // sample standard deviation, with Passages >= 2
-    int Contacts = 0;   // passages whose hull touched the feature
+    int Contacts = 0;   // passages whose hull touched the feature (not a line to cross)
+    int Crossed = 0;    // for a line to cross: passages whose hull crossed it
 };
 
 struct ClearanceResults {
-    std::vector<Clearance> Rows; // passage by passage, features in file order
+    std::vector<Clearance> Rows; // passage by passage, measured features in file order
+    // Every feature of a drawn type (1 to 5) in file order, measured or not.
     std::vector<FeatureClearance> Features;
 };
 

@@ -244,14 +244,34 @@ bool AddTracks(std::vector<GisLayer> &layers, std::string &error) {
 }
 
 // The chart features by type. With the clearances of the run the layers are named by what
-// they draw, as the clearances name the features they were measured to; else by type code.
+// they draw, as the clearances name the features they were measured to, and each feature
+// carries its role and whether it was measured; else by type code.
 void AddChartFeatures(std::vector<GisLayer> &layers, bool namedByKind) {
-    const std::vector<GisField> lineFields = {{"feature", GisFieldType::Integer},
-                                              {"file", GisFieldType::Text},
-                                              {"points", GisFieldType::Integer}};
-    const std::vector<GisField> pointFields = {{"feature", GisFieldType::Integer},
-                                               {"file", GisFieldType::Text},
-                                               {"point", GisFieldType::Integer}};
+    std::vector<GisField> lineFields = {{"feature", GisFieldType::Integer},
+                                        {"file", GisFieldType::Text},
+                                        {"points", GisFieldType::Integer}};
+    std::vector<GisField> pointFields = {{"feature", GisFieldType::Integer},
+                                         {"file", GisFieldType::Text},
+                                         {"point", GisFieldType::Integer}};
+    if (namedByKind)
+        for (std::vector<GisField> *fields : {&lineFields, &pointFields})
+            fields->insert(fields->end(),
+                           {{"role", GisFieldType::Text}, {"status", GisFieldType::Text}});
+    // The role and status of a feature as its clearances were computed.
+    const auto roleValues = [namedByKind](std::size_t f, std::vector<GisValue> &values) {
+        if (!namedByKind)
+            return;
+        const TFeature &feature = State.FeatureTable[f];
+        FeatureRole role = RoleOfFeature(feature.FileName, feature.TypeCode);
+        ClearanceStatus status = ClearanceStatus::Measured;
+        for (const FeatureClearance &c : LastClearances().Features)
+            if (c.Feature == static_cast<int>(f)) {
+                role = c.Role;
+                status = c.Status;
+            }
+        values.push_back(std::string(FeatureRoleName(role)));
+        values.push_back(std::string(ClearanceStatusName(status)));
+    };
     static constexpr std::array<const char *, 5> kindNames = {"coast", "fairway_edge", "red_marks",
                                                               "green_marks", "lines_type_5"};
     const auto name = [namedByKind](int type) {
@@ -282,12 +302,14 @@ void AddChartFeatures(std::vector<GisLayer> &layers, bool namedByKind) {
             for (std::size_t i = 0; i < points.size(); ++i) {
                 GisFeature point;
                 point.Values = {static_cast<long long>(f), file, static_cast<long long>(i + 1)};
+                roleValues(f, point.Values);
                 point.Points = {points[i]};
                 layer.Features.push_back(std::move(point));
             }
         } else if (points.size() >= 2) {
             GisFeature line;
             line.Values = {static_cast<long long>(f), file, static_cast<long long>(points.size())};
+            roleValues(f, line.Values);
             line.Points = std::move(points);
             layer.Features.push_back(std::move(line));
         }
@@ -310,7 +332,9 @@ void AddClearances(std::vector<GisLayer> &layers) {
                                  {"step", GisFieldType::Integer},
                                  {"time_s", GisFieldType::Real},
                                  {"contact", GisFieldType::Text},
-                                 {"track_crossed", GisFieldType::Text}});
+                                 {"track_crossed", GisFieldType::Text},
+                                 {"role", GisFieldType::Text},
+                                 {"crossings", GisFieldType::Integer}});
     for (const Clearance &c : LastClearances().Rows) {
         GisFeature line;
         line.Values = {static_cast<long long>(c.Passage),
@@ -322,7 +346,10 @@ void AddClearances(std::vector<GisLayer> &layers) {
                        c.Time,
                        std::string(c.Contact ? "yes" : "no"),
                        c.Line ? GisValue(std::string(c.Crossed ? "yes" : "no"))
-                              : GisValue(std::monostate{})};
+                              : GisValue(std::monostate{}),
+                       std::string(FeatureRoleName(c.Role)),
+                       c.Role == FeatureRole::Line ? GisValue(static_cast<long long>(c.Crossings))
+                                                   : GisValue(std::monostate{})};
         line.Points = {c.FeaturePoint, c.HullPoint};
         clearances.Features.push_back(std::move(line));
     }

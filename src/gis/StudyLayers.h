@@ -55,10 +55,13 @@ struct GisLayer {
 //    (feature, file, points; type 1 moved from its relative coordinates into the grid),
 //    points for types 3 and 4 (feature, file, point); with the clearances of the run they
 //    are named by what they draw: "coast", "fairway_edge", "red_marks", "green_marks" and
-//    "lines_type_5";
+//    "lines_type_5", and each feature carries its role in the clearances and whether it was
+//    measured (role "obstacle" | "edge" | "line" | "off", status "measured" | "file not
+//    found" | "no points" | "left out");
 //  - with the clearances of the run: "clearances", per passage and chart feature the line
 //    from the feature's closest point to the hull's (passage, trial, feature, file,
-//    clearance_m, step, time_s, contact, track_crossed); and "station_widths", per station
+//    clearance_m, step, time_s, contact, track_crossed, role, crossings: for a line to
+//    cross how often the hull crossed it, else null); and "station_widths", per station
 //    of every axis its cross-section from the right-hand edge to the left-hand one (or,
 //    without both, across the outermost extents), with the edges, the probabilities of
 //    reaching them and the swept widths (null where a value does not apply); and

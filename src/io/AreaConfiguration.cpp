@@ -4,6 +4,7 @@
 #include "state/Variables_graph.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <unistd.h>
 #include <utility>
@@ -41,17 +42,38 @@ void ReadFeatureName(TextReader &config, std::string &name) {
 
 // Reads the points of one feature into FeaturePoints from index first + 1 on (and, for a
 // fairway edge, into EdgePoints from edgeFirst + 1 on), keeping to the tables' capacities.
-// Returns how many points were stored.
+// Returns how many points were stored; reading tells what the file held, and the first
+// coordinate that is no usable position goes to counts.
 long long ReadFeaturePoints(const std::string &fileName, long long count, long long first,
-                            bool edge, long long edgeFirst) {
+                            bool edge, long long edgeFirst, std::size_t feature,
+                            FeatureFileReading &reading, AreaConfigurationCounts &counts) {
     TextReader points(FeatureFilePath(fileName), true);
+    reading.Opened = points.IsOpen();
+    // A coordinate as read: a token that is no number, or one beyond the bound, is noted
+    // with its line (the reader stops before the character after the token, on its line).
+    const auto coordinate = [&](double &value) {
+        value = points.ReadDouble();
+        const bool fromToken = points.LastNumberFromToken();
+        const bool noNumber = reading.Opened && points.TakeReadError();
+        if ((noNumber || !(std::fabs(value) <= MaxFeatureCoordinate)) &&
+            counts.BadCoordinateFeature == 0) {
+            counts.BadCoordinateFeature = feature;
+            counts.BadCoordinateLine = points.Line();
+            counts.BadCoordinateToken = noNumber;
+            counts.BadCoordinateValue = value;
+        }
+        return fromToken;
+    };
     long long stored = 0;
     while (stored < count && first + stored < static_cast<long long>(MaxFeaturePoints)) {
         const std::size_t i = static_cast<std::size_t>(first + stored + 1);
         TPoint &p = State.FeaturePoints[i];
-        p.x = points.ReadDouble();
-        p.y = points.ReadDouble();
+        const bool x = coordinate(p.x);
+        const bool y = coordinate(p.y);
         points.SkipLine();
+        // The end of the file ends the points that it holds: those after it read as 0 0.
+        if (x && y && reading.PointsRead == stored)
+            ++reading.PointsRead;
         // Edge points are a part of the stored feature points, so they fit their table.
         if (edge)
             State.EdgePoints[static_cast<std::size_t>(edgeFirst + stored + 1)] = p;
@@ -166,8 +188,11 @@ void ReadAreaConfiguration(double clientWidth, double clientHeight) {
         if (edge)
             counts.EdgePoints += pointsRead;
 
-        const long long stored = ReadFeaturePoints(
-            feature.FileName, static_cast<std::uint16_t>(pointsRead), next, edge, edgeNext);
+        FeatureFileReading reading;
+        const long long stored =
+            ReadFeaturePoints(feature.FileName, static_cast<std::uint16_t>(pointsRead), next, edge,
+                              edgeNext, f, reading, counts);
+        counts.FeatureFiles.push_back(reading);
         feature.PointCount = static_cast<std::uint16_t>(stored);
         next += stored;
         if (edge)
@@ -192,6 +217,33 @@ bool ReadConfiguredAxes(const std::string &path, std::vector<ConfiguredAxis> &ax
         const ConfiguredAxis axis = ReadAxisLine(config);
         if (k <= MaxAxes)
             axes.push_back(axis);
+    }
+    return true;
+}
+
+bool ReadConfiguredFeatures(const std::string &path, std::vector<ConfiguredFeature> &features) {
+    features.clear();
+    TextReader config(path, true);
+    if (!config.IsOpen())
+        return false;
+    double xMin = 0, xMax = 0, yMin = 0;
+    long long axes = 0;
+    long line = 0;
+    ReadUpToAxes(config, xMin, xMax, yMin, axes, line);
+    const auto axisCount = static_cast<std::uint8_t>(axes);
+    for (std::size_t k = 1; k <= axisCount; ++k)
+        ReadAxisLine(config);
+    for (int i = 0; i < 5; ++i)
+        config.SkipLine();
+    const auto featureCount = static_cast<std::uint8_t>(config.ReadInteger());
+    config.SkipLine();
+    for (std::size_t f = 1; f <= featureCount; ++f) {
+        ConfiguredFeature feature;
+        ReadFeatureName(config, feature.FileName);
+        config.ReadInteger();
+        feature.TypeCode = static_cast<std::uint8_t>(config.ReadInteger());
+        config.SkipLine();
+        features.push_back(std::move(feature));
     }
     return true;
 }

@@ -2,12 +2,25 @@
 // The area configuration "viewer_Rirar10.cfg" in BaseDir and its chart feature point
 // files: plot window, measurement axes, chart features.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace navorel {
 
 inline constexpr const char *AreaConfigurationName = "viewer_Rirar10.cfg";
+
+// The largest coordinate a chart feature point may have, in metres: a UTM grid holds
+// eastings below 1e6 and northings below 1e7, and a local grid of a port lies well within
+// it. A number beyond it is no position (a value in other units, a corrupted file) and would
+// overflow the squares of the distances measured to it.
+inline constexpr double MaxFeatureCoordinate = 1e8;
+
+// What was found in one chart feature's point file.
+struct FeatureFileReading {
+    bool Opened = false;      // the file could be opened
+    long long PointsRead = 0; // points whose x and y were both read from the file's tokens
+};
 
 // Counts as read from the configuration, before they are cut to their stored widths or
 // to the capacities, for the input checks of the run. The reader never stores more than a
@@ -23,6 +36,16 @@ struct AreaConfigurationCounts {
     // sums above do not show it when other features make up for it.
     long long NegativePointCount = 0;
     long NegativePointCountLine = 0;
+    // Per feature of the configuration, feature f at index f - 1.
+    std::vector<FeatureFileReading> FeatureFiles;
+    // The first chart feature coordinate that is not a number the reader can take (a token
+    // such as "nan" or one beyond the range of a double) or that lies beyond
+    // MaxFeatureCoordinate: its feature (0 when there is none), the line of its point file
+    // and the value (0 for a token that is no number).
+    std::size_t BadCoordinateFeature = 0;
+    long BadCoordinateLine = 0;
+    bool BadCoordinateToken = false;
+    double BadCoordinateValue = 0;
 };
 
 // Reads the configuration and every feature point file into the run state (ViewWindow,
@@ -45,6 +68,16 @@ struct ConfiguredAxis {
 // axis table), into a list of their own: the run state is not touched. False when the
 // file cannot be opened.
 bool ReadConfiguredAxes(const std::string &path, std::vector<ConfiguredAxis> &axes);
+
+struct ConfiguredFeature {
+    std::string FileName;
+    int TypeCode = 0; // the low 8 bits of the integer read, as the run stores it
+};
+
+// The chart features of the area configuration at path as a run reads them (their file
+// names and type codes), into a list of their own: the run state is not touched and no
+// point file is read. False when the file cannot be opened.
+bool ReadConfiguredFeatures(const std::string &path, std::vector<ConfiguredFeature> &features);
 
 // The counts of the last ReadAreaConfiguration.
 const AreaConfigurationCounts &LastAreaConfigurationCounts();

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -404,20 +405,47 @@ void ClearanceRow(PageWriter &page, const Clearance &c) {
     TableRow(page, cells, false);
 }
 
-// The passages that touched or crossed a chart feature and the three least clearances.
+// The passages that touched an obstacle or a fairway edge or crossed it with the reference
+// point, the passages that crossed the lines to cross, the three least clearances to
+// obstacles and edges, and the features not measured. A line to cross is meant to be
+// crossed: it is never a contact, and its clearance of 0 is no least clearance.
 void WriteClearanceSummary(PageWriter &page) {
     const ClearanceResults &results = LastClearances();
     page.Heading(QStringLiteral("Clearances to the chart features"));
-    std::vector<const Clearance *> met;
-    for (const Clearance &c : results.Rows)
-        if (c.Contact || c.Crossed)
+    std::vector<const Clearance *> met, crossed;
+    std::vector<int> passages, touching, crossing;
+    const auto add = [](std::vector<int> &list, int passage) {
+        if (std::find(list.begin(), list.end(), passage) == list.end())
+            list.push_back(passage);
+    };
+    bool lines = false;
+    for (const Clearance &c : results.Rows) {
+        add(passages, c.Passage);
+        if (c.Role == FeatureRole::Line) {
+            lines = true;
+            if (c.Crossings > 0 || c.Crossed) {
+                crossed.push_back(&c);
+                add(crossing, c.Passage);
+            }
+        } else if (c.Contact || c.Crossed) {
             met.push_back(&c);
+            if (c.Contact)
+                add(touching, c.Passage);
+        }
+    }
+    QString headline = QStringLiteral("%1 of %2 passages touched an obstacle or a fairway edge.")
+                           .arg(touching.size())
+                           .arg(passages.size());
+    if (lines)
+        headline += QStringLiteral(" %1 crossed a line to cross.").arg(crossing.size());
+    page.Paragraph(headline);
     if (met.empty()) {
-        page.Paragraph(QStringLiteral("No passage touched or crossed a chart feature."));
+        page.Paragraph(QStringLiteral("No passage touched an obstacle or a fairway edge or "
+                                      "crossed one with its reference point."));
     } else {
-        page.Paragraph(QStringLiteral("Passages that touched a feature with the hull (time "
-                                      "steps of the first and last contact) or crossed a line "
-                                      "with the ship's reference point:"));
+        page.Paragraph(QStringLiteral("Passages that touched an obstacle or a fairway edge with "
+                                      "the hull (time steps of the first and last contact) or "
+                                      "crossed it with the ship's reference point:"));
         const double widths[] = {14, 40, 14, 50, 30, 18};
         const char *titles[] = {"passage", "trial", "feature", "file", "contact steps", "crossed"};
         std::vector<std::pair<QString, double>> header;
@@ -438,21 +466,51 @@ void WriteClearanceSummary(PageWriter &page) {
                      false);
         }
     }
+    if (lines && !crossed.empty()) {
+        page.Paragraph(QStringLiteral("Lines to cross that passages crossed: how often the hull "
+                                      "crossed the line (runs of time steps over it) and "
+                                      "whether the ship's reference point's track met it:"));
+        const double widths[] = {14, 40, 14, 50, 30, 18};
+        const char *titles[] = {"passage", "trial", "feature", "file", "crossings", "track"};
+        std::vector<std::pair<QString, double>> header;
+        for (std::size_t i = 0; i < std::size(titles); ++i)
+            header.push_back({QString::fromLatin1(titles[i]), widths[i]});
+        TableRow(page, header, true);
+        for (const Clearance *c : crossed)
+            TableRow(page,
+                     {{QString::number(c->Passage), widths[0]},
+                      {TrialOf(c->Passage), widths[1]},
+                      {QString::number(c->Feature), widths[2]},
+                      {FeatureFileOf(c->Feature), widths[3]},
+                      {QString::number(c->Crossings), widths[4]},
+                      {c->Line ? YesNo(c->Crossed) : QString(), widths[5]}},
+                     false);
+    }
     std::vector<const Clearance *> least;
     for (const Clearance &c : results.Rows)
-        least.push_back(&c);
+        if (c.Role != FeatureRole::Line)
+            least.push_back(&c);
     std::stable_sort(least.begin(), least.end(), [](const Clearance *a, const Clearance *b) {
         return a->Distance < b->Distance;
     });
     if (least.size() > 3)
         least.resize(3);
-    if (least.empty())
-        return;
-    page.Paragraph(QStringLiteral("The three least clearances of the study (metres; the time "
-                                  "step and the reference point where each was first met):"));
-    ClearanceHeader(page);
-    for (const Clearance *c : least)
-        ClearanceRow(page, *c);
+    if (!least.empty()) {
+        page.Paragraph(QStringLiteral("The three least clearances to obstacles and fairway edges "
+                                      "(metres; the time step and the reference point where "
+                                      "each was first met):"));
+        ClearanceHeader(page);
+        for (const Clearance *c : least)
+            ClearanceRow(page, *c);
+    }
+    QStringList unmeasured;
+    for (const FeatureClearance &f : results.Features)
+        if (f.Status != ClearanceStatus::Measured)
+            unmeasured << QStringLiteral("%1 (%2)").arg(
+                FeatureFileOf(f.Feature), QString::fromLatin1(ClearanceStatusName(f.Status)));
+    if (!unmeasured.isEmpty())
+        page.Paragraph(QStringLiteral("Chart features not measured: %1.")
+                           .arg(unmeasured.join(QStringLiteral(", "))));
 }
 
 double PointSegmentDistance(const TPoint &p, const TPoint &a, const TPoint &b) {

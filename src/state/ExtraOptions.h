@@ -2,13 +2,44 @@
 // Options beyond the four option groups of the main window: the station statistics file,
 // the coverage and confidence of its tolerance bounds, the turning of true headings to
 // grid headings, the tolerance bounds as lines of the plot and the GIS export, and the
-// clearances to the chart features with the fairway's width. The
+// clearances to the chart features with the fairway's width and the features' roles. The
 // batch runner sets them all when it applies the options at START; the main window sets
 // the file and the headings there, the plotter the others between runs. The run reads
 // them, and so do the plotter, the report and the GIS export afterwards. With every option
 // at its default the run writes exactly the files it writes without them.
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace navorel {
+
+// What a chart feature is to the clearances. An obstacle is measured and a hull that
+// touches it is in contact; the fairway edge (type 2) is measured likewise; a line to cross
+// (a leading line, a range line, a reporting line) is measured and its crossings are
+// counted, but touching it is no contact; a feature left out is not measured.
+enum class FeatureRole { Obstacle, Edge, Line, Off };
+
+// The role of a feature of type code type that no setting names: types 2 the fairway
+// edge, 5 a line to cross, every other an obstacle.
+FeatureRole DefaultFeatureRole(int type);
+
+// "obstacle", "edge", "line", "off".
+const char *FeatureRoleName(FeatureRole role);
+
+// A role the user can give: "obstacle", "line" or "off". False for any other text.
+bool ParseFeatureRole(std::string_view text, FeatureRole &role);
+
+// A role given to the features of one point file, by the file's name as the area
+// configuration names it.
+struct FeatureRoleSetting {
+    std::string File;
+    FeatureRole Role = FeatureRole::Obstacle;
+};
+
+// Whether a feature's file name is the name of a setting: equal, a backslash read as a
+// slash on either side as the reader takes the names.
+bool SameFeatureFile(std::string_view a, std::string_view b);
 
 struct ExtraOptionSettings {
     // Write "station_statistics.csv" into Results, one row per station of every axis.
@@ -32,6 +63,9 @@ struct ExtraOptionSettings {
     // batch run that writes none of them leaves it out: hundreds of megabytes of a large
     // study that nothing reads.
     bool ContourHistory = true;
+    // Roles given to chart features by their file names, the last setting of a file
+    // counting; every feature not named keeps its type's default role.
+    std::vector<FeatureRoleSetting> FeatureRoles;
 };
 
 inline constexpr double DefaultCoverage = 0.95;
@@ -46,5 +80,9 @@ bool UsableProportion(double p);
 // Whether the run writes the station statistics file: asked for itself or with the
 // clearances, whose station columns it holds.
 bool WritesStationStatistics();
+
+// The role of a feature with this file name and type code under the settings of
+// ExtraOptions.
+FeatureRole RoleOfFeature(std::string_view file, int type);
 
 } // namespace navorel

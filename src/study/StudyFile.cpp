@@ -34,6 +34,7 @@ enum class Kind {
     Text,       // any text
     InputFile,  // a file that must exist in the scenario's study folder
     OutputFile, // a file the run writes: per scenario only
+    RoleTable,  // a table of point file names and roles, passed as FILE=ROLE each
 };
 
 struct OptionKey {
@@ -58,6 +59,8 @@ constexpr OptionKey OptionKeys[] = {
     {"confidence", Kind::Proportion, "--confidence"},
     {"grid-headings", Kind::Flag, "--grid-headings"},
     {"tolerance-lines", Kind::Flag, "--tolerance-lines"},
+    {"clearances", Kind::Flag, "--clearances"},
+    {"feature-role", Kind::RoleTable, "--feature-role"},
     {"strict", Kind::Flag, "--strict"},
     {"utm-zone", Kind::Text, "--utm-zone"},
     {"threads", Kind::Integer, "--threads", nullptr, 1, 1024},
@@ -231,13 +234,37 @@ std::optional<std::string> OptionValue(const Reader &reader, const OptionKey &o,
     }
     case Kind::OutputFile:
         return reader.String(node, key);
+    case Kind::RoleTable:
+        break; // read by RoleValues
     }
     return std::nullopt;
+}
+
+// A table of roles, { "chart/lead.txt" = "obstacle", ... }, as the arguments FILE=ROLE of
+// navorel-batch. Whether each file is a feature's the batch runner's input checks tell.
+std::vector<std::string> RoleValues(const Reader &reader, const toml::node &node,
+                                    const std::string &key) {
+    if (!node.is_table())
+        reader.Refuse(node, key,
+                      "takes a table of point files and roles: { \"chart/lead.txt\" = \"line\" }");
+    std::vector<std::string> values;
+    for (auto &&[file, role] : *node.as_table()) {
+        const std::string named = key + "." + std::string(file.str());
+        if (file.str().empty())
+            reader.Refuse(static_cast<int>(file.source().begin.line), key,
+                          "a role for an empty file name");
+        const std::string text = reader.String(role, named);
+        if (text != "obstacle" && text != "line" && text != "off")
+            reader.Refuse(role, named, "takes one of obstacle line off, not \"" + text + "\"");
+        values.push_back(std::string(file.str()) + "=" + text);
+    }
+    return values;
 }
 
 struct SetOption {
     const OptionKey *Option;
     std::optional<std::string> Value;
+    std::vector<std::string> Values; // of a role table: each passed with the option
 };
 
 using OptionSet = std::map<std::string, SetOption>;
@@ -258,11 +285,18 @@ void ReadOptions(const Reader &reader, const toml::table &table, const std::stri
         if (shared && o->KindOf == Kind::OutputFile)
             reader.Refuse(node, named,
                           "every scenario would write the same file: give it in a scenario");
-        if (shared && o->KindOf == Kind::InputFile)
+        if (o->KindOf == Kind::RoleTable) {
+            // A scenario's roles come after the shared ones: the last for a file counts.
+            SetOption &roles = options[key];
+            roles.Option = o;
+            for (std::string &value : RoleValues(reader, node, named))
+                roles.Values.push_back(std::move(value));
+        } else if (shared && o->KindOf == Kind::InputFile) {
             // Looked for per scenario, in the folder the scenario runs in.
-            options[key] = {o, reader.String(node, named)};
-        else
-            options[key] = {o, OptionValue(reader, *o, node, named, studyDir)};
+            options[key] = {o, reader.String(node, named), {}};
+        } else {
+            options[key] = {o, OptionValue(reader, *o, node, named, studyDir), {}};
+        }
     }
 }
 
@@ -445,6 +479,10 @@ bool ReadStudyFile(const std::string &path, TStudyPlan &plan, std::string &error
 
             scenario.ThreadsGiven = own.count("threads") > 0;
             for (const auto &[key, set] : own) {
+                for (const std::string &value : set.Values) {
+                    scenario.Arguments.push_back(set.Option->Option);
+                    scenario.Arguments.push_back(value);
+                }
                 if (!set.Value)
                     continue;
                 scenario.Arguments.push_back(set.Option->Option);

@@ -2,6 +2,7 @@
 #include "PlotPixels.h"
 #include "StudyFolder.h"
 
+#include "app/FeatureRolesDialog.h"
 #include "app/TForm1.h"
 #include "plotter/RadioGroup.h"
 #include "plotter/TForm2.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 
 #include <filesystem>
@@ -430,6 +432,83 @@ TEST_F(TForm1Test, GridHeadingsBoxIsGreyedUnderUtm) {
     EXPECT_TRUE(box->isEnabled());
     form.ApplyOptions();
     EXPECT_TRUE(ExtraOptions.GridHeadings);
+    ExtraOptions = ExtraOptionSettings();
+}
+
+// The checklist of the chart features' roles: reached with the clearances only, it lists
+// the features of types 1 to 5 of the study in the current folder at their roles, and START
+// takes the roles that differ from the defaults (none with the defaults, none without the
+// clearances).
+TEST_F(TForm1Test, FeatureRolesChecklistGivesTheRunItsRoles) {
+    StudyFolder study;
+    study.Write("viewer_Rirar10.cfg", "roles\r\n\r\n\r\n\r\n0 1000 0\r\n\r\n\r\n\r\n1\r\n\r\n"
+                                      "0 100 0 0 10\r\n\r\n\r\n\r\n\r\n\r\n4\r\n"
+                                      "coast.txt 2 1\r\nedge.txt 2 2\r\nlead.txt 2 5\r\n"
+                                      "other.txt 2 7\r\n");
+    study.Enter();
+    auto *button = Child<QPushButton>("FeatureRolesButton");
+    auto *clearances = Child<QCheckBox>("ClearancesCheckBox");
+    EXPECT_FALSE(button->isEnabled());
+    clearances->setChecked(true);
+    EXPECT_TRUE(button->isEnabled());
+    // Opens the checklist and returns its table.
+    const auto open = [&]() -> QTableWidget * {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::mouseClick(button, Qt::LeftButton);
+        for (auto *dialog : form.findChildren<FeatureRolesDialog *>())
+            if (dialog->isVisible())
+                return dialog->findChild<QTableWidget *>(QStringLiteral("FeatureRoleTable"));
+        return nullptr;
+    };
+    const auto accept = [&](QTableWidget *table) {
+        qobject_cast<QDialog *>(table->parentWidget())->accept();
+        form.ApplyOptions();
+    };
+    QTableWidget *table = open();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 3) << "type 7 is drawn by no one";
+    const char *files[] = {"coast.txt", "edge.txt", "lead.txt"};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(table->item(row, 0)->text(), files[row]);
+        EXPECT_EQ(table->item(row, 0)->checkState(), Qt::Checked) << "measured";
+        EXPECT_EQ(table->item(row, 2)->checkState(), row == 2 ? Qt::Checked : Qt::Unchecked);
+    }
+    accept(table);
+    EXPECT_TRUE(ExtraOptions.FeatureRoles.empty()) << "the defaults change nothing";
+
+    table = open();
+    ASSERT_NE(table, nullptr);
+    table->item(0, 0)->setCheckState(Qt::Unchecked);
+    table->item(1, 2)->setCheckState(Qt::Checked);
+    table->item(2, 2)->setCheckState(Qt::Unchecked);
+    accept(table);
+    const auto roles = [] {
+        std::vector<std::pair<std::string, FeatureRole>> list;
+        for (const FeatureRoleSetting &setting : ExtraOptions.FeatureRoles)
+            list.emplace_back(setting.File, setting.Role);
+        return list;
+    };
+    const std::vector<std::pair<std::string, FeatureRole>> chosen = {
+        {"coast.txt", FeatureRole::Off},
+        {"edge.txt", FeatureRole::Line},
+        {"lead.txt", FeatureRole::Obstacle}};
+    EXPECT_EQ(roles(), chosen);
+    EXPECT_EQ(EditText("Edit2"), "Chart features with a role of their own: 3");
+
+    // Opened again, the checklist shows them; cancelled, they stay.
+    table = open();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->item(0, 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(table->item(1, 2)->checkState(), Qt::Checked);
+    EXPECT_EQ(table->item(2, 2)->checkState(), Qt::Unchecked);
+    qobject_cast<QDialog *>(table->parentWidget())->reject();
+    form.ApplyOptions();
+    EXPECT_EQ(roles(), chosen);
+
+    clearances->setChecked(false);
+    form.ApplyOptions();
+    EXPECT_TRUE(ExtraOptions.FeatureRoles.empty()) << "without the clearances";
+    study.Leave();
     ExtraOptions = ExtraOptionSettings();
 }
 

@@ -12,6 +12,7 @@
 #include "gis/Clearances.h"
 #include "gis/GeosContext.h"
 #include "gis/GisExport.h"
+#include "io/AreaConfiguration.h"
 #include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
@@ -20,7 +21,9 @@
 #include <gtest/gtest.h>
 #include <ogrsf_frmts.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,15 +35,19 @@ using testing::StudyFolder;
 using testing::TestHost;
 
 // One east-west axis of four reported stations (x = 500050 .. 500200), fairway edges at
-// 30 m north and 25 m south of it.
-void WriteChannel(StudyFolder &study) {
+// 30 m north and 25 m south of it; a further feature line after the eight features when
+// one is given.
+void WriteChannel(StudyFolder &study, const std::string &ninth = "") {
     study.Write("viewer_Rirar10.cfg", "channel\r\n\r\n\r\n\r\n499900 500400 5999900\r\n\r\n\r\n"
                                       "\r\n1\r\n\r\n500000 500200 6000000 6000000 50\r\n"
-                                      "\r\n\r\n\r\n\r\n\r\n8\r\n"
-                                      "chart/north.txt 2 2\r\nchart/south.txt 2 2\r\n"
-                                      "chart/cross.txt 2 2\r\nchart/buoy.txt 1 4\r\n"
-                                      "chart/ahead.txt 1 3\r\nchart/coast.txt 2 1\r\n"
-                                      "chart/quay.txt 2 5\r\nchart/inside.txt 2 5\r\n");
+                                      "\r\n\r\n\r\n\r\n\r\n" +
+                                          std::string(ninth.empty() ? "8" : "9") +
+                                          "\r\n"
+                                          "chart/north.txt 2 2\r\nchart/south.txt 2 2\r\n"
+                                          "chart/cross.txt 2 2\r\nchart/buoy.txt 1 4\r\n"
+                                          "chart/ahead.txt 1 3\r\nchart/coast.txt 2 1\r\n"
+                                          "chart/quay.txt 2 5\r\nchart/inside.txt 2 5\r\n" +
+                                          ninth);
     study.Write("chart/north.txt", "499900 6000030\r\n500400 6000030\r\n");
     study.Write("chart/south.txt", "499900 5999975\r\n500400 5999975\r\n");
     study.Write("chart/cross.txt", "500075 5999990\r\n500075 6000010\r\n");
@@ -148,8 +155,9 @@ TEST_F(Clearances, ClosestApproachOfEveryPassageToEveryFeature) {
         // x = 500100 at t = 9.
         {"coast, moved into the grid", 1, 6, "27.000", "10", "9.00", "no"},
         {"quay", 1, 7, "17.000", "1", "0.00", "no"},
-        // Covered by the hull at t = 14 (x 500130 .. 500150) and t = 15.
-        {"line within the hull", 1, 8, "0.000", "15", "14.00", "yes"},
+        // Covered by the hull at t = 14 (x 500130 .. 500150) and t = 15: a type 5 feature is
+        // a line to cross, never in contact.
+        {"line within the hull", 1, 8, "0.000", "15", "14.00", "no"},
         {"buoy, passage 2 2 m further north", 2, 4, "5.000", "11", "10.00", "no"},
         {"red mark, passage 2: sqrt(229)", 2, 5, "15.133", "21", "20.00", "no"},
         // Passage 3 runs 1 m inside the south edge with its hull beyond it throughout.
@@ -186,7 +194,17 @@ TEST_F(Clearances, ClosestApproachOfEveryPassageToEveryFeature) {
     EXPECT_EQ(FieldOf(csv, 18, "first_contact_step[-]"), "1");
     EXPECT_EQ(FieldOf(csv, 18, "last_contact_step[-]"), "21");
     EXPECT_EQ(FieldOf(csv, 18, "track_crossed[-]"), "no");
-    EXPECT_EQ(FieldOf(csv, 8, "last_contact_step[-]"), "16");
+    // Each feature's role by its type: edges, obstacles and the lines to cross of type 5.
+    const char *roles[] = {"edge",     "edge",     "edge", "obstacle",
+                           "obstacle", "obstacle", "line", "line"};
+    for (std::size_t f = 1; f <= 8; ++f) {
+        EXPECT_EQ(FieldOf(csv, f, "role[-]"), roles[f - 1]) << f;
+        EXPECT_EQ(FieldOf(csv, f, "crossings[-]"), f >= 7 ? (f == 7 ? "0" : "1") : "") << f;
+    }
+    // The hull over the line at t = 14 and t = 15: one crossing, no contact.
+    EXPECT_EQ(FieldOf(csv, 8, "last_contact_step[-]"), "");
+    EXPECT_EQ(FieldOf(csv, 8, "role[-]"), "line");
+    EXPECT_EQ(FieldOf(csv, 8, "crossings[-]"), "1");
     EXPECT_EQ(FieldOf(csv, 2, "track_crossed[-]"), "no");
     EXPECT_EQ(FieldOf(csv, 1, "first_contact_step[-]"), "");
 
@@ -321,6 +339,57 @@ TEST_F(Clearances, GisLayersOfTheClosestApproachesAndTheCrossSections) {
     GDALClose(data);
 }
 
+// The roles in the GIS file, as the run gave them: each chart feature with its role and
+// whether it was measured, each closest approach with its role and a line's crossings.
+TEST_F(Clearances, GisLayersCarryTheRoles) {
+    ExtraOptions.FeatureRoles = {{"chart/quay.txt", FeatureRole::Off},
+                                 {"chart/buoy.txt", FeatureRole::Line}};
+    ASSERT_NO_THROW(Run());
+    std::string error;
+    ASSERT_TRUE(ExportGis(study_ / "roles.gpkg", {32, false}, error)) << error;
+    GDALAllRegister();
+    auto *data = static_cast<GDALDataset *>(GDALOpenEx((study_ / "roles.gpkg").c_str(),
+                                                       GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
+                                                       nullptr, nullptr));
+    ASSERT_NE(data, nullptr);
+    const struct {
+        const char *layer;
+        std::vector<std::string> roles, statuses;
+    } charts[] = {{"coast", {"obstacle"}, {"measured"}},
+                  {"fairway_edge", {"edge", "edge", "edge"}, {"measured", "measured", "measured"}},
+                  {"red_marks", {"obstacle"}, {"measured"}},
+                  {"green_marks", {"line"}, {"measured"}},
+                  {"lines_type_5", {"off", "line"}, {"left out", "measured"}}};
+    for (const auto &chart : charts) {
+        OGRLayer *layer = data->GetLayerByName(chart.layer);
+        ASSERT_NE(layer, nullptr) << chart.layer;
+        std::vector<std::string> roles, statuses;
+        for (auto &feature : *layer) {
+            roles.emplace_back(feature->GetFieldAsString("role"));
+            statuses.emplace_back(feature->GetFieldAsString("status"));
+        }
+        EXPECT_EQ(roles, chart.roles) << chart.layer;
+        EXPECT_EQ(statuses, chart.statuses) << chart.layer;
+    }
+    // 3 passages and the 7 features measured; passage 1's rows in feature order 1 .. 6, 8.
+    OGRLayer *clearances = data->GetLayerByName("clearances");
+    ASSERT_NE(clearances, nullptr);
+    EXPECT_EQ(clearances->GetFeatureCount(), 21);
+    std::unique_ptr<OGRFeature> buoy(clearances->GetFeature(4));
+    std::unique_ptr<OGRFeature> inside(clearances->GetFeature(7));
+    std::unique_ptr<OGRFeature> coast(clearances->GetFeature(6));
+    ASSERT_TRUE(buoy && inside && coast);
+    EXPECT_STREQ(buoy->GetFieldAsString("role"), "line");
+    EXPECT_EQ(buoy->GetFieldAsInteger("crossings"), 0);
+    EXPECT_FALSE(buoy->IsFieldNull(buoy->GetFieldIndex("crossings")));
+    EXPECT_EQ(inside->GetFieldAsInteger("feature"), 8);
+    EXPECT_EQ(inside->GetFieldAsInteger("crossings"), 1);
+    EXPECT_STREQ(inside->GetFieldAsString("contact"), "no");
+    EXPECT_STREQ(coast->GetFieldAsString("role"), "obstacle");
+    EXPECT_TRUE(coast->IsFieldNull(coast->GetFieldIndex("crossings")));
+    GDALClose(data);
+}
+
 // The report's first page names the passages in contact and the least clearances; each
 // axis has a page of its widths with the station of least margin.
 TEST_F(Clearances, ReportPagesOfTheClearancesAndWidths) {
@@ -372,6 +441,320 @@ TEST_F(Clearances, BatchResultsOfOldKeepTheirBytes) {
             EXPECT_EQ(after[name], bytes) << name;
         }
     }
+}
+
+// A ninth feature that cannot be measured: it has no row of clearances.csv, and its row of
+// the summary says why, with no figures; the run goes on (a missing file is a warning).
+TEST_F(Clearances, FeaturesWithoutPointsAreNotMeasured) {
+    struct Case {
+        const char *name, *line, *file, *content, *status;
+    };
+    const Case cases[] = {
+        // Measured before at the grid origin, 6,108,946 m off.
+        {"missing file", "chart/gone.txt 2 3\r\n", nullptr, nullptr, "file not found"},
+        {"empty file", "chart/empty.txt 2 5\r\n", "chart/empty.txt", "", "no points"},
+        {"blank lines only", "chart/blank.txt 1 4\r\n", "chart/blank.txt", "\r\n\r\n", "no points"},
+        {"no points named", "chart/none.txt 0 3\r\n", "chart/none.txt", "500105 6000010\r\n",
+         "no points"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(study_ / "Results");
+        WriteChannel(study_, c.line);
+        if (c.file != nullptr)
+            study_.Write(c.file, c.content);
+        ASSERT_NO_THROW(Run());
+        const std::string csv = study_.Read("Results/clearances.csv");
+        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 3 * 8);
+        EXPECT_EQ(FieldOf(csv, 24, "feature[-]"), "8");
+        const std::string summary = study_.Read("Results/clearance_summary.csv");
+        EXPECT_EQ(FieldOf(summary, 9, "feature[-]"), "9");
+        EXPECT_EQ(FieldOf(summary, 9, "status[-]"), c.status);
+        EXPECT_EQ(FieldOf(summary, 9, "passages[-]"), "0");
+        EXPECT_EQ(FieldOf(summary, 9, "min_clearance[m]"), "");
+        EXPECT_EQ(FieldOf(summary, 9, "passages_in_contact[-]"), "");
+        EXPECT_EQ(FieldOf(summary, 4, "status[-]"), "measured");
+    }
+}
+
+// Degenerate features measured as the geometry they are: a line of one point repeated is
+// that point (7 m above the port side from t = 10, as the buoy), and a file that holds fewer
+// points than the configuration names is measured on the points it holds, never on a line
+// on to the grid origin that would cross the hull.
+TEST_F(Clearances, LinesOfOnePointAndShortFiles) {
+    struct Case {
+        const char *name, *line, *content, *crossed;
+    };
+    const Case cases[] = {
+        {"two coincident points", "chart/twin.txt 2 5\r\n", "500105 6000010\r\n500105 6000010\r\n",
+         ""},
+        // Held relative to 408568.434 6098705.486.
+        {"four equal points, type 1", "chart/twin.txt 4 1\r\n",
+         "91536.566 -98695.486\r\n91536.566 -98695.486\r\n91536.566 -98695.486\r\n"
+         "91536.566 -98695.486\r\n",
+         ""},
+        {"two of three points, then the end of the file", "chart/twin.txt 3 5\r\n",
+         "500105 6000010\r\n500105 6000020\r\n", "no"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(study_ / "Results");
+        WriteChannel(study_, c.line);
+        study_.Write("chart/twin.txt", c.content);
+        ASSERT_NO_THROW(Run());
+        const std::string csv = study_.Read("Results/clearances.csv");
+        EXPECT_EQ(FieldOf(csv, 9, "feature[-]"), "9");
+        EXPECT_EQ(FieldOf(csv, 9, "clearance[m]"), "7.000");
+        EXPECT_EQ(FieldOf(csv, 9, "step[-]"), "11");
+        EXPECT_EQ(FieldOf(csv, 9, "feature_x[m]"), "500105.00");
+        EXPECT_EQ(FieldOf(csv, 9, "feature_y[m]"), "6000010.00");
+        EXPECT_EQ(FieldOf(csv, 9, "track_crossed[-]"), c.crossed);
+        EXPECT_EQ(FieldOf(csv, 18, "clearance[m]"), "5.000"); // passage 2, 2 m further north
+        const std::string summary = study_.Read("Results/clearance_summary.csv");
+        EXPECT_EQ(FieldOf(summary, 9, "status[-]"), "measured");
+    }
+}
+
+// A coordinate that is no number or lies beyond any grid is refused before any file is
+// written, naming the point file and its line (blank lines counted).
+TEST_F(Clearances, CoordinatesBeyondAnyGridAreRefused) {
+    struct Case {
+        const char *name, *content, *expected;
+    };
+    const Case cases[] = {
+        {"a point at 1e300", "1e300 6000010\r\n", "far.txt, line 1 (chart feature 9"},
+        {"1e300 named", "1e300 6000010\r\n", "coordinate 1e+300 m lies beyond"},
+        {"beyond 1e8", "500105 6000010\r\n\r\n500105 -1.5e8\r\n", "far.txt, line 3"},
+        {"nan", "500105 6000010\r\nnan 6000010\r\n", "far.txt, line 2"},
+        {"nan is no number", "500105 nan\r\n", "not a number"},
+        {"beyond a double", "500105 6000010\r\n500105 6000010\r\n1e400 5\r\n", "line 3"},
+        {"inf", "inf 6000010\r\n", "not a number"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(study_ / "Results");
+        WriteChannel(study_, "chart/far.txt 3 3\r\n");
+        study_.Write("chart/far.txt", c.content);
+        try {
+            Run();
+            ADD_FAILURE() << "not refused";
+        } catch (const RunError &e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(study_.Exists("Results/nazwy.txt"));
+        EXPECT_FALSE(study_.Exists("Results/clearances.csv"));
+    }
+}
+
+// A line to cross that each passage crosses twice: up x = 500050 from 5999960 to 6000040,
+// then down to 500150 5999960. The hulls lie over the first leg at t = 4 .. 6; passage 1
+// (y 5999997 .. 6000003) lies over the second where it spans x 500096.25 .. 500103.75, at
+// t = 9 .. 11, passage 2 at t = 9 .. 11, passage 3 (y 5999973 .. 5999979, the leg at x
+// 500126.25 .. 500133.75) at t = 12 .. 14; in between the hull is clear of both legs.
+constexpr const char *Zigzag = "500050 5999960\r\n500050 6000040\r\n500150 5999960\r\n";
+
+TEST_F(Clearances, LinesToCrossCountCrossingsAndNeverAContact) {
+    WriteChannel(study_, "chart/zigzag.txt 3 5\r\n");
+    study_.Write("chart/zigzag.txt", Zigzag);
+    ASSERT_NO_THROW(Run());
+    const std::string csv = study_.Read("Results/clearances.csv");
+    for (std::size_t p = 1; p <= 3; ++p) {
+        SCOPED_TRACE(p);
+        const std::size_t row = 9 * p;
+        EXPECT_EQ(FieldOf(csv, row, "feature[-]"), "9");
+        EXPECT_EQ(FieldOf(csv, row, "role[-]"), "line");
+        EXPECT_EQ(FieldOf(csv, row, "crossings[-]"), "2");
+        EXPECT_EQ(FieldOf(csv, row, "clearance[m]"), "0.000");
+        EXPECT_EQ(FieldOf(csv, row, "step[-]"), "5");
+        EXPECT_EQ(FieldOf(csv, row, "contact[-]"), "no");
+        EXPECT_EQ(FieldOf(csv, row, "first_contact_step[-]"), "");
+        EXPECT_EQ(FieldOf(csv, row, "track_crossed[-]"), "yes");
+    }
+    const std::string summary = study_.Read("Results/clearance_summary.csv");
+    EXPECT_EQ(FieldOf(summary, 9, "role[-]"), "line");
+    EXPECT_EQ(FieldOf(summary, 9, "passages_crossed[-]"), "3");
+    EXPECT_EQ(FieldOf(summary, 9, "passages_in_contact[-]"), "");
+    EXPECT_EQ(FieldOf(summary, 4, "passages_crossed[-]"), "");
+}
+
+// The roles given on the command line: the zigzag and the covered short line as
+// obstacles are contacts again (passage 3 over the zigzag at t = 4 .. 14), the buoy as a
+// line to cross is crossed by no hull, the quay left out has no rows and says so.
+TEST_F(Clearances, RolesGivenByFileNameInTheBatchRunner) {
+    WriteChannel(study_, "chart/zigzag.txt 3 5\r\n");
+    study_.Write("chart/zigzag.txt", Zigzag);
+    study_.Enter();
+    const testing::BatchOutcome run = testing::RunBatch(
+        "--quiet --clearances --ship ship.txt --coordinates utm --feature-role "
+        "chart/zigzag.txt=obstacle --feature-role chart/inside.txt=line --feature-role "
+        "chart/inside.txt=obstacle --feature-role chart\\\\buoy.txt=line --feature-role "
+        "chart/quay.txt=off Trials/run1.txt Trials/run2.txt Trials/run3.txt");
+    study_.Leave();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string csv = study_.Read("Results/clearances.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 3 * 8);
+    // Passage 1, features 1 .. 6, 8, 9 in rows 1 .. 8.
+    EXPECT_EQ(FieldOf(csv, 4, "feature[-]"), "4");
+    EXPECT_EQ(FieldOf(csv, 4, "role[-]"), "line");
+    EXPECT_EQ(FieldOf(csv, 4, "crossings[-]"), "0");
+    EXPECT_EQ(FieldOf(csv, 7, "feature[-]"), "8");
+    EXPECT_EQ(FieldOf(csv, 7, "role[-]"), "obstacle");
+    EXPECT_EQ(FieldOf(csv, 7, "contact[-]"), "yes");
+    EXPECT_EQ(FieldOf(csv, 7, "first_contact_step[-]"), "15");
+    EXPECT_EQ(FieldOf(csv, 7, "last_contact_step[-]"), "16");
+    EXPECT_EQ(FieldOf(csv, 7, "crossings[-]"), "");
+    EXPECT_EQ(FieldOf(csv, 24, "feature[-]"), "9");
+    EXPECT_EQ(FieldOf(csv, 24, "first_contact_step[-]"), "5");
+    EXPECT_EQ(FieldOf(csv, 24, "last_contact_step[-]"), "15");
+    const std::string summary = study_.Read("Results/clearance_summary.csv");
+    EXPECT_EQ(FieldOf(summary, 7, "role[-]"), "off");
+    EXPECT_EQ(FieldOf(summary, 7, "status[-]"), "left out");
+    EXPECT_EQ(FieldOf(summary, 7, "passages[-]"), "0");
+    EXPECT_EQ(FieldOf(summary, 9, "passages_in_contact[-]"), "3");
+
+    // A name that is no feature's file is refused before anything is written; a role that
+    // is none is an unusable argument.
+    std::filesystem::remove_all(study_ / "Results");
+    study_.Enter();
+    const testing::BatchOutcome unknown =
+        testing::RunBatch("--quiet --clearances --ship ship.txt --coordinates utm --feature-role "
+                          "chart/lead.txt=line Trials/run1.txt");
+    const testing::BatchOutcome noRole = testing::RunBatch(
+        "--quiet --clearances --ship ship.txt --feature-role chart/quay.txt=wall Trials/run1.txt");
+    study_.Leave();
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.output.find("chart/lead.txt=line: no chart feature of viewer_Rirar10.cfg "
+                                  "has the point file chart/lead.txt"),
+              std::string::npos)
+        << unknown.output;
+    EXPECT_FALSE(study_.Exists("Results/nazwy.txt"));
+    EXPECT_EQ(noRole.status, 2);
+    EXPECT_NE(noRole.output.find("--feature-role takes FILE=obstacle, FILE=line or FILE=off"),
+              std::string::npos)
+        << noRole.output;
+}
+
+// The report's first page: a line to cross is reported as crossed, never as touched, and
+// no least clearance is its 0 m; as an obstacle it is a contact again.
+TEST_F(Clearances, ReportCountsOnlyObstaclesAndEdgesAsContacts) {
+    WriteChannel(study_, "chart/zigzag.txt 3 5\r\n");
+    study_.Write("chart/zigzag.txt", Zigzag);
+    const auto firstPage = [this](const std::string &roles) {
+        study_.Enter();
+        const testing::BatchOutcome run = testing::RunBatch(
+            "--quiet --clearances --report report.pdf --ship ship.txt --coordinates utm " + roles +
+            " Trials/run1.txt Trials/run2.txt Trials/run3.txt");
+        const testing::BatchOutcome text =
+            testing::RunBatch("-layout -f 1 -l 1 report.pdf -", "pdftotext");
+        study_.Leave();
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(text.status, 0) << text.output;
+        return text.output;
+    };
+    const std::string lines = firstPage("");
+    const std::size_t crossedAt = lines.find("Lines to cross that passages crossed");
+    const std::size_t leastAt = lines.find("The three least clearances");
+    ASSERT_NE(crossedAt, std::string::npos) << lines;
+    ASSERT_NE(leastAt, std::string::npos) << lines;
+    EXPECT_NE(lines.find("3 of 3 passages touched an obstacle or a fairway edge. 3 crossed a "
+                         "line to cross."),
+              std::string::npos)
+        << lines;
+    // The contacts (the edges) come before the crossings, and name neither line.
+    EXPECT_NE(lines.find("chart/cross.txt"), std::string::npos);
+    EXPECT_GT(lines.find("chart/zigzag.txt"), crossedAt);
+    EXPECT_GT(lines.find("chart/inside.txt"), crossedAt);
+    EXPECT_EQ(lines.find("chart/zigzag.txt", leastAt), std::string::npos);
+    EXPECT_EQ(lines.find("chart/inside.txt", leastAt), std::string::npos);
+
+    const std::string obstacles = firstPage(
+        "--feature-role chart/zigzag.txt=obstacle --feature-role chart/inside.txt=obstacle");
+    EXPECT_EQ(obstacles.find("Lines to cross"), std::string::npos) << obstacles;
+    EXPECT_NE(obstacles.find("3 of 3 passages touched an obstacle or a fairway edge."),
+              std::string::npos);
+    EXPECT_NE(obstacles.find("chart/zigzag.txt"), std::string::npos);
+    EXPECT_NE(obstacles.find("5 to 15"), std::string::npos) << obstacles; // passage 3
+}
+
+// The crossings by a second route: every time step's placed hull against every line by
+// the geometry library's intersection test, the runs of steps counted, on passages that
+// wander and turn, with every feature of the study a line to cross.
+TEST(ClearancesCrossings, AreTheRunsOfStepsWhoseHullMeetsTheLine) {
+    const ExtraOptionSettings saved = ExtraOptions;
+    perfstudy::StudyShape shape = perfstudy::SmallShape();
+    shape.passages = 4;
+    shape.records = 300;
+    StudyFolder study;
+    perfstudy::WrittenStudy written;
+    std::string message;
+    ASSERT_TRUE(perfstudy::WriteStudy(study.Path(), shape, written, message)) << message;
+    TestHost host;
+    host.Coordinates = 0;
+    host.Ship = {true, {study / written.shipFile}};
+    host.Trials = {true, {}};
+    for (const std::string &trial : written.trialFiles)
+        host.Trials.Files.push_back(study / trial);
+    std::vector<ConfiguredFeature> features;
+    ASSERT_TRUE(ReadConfiguredFeatures(study / "viewer_Rirar10.cfg", features));
+    ExtraOptions.FeatureRoles.clear();
+    for (const ConfiguredFeature &feature : features)
+        ExtraOptions.FeatureRoles.push_back({feature.FileName, FeatureRole::Line});
+    State.TrialCount = 0;
+    study.Enter();
+    EXPECT_NO_THROW(StartClick(host));
+    study.Leave();
+    ClearanceResults results;
+    std::string error;
+    ASSERT_TRUE(ComputeClearances(results, error)) << error;
+    ExtraOptions = saved;
+    ASSERT_FALSE(results.Rows.empty());
+
+    GeosContext geos;
+    GEOSContextHandle_t h = geos.Handle();
+    int crossings = 0, again = 0;
+    for (const Clearance &c : results.Rows) {
+        SCOPED_TRACE("passage " + std::to_string(c.Passage) + ", feature " +
+                     std::to_string(c.Feature));
+        ASSERT_EQ(c.Role, FeatureRole::Line);
+        EXPECT_FALSE(c.Contact);
+        std::size_t first = 1;
+        for (int f = 1; f < c.Feature; ++f)
+            first += State.FeatureTable[static_cast<std::size_t>(f)].PointCount;
+        const TFeature &feature = State.FeatureTable[static_cast<std::size_t>(c.Feature)];
+        std::string wkt = c.Line ? "LINESTRING(" : "MULTIPOINT(";
+        for (std::size_t i = first; i < first + feature.PointCount; ++i) {
+            const TPoint g = FeatureGridPoint(feature.TypeCode, State.FeaturePoints[i]);
+            char point[64];
+            std::snprintf(point, sizeof point, "%s%.17g %.17g", i == first ? "" : ",", g.x, g.y);
+            wkt += point;
+        }
+        GeosGeometry line(geos, GEOSGeomFromWKT_r(h, (wkt + ")").c_str()));
+        ASSERT_TRUE(line);
+        int runs = 0;
+        bool over = false;
+        const auto p = static_cast<std::size_t>(c.Passage);
+        for (std::size_t r = 1; r <= State.RecordCount[p]; ++r) {
+            std::string hull = "POLYGON((";
+            const std::size_t points = State.HullCount;
+            for (std::size_t i = 1; i <= points + 1; ++i) {
+                const TPoint &q = State.PositionHistory[i > points ? 1 : i][r][p];
+                char point[64];
+                std::snprintf(point, sizeof point, "%s%.17g %.17g", i == 1 ? "" : ",", q.x, q.y);
+                hull += point;
+            }
+            GeosGeometry polygon(geos, GEOSGeomFromWKT_r(h, (hull + "))").c_str()));
+            ASSERT_TRUE(polygon);
+            const bool meets = GEOSIntersects_r(h, polygon.get(), line.get()) == 1;
+            runs += meets && !over ? 1 : 0;
+            over = meets;
+        }
+        EXPECT_EQ(c.Crossings, runs);
+        crossings += runs;
+        again += runs >= 2 ? 1 : 0;
+    }
+    // The passages of the study cross lines, some more than once.
+    EXPECT_GT(crossings, 0);
+    EXPECT_GT(again, 0);
 }
 
 // Every time step measured against every feature by the general distance routine: the

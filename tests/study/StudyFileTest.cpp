@@ -96,6 +96,35 @@ TEST_F(StudyFileTest, ATrialNamedLikeAnOptionIsPassedAsAPath) {
     EXPECT_EQ(ScenarioArguments(dash, 1, {}).back(), "./-x.txt");
 }
 
+// Feature roles pass on as one --feature-role FILE=ROLE each, a scenario's after the
+// shared ones (the batch runner takes the last for a file).
+TEST_F(StudyFileTest, FeatureRolesArePassedOnSharedFirst) {
+    TStudyPlan plan;
+    std::string error;
+    ASSERT_TRUE(Read(R"([options]
+clearances = true
+feature-role = { "chart/lead.txt" = "obstacle", "chart\\quay.txt" = "off" }
+[[scenario]]
+name = "a"
+trials = "Trials/A1.txt"
+[[scenario]]
+name = "b"
+trials = "Trials/A1.txt"
+[scenario.feature-role]
+"chart/lead.txt" = "line"
+)",
+                     plan, error))
+        << error;
+    ASSERT_EQ(plan.Scenarios.size(), 2u);
+    const std::vector<std::string> shared = {"--clearances", "--feature-role",
+                                             "chart/lead.txt=obstacle", "--feature-role",
+                                             "chart\\quay.txt=off"};
+    EXPECT_EQ(plan.Scenarios[0].Arguments, shared);
+    std::vector<std::string> own = shared;
+    own.insert(own.end(), {"--feature-role", "chart/lead.txt=line"});
+    EXPECT_EQ(plan.Scenarios[1].Arguments, own);
+}
+
 TEST_F(StudyFileTest, EveryRefusalNamesTheFileLineAndKey) {
     const std::string scenario = "[[scenario]]\nname = \"a\"\ntrials = [\"Trials/A1.txt\"]\n";
     struct Case {
@@ -179,6 +208,11 @@ TEST_F(StudyFileTest, EveryRefusalNamesTheFileLineAndKey) {
          "5: comparison.plot: names a .png, .svg or .pdf file"},
         {"a comparison GIS file without its zone", scenario + "[comparison]\ngis = \"c.gpkg\"\n",
          "5: comparison.gis: needs the grid's zone"},
+        {"a role that is no role",
+         "[options]\nfeature-role = { \"a.txt\" = \"buoy\" }\n" + scenario,
+         "2: options.feature-role.a.txt: takes one of obstacle line off, not \"buoy\""},
+        {"roles not as a table", scenario + "feature-role = \"a.txt=line\"\n",
+         "4: scenario a.feature-role: takes a table of point files and roles"},
         {"an unknown key of the comparison", scenario + "[comparison]\npicture = \"c.png\"\n",
          "5: comparison.picture: unknown key"},
     };

@@ -106,5 +106,48 @@ TEST_F(StudyRunTest, ARefusedScenarioRunsNoneAndCheckWritesNothing) {
     EXPECT_FALSE(bySteps.Exists("Elsewhere"));
 }
 
+// The roles of a study file reach the scenario's clearances: the example's shoal, a type 5
+// feature, measured as an obstacle, its north mole left out; a role for a file that the
+// configuration does not name stops the study before any scenario runs.
+TEST_F(StudyRunTest, FeatureRolesReachTheScenariosClearances) {
+    bySteps.Write("roles.toml", R"([options]
+ship = "ship_200x30.txt"
+coordinates = "utm"
+clearances = true
+feature-role = { "chart/shoal.txt" = "obstacle", "chart/mole_north.txt" = "off" }
+[[scenario]]
+name = "roles"
+trials = ["Trials/Run0[1-2].txt"]
+)");
+    const auto study = RunBatch(bySteps / "roles.toml --quiet", NAVOREL_STUDY);
+    ASSERT_EQ(study.status, 0) << study.output;
+    const std::string csv = bySteps.Read("Results/roles/clearances.csv");
+    const std::string summary = bySteps.Read("Results/roles/clearance_summary.csv");
+    EXPECT_NE(csv.find(",chart/shoal.txt,5,"), std::string::npos);
+    EXPECT_EQ(csv.find(",chart/mole_north.txt,"), std::string::npos);
+    // Every row of the shoal ends in its role and no crossings; the south mole keeps its
+    // default, a line to cross.
+    for (std::size_t at = csv.find(",chart/shoal.txt,"); at != std::string::npos;
+         at = csv.find(",chart/shoal.txt,", at + 1))
+        EXPECT_EQ(csv.substr(csv.find("\r\n", at) - 10, 10), ",obstacle,");
+    const std::size_t south = csv.find(",chart/mole_south.txt,");
+    ASSERT_NE(south, std::string::npos);
+    EXPECT_NE(csv.substr(south, csv.find("\r\n", south) - south).find(",line,"), std::string::npos);
+    EXPECT_NE(summary.find(",chart/mole_north.txt,5,0,,,,,,,off,left out,\r\n"), std::string::npos)
+        << summary;
+
+    bySteps.Write("roles.toml", bySteps.Read("roles.toml") +
+                                    "feature-role = { \"chart/lead.txt\" = \"line\" }\n");
+    fs::remove_all(bySteps / "Results");
+    const auto refused = RunBatch(bySteps / "roles.toml", NAVOREL_STUDY);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("scenario roles:"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("no chart feature of viewer_Rirar10.cfg has the point file "
+                                  "chart/lead.txt"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_FALSE(bySteps.Exists("Results/roles"));
+}
+
 } // namespace
 } // namespace navorel
