@@ -178,23 +178,14 @@ GEOSGeometry *HullGeometry(GeosContext &geos, std::vector<TPoint> &ring, std::si
 
 // The points of feature f that its file holds: a file shorter than the configuration's
 // count leaves the rest at 0 0, which is no place of the feature.
-std::size_t PointsInFile(std::size_t f) {
-    const std::vector<FeatureFileReading> &files = LastAreaConfigurationCounts().FeatureFiles;
-    const std::size_t stored = State.FeatureTable[f].PointCount;
-    if (f > files.size())
-        return stored;
-    return std::min<std::size_t>(stored, static_cast<std::size_t>(files[f - 1].PointsRead));
-}
-
 // Whether feature f, of the given role, is measured; a feature left out is not looked at,
 // a missing file or one without points would be measured at the grid's origin.
 ClearanceStatus StatusOf(std::size_t f, FeatureRole role) {
-    const std::vector<FeatureFileReading> &files = LastAreaConfigurationCounts().FeatureFiles;
     if (role == FeatureRole::Off)
         return ClearanceStatus::LeftOut;
-    if (f <= files.size() && !files[f - 1].Opened)
+    if (!FeatureFileOpened(f))
         return ClearanceStatus::FileNotFound;
-    if (PointsInFile(f) == 0)
+    if (FeaturePointsInFile(f) == 0)
         return ClearanceStatus::NoPoints;
     return ClearanceStatus::Measured;
 }
@@ -229,7 +220,7 @@ class ClearanceWorker {
             if (StatusOf(f, role) != ClearanceStatus::Measured)
                 continue;
             std::vector<TPoint> points;
-            const std::size_t end = first + PointsInFile(f);
+            const std::size_t end = first + FeaturePointsInFile(f);
             for (std::size_t i = first; i < end && i <= MaxFeaturePoints; ++i)
                 points.push_back(FeatureGridPoint(feature.TypeCode, State.FeaturePoints[i]));
             const bool lineType = type == 1 || type == 2 || type == 5;

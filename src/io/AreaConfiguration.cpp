@@ -3,6 +3,7 @@
 #include "io/TextReader.h"
 #include "state/Variables_graph.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -249,5 +250,17 @@ bool ReadConfiguredFeatures(const std::string &path, std::vector<ConfiguredFeatu
 }
 
 const AreaConfigurationCounts &LastAreaConfigurationCounts() { return LastCounts; }
+
+std::size_t FeaturePointsInFile(std::size_t f) {
+    const std::size_t stored = State.FeatureTable[f].PointCount;
+    if (f < 1 || f > LastCounts.FeatureFiles.size())
+        return stored;
+    return std::min<std::size_t>(
+        stored, static_cast<std::size_t>(LastCounts.FeatureFiles[f - 1].PointsRead));
+}
+
+bool FeatureFileOpened(std::size_t f) {
+    return f < 1 || f > LastCounts.FeatureFiles.size() || LastCounts.FeatureFiles[f - 1].Opened;
+}
 
 } // namespace navorel

@@ -82,4 +82,14 @@ bool ReadConfiguredFeatures(const std::string &path, std::vector<ConfiguredFeatu
 // The counts of the last ReadAreaConfiguration.
 const AreaConfigurationCounts &LastAreaConfigurationCounts();
 
+// The points of chart feature f (1-based) that its file held when the last configuration
+// was read: its stored points up to the first one that the end of the file cut short (those
+// read as 0 0, which are no part of the chart). A feature table filled without reading a
+// configuration keeps all its stored points.
+std::size_t FeaturePointsInFile(std::size_t f);
+
+// Whether the point file of chart feature f could be opened when the last configuration was
+// read (true for a feature table filled otherwise).
+bool FeatureFileOpened(std::size_t f);
+
 } // namespace navorel

@@ -1,7 +1,9 @@
 #include "stats/FairwayWidths.h"
 
 #include "area/Statistics.h"
+#include "io/AreaConfiguration.h"
 #include "io/NumberWriter.h"
+#include "state/ExtraOptions.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -116,9 +118,14 @@ CrossSectionEdgeDistances CrossSectionEdges(std::uint8_t axis, int k) {
         const TFeature &feature = State.FeatureTable[f];
         const std::size_t first = next;
         next += feature.PointCount;
-        if (feature.TypeCode != 2)
+        // The fairway edges are the type-2 features that the user has not made a line to
+        // cross or left out, on the points that their files hold: a file that is missing or
+        // cut short has no points at the grid's origin to bound the fairway.
+        if (feature.TypeCode != 2 || RoleOfFeature(feature.FileName, 2) != FeatureRole::Edge ||
+            !FeatureFileOpened(f))
             continue;
-        const std::size_t last = std::min(next - 1, MaxFeaturePoints);
+        const std::size_t last =
+            std::min({first + FeaturePointsInFile(f), next, MaxFeaturePoints + 1}) - 1;
         for (std::size_t i = first; i < last; ++i) {
             const TPoint &a = State.FeaturePoints[i];
             const TPoint &b = State.FeaturePoints[i + 1];

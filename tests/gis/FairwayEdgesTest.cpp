@@ -91,16 +91,35 @@ const std::vector<Edge> Edges = {
 // extents towards the right 3, 1 and 27 m, towards the left 3, 5 and -21 m.
 const double Laterals[] = {0, 2, -24};
 
-void WriteChannel(StudyFolder &study, const Frame &f) {
+// A further feature of the channel: its type, the point count the configuration gives it and
+// the points its file holds.
+struct ExtraFeature {
+    const char *file;
+    int type;
+    int declared;
+    std::vector<TPoint> points;
+};
+
+void WriteChannel(StudyFolder &study, const Frame &f, const std::vector<ExtraFeature> &extra = {}) {
     const TPoint start = ToGrid(f, 0, 0), stop = ToGrid(f, 200, 0);
-    std::string config = "channel\r\n\r\n\r\n\r\n" + Number(f.originX - 500) + " " +
-                         Number(f.originX + 500) + " " + Number(f.originY - 500) +
-                         "\r\n\r\n\r\n\r\n1\r\n\r\n" + Number(start.x) + " " + Number(stop.x) +
-                         " " + Number(start.y) + " " + Number(stop.y) +
-                         " 50\r\n\r\n\r\n\r\n\r\n\r\n" + std::to_string(Edges.size()) + "\r\n";
+    std::string config =
+        "channel\r\n\r\n\r\n\r\n" + Number(f.originX - 500) + " " + Number(f.originX + 500) + " " +
+        Number(f.originY - 500) + "\r\n\r\n\r\n\r\n1\r\n\r\n" + Number(start.x) + " " +
+        Number(stop.x) + " " + Number(start.y) + " " + Number(stop.y) +
+        " 50\r\n\r\n\r\n\r\n\r\n\r\n" + std::to_string(Edges.size() + extra.size()) + "\r\n";
     for (const Edge &e : Edges) {
         config +=
             "chart/" + std::string(e.file) + ".txt " + std::to_string(e.points.size()) + " 2\r\n";
+        std::string points;
+        for (const TPoint &p : e.points) {
+            const TPoint g = ToGrid(f, p.x, p.y);
+            points += Number(g.x) + " " + Number(g.y) + "\r\n";
+        }
+        study.Write("chart/" + std::string(e.file) + ".txt", points);
+    }
+    for (const ExtraFeature &e : extra) {
+        config += "chart/" + std::string(e.file) + ".txt " + std::to_string(e.declared) + " " +
+                  std::to_string(e.type) + "\r\n";
         std::string points;
         for (const TPoint &p : e.points) {
             const TPoint g = ToGrid(f, p.x, p.y);
@@ -245,8 +264,8 @@ class FairwayEdges : public ::testing::TestWithParam<Frame> {
         SetClearanceComputation(nullptr);
     }
 
-    void Run() {
-        WriteChannel(study_, GetParam());
+    void Run(const std::vector<ExtraFeature> &extra = {}) {
+        WriteChannel(study_, GetParam(), extra);
         State.TrialCount = 0;
         ExtraOptions.Clearances = true;
         SetClearanceComputation(RunClearances);
@@ -361,6 +380,29 @@ TEST_P(FairwayEdges, RightAndLeftSeenFromTheStartOnEveryAxis) {
     }
     EXPECT_EQ(widths, 4);
     GDALClose(data);
+}
+
+// Only the type-2 features in the role of a fairway edge bound the fairway, and only with
+// the points their files hold: an edge file cut short once gave the stations an edge on a
+// line to the grid's origin (the axis start of the local grids), and an edge made a line to
+// cross or left out still counted.
+TEST_P(FairwayEdges, OnlyEdgesInTheirRoleOnThePointsTheirFilesHold) {
+    ExtraOptions.FeatureRoles = {{"chart/quay.txt", FeatureRole::Off},
+                                 {"chart/lead.txt", FeatureRole::Line}};
+    ASSERT_NO_THROW(Run({// 40 m to the right, three points given and two in the file.
+                         {"cut_short", 2, 3, {{-100, -40}, {300, -40}}},
+                         // 5 m to the right and 10 m to the left, in roles of their own.
+                         {"quay", 2, 2, {{-100, -5}, {300, -5}}},
+                         {"lead", 2, 2, {{-100, 10}, {300, 10}}}}));
+    const std::string csv = study_.Read("Results/station_statistics.csv");
+    // The channel's own edges, as in the hand-worked table above.
+    const char *const right[] = {"0.000", "25.000", "25.000", "25.000"};
+    const char *const left[] = {"0.000", "40.000", "30.000", "30.000"};
+    for (std::size_t k = 1; k <= 4; ++k) {
+        SCOPED_TRACE("station " + std::to_string(k));
+        EXPECT_EQ(FieldOf(csv, k, "edge_right[m]"), right[k - 1]);
+        EXPECT_EQ(FieldOf(csv, k, "edge_left[m]"), left[k - 1]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, FairwayEdges, ::testing::ValuesIn(Frames),
