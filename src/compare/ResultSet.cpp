@@ -1,8 +1,10 @@
 #include "compare/ResultSet.h"
 
 #include "io/AreaConfiguration.h"
+#include "io/InputFile.h"
 #include "io/ResultFileNames.h"
 #include "io/Sha256.h"
+#include "io/TextReader.h"
 #include "stats/StationStatisticsFile.h"
 
 #include <nlohmann/json.hpp>
@@ -12,7 +14,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace navorel {
@@ -27,12 +28,14 @@ constexpr double UnreachedExtent = 1e7;
 // metres: the configuration's numbers are read from text with a few decimals.
 constexpr double SameAxisTolerance = 1e-6;
 
-std::string ReadWhole(const std::string &path, bool &found) {
-    std::ifstream in(path, std::ios::binary);
-    found = static_cast<bool>(in);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// A file of the result folder, or one its manifest names, read whole as the run reads its
+// inputs: a regular file only, never waited on, within the bound of an input. found says
+// whether the file is there at all; problem why it cannot be read ("" when it was).
+std::string ReadWhole(const std::string &path, bool &found, std::string &problem) {
+    std::string text;
+    problem = ReadInputFile(path, text, MaxInputFileBytes);
+    found = problem != "not found";
+    return text;
 }
 
 std::vector<std::string> Lines(const std::string &text) {
@@ -92,6 +95,10 @@ std::string Text(const Json &j, const char *key) {
 // The axes of the area configuration in the study folder, read as the run reads them.
 bool ReadAxes(const std::string &studyFolder, TResultSet &set, std::string &error) {
     const std::string config = studyFolder + "/" + AreaConfigurationName;
+    if (const std::string problem = InputFileProblem(config); !problem.empty()) {
+        error = config + ": " + problem + " (its axes place the boundaries of " + set.Folder + ")";
+        return false;
+    }
     std::vector<ConfiguredAxis> axes;
     if (!ReadConfiguredAxes(config, axes)) {
         error = config + ": cannot be read (its axes place the boundaries of " + set.Folder + ")";
@@ -155,9 +162,14 @@ void PlaceBoundaryRows(TComparedAxis &axis, const std::vector<std::array<double,
 // x 2, y 3, passages 4, max_of_max 9, min_of_min 10, tolerance_upper 18, tolerance_lower 19.
 bool ReadStationStatistics(const std::string &path, TResultSet &set, std::string &error) {
     bool found = false;
-    const std::vector<std::string> lines = Lines(ReadWhole(path, found));
+    std::string problem;
+    const std::vector<std::string> lines = Lines(ReadWhole(path, found, problem));
     if (!found)
         return true;
+    if (!problem.empty()) {
+        error = path + ": " + problem;
+        return false;
+    }
     if (lines.empty() || lines[0].rfind(StationStatisticsHeader, 0) != 0) {
         error = path + ":1: not the header of the station statistics";
         return false;
@@ -229,6 +241,18 @@ bool ReadStationStatistics(const std::string &path, TResultSet &set, std::string
 
 } // namespace
 
+void AddInputsOf(const TResultSet &set, InputFiles &inputs) {
+    const std::string of = " of set " + set.Name;
+    inputs.Add("the run manifest" + of, set.Folder + "/run.json");
+    inputs.Add("the boundary file" + of, set.Folder + "/" + BoundaryFileName);
+    inputs.Add("the station statistics" + of, set.Folder + "/" + StationStatisticsFileName);
+    inputs.Add("the area configuration" + of, set.StudyFolder + "/" + AreaConfigurationName);
+    for (const TManifestInput &in : set.Inputs)
+        if (!in.Path.empty())
+            inputs.Add("the " + in.Role + of,
+                       in.Path.front() == '/' ? in.Path : set.StudyFolder + "/" + in.Path);
+}
+
 double StationWidth(const TComparedStation &station, BoundaryKind kind) {
     const TSides &e = station.Extents[static_cast<std::size_t>(kind)];
     return e.Right + e.Left;
@@ -241,9 +265,14 @@ bool ReadResultSet(const std::string &name, const std::string &folder, TResultSe
     set.Folder = folder;
     const std::string manifestPath = folder + "/run.json";
     bool found = false;
-    const std::string manifestText = ReadWhole(manifestPath, found);
+    std::string problem;
+    const std::string manifestText = ReadWhole(manifestPath, found, problem);
     if (!found) {
         error = manifestPath + ": not found (is " + folder + " a result folder?)";
+        return false;
+    }
+    if (!problem.empty()) {
+        error = manifestPath + ": " + problem;
         return false;
     }
     Json manifest;
@@ -288,17 +317,21 @@ bool ReadResultSet(const std::string &name, const std::string &folder, TResultSe
     }
     for (const TManifestInput &in : set.Inputs)
         if (in.Role == "area configuration" && !in.Sha256.empty()) {
+            // A path of the manifest is read as any input is, whatever it names.
             bool there = false;
-            const std::string now = ReadWhole(in.Path, there);
-            if (there && Sha256Hex(now) != in.Sha256)
+            const std::string now = ReadWhole(in.Path, there, problem);
+            if (there && !problem.empty())
+                set.Warnings.push_back(in.Path + ", the area configuration of the run of " +
+                                       folder + ", cannot be compared with it: " + problem);
+            else if (there && Sha256Hex(now) != in.Sha256)
                 set.Warnings.push_back(in.Path + " has changed since the run of " + folder +
                                        ": the axes are those of the file as it is now");
         }
 
     const std::string boundaryPath = folder + "/" + BoundaryFileName;
-    const std::vector<std::string> lines = Lines(ReadWhole(boundaryPath, found));
-    if (!found) {
-        error = boundaryPath + ": not found";
+    const std::vector<std::string> lines = Lines(ReadWhole(boundaryPath, found, problem));
+    if (!problem.empty()) {
+        error = boundaryPath + ": " + problem;
         return false;
     }
     std::size_t line = 1; // the header

@@ -12,6 +12,7 @@
 // side of the larger northing; their side is the one whose outermost offset matches the
 // boundary file's outermost point there.
 
+#include "io/FileIdentity.h"
 #include "state/Variables_graph.h"
 
 #include <array>
@@ -65,6 +66,10 @@ struct TResultSet {
 // (and line) and what is wrong.
 bool ReadResultSet(const std::string &name, const std::string &folder, TResultSet &set,
                    std::string &error);
+
+// Notes every file the set was read from, and every input its manifest names (relative
+// paths taken in the set's study folder), so that no output of the comparison replaces one.
+void AddInputsOf(const TResultSet &set, InputFiles &inputs);
 
 // The width across the axis at a station for a kind of boundary: its right extent plus
 // its left one. Where boundaries of another origin give widths of their own (clearances to

@@ -180,7 +180,7 @@ void ReadAreaConfiguration(double clientWidth, double clientHeight) {
 
 bool ReadConfiguredAxes(const std::string &path, std::vector<ConfiguredAxis> &axes) {
     axes.clear();
-    TextReader config(path);
+    TextReader config(path, true);
     if (!config.IsOpen())
         return false;
     double xMin = 0, xMax = 0, yMin = 0;

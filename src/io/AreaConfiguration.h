@@ -43,7 +43,7 @@ struct ConfiguredAxis {
 
 // The axes of the area configuration at path as a run reads them (those that fit the
 // axis table), into a list of their own: the run state is not touched. False when the
-// file cannot be opened.
+// file cannot be opened or is not a regular file (it is never waited on).
 bool ReadConfiguredAxes(const std::string &path, std::vector<ConfiguredAxis> &axes);
 
 // The counts of the last ReadAreaConfiguration.
