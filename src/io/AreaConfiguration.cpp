@@ -196,6 +196,33 @@ bool ReadConfiguredAxes(const std::string &path, std::vector<ConfiguredAxis> &ax
     return true;
 }
 
+std::vector<std::string> ConfiguredFeatureFiles(const std::string &studyDir) {
+    std::vector<std::string> files;
+    TextReader config(studyDir + "/" + AreaConfigurationName, true);
+    if (!config.IsOpen())
+        return files;
+    double xMin = 0, xMax = 0, yMin = 0;
+    long long axes = 0;
+    long line = 0;
+    ReadUpToAxes(config, xMin, xMax, yMin, axes, line);
+    for (std::size_t k = 1; k <= static_cast<std::uint8_t>(axes); ++k)
+        ReadAxisLine(config);
+    for (int i = 0; i < 5; ++i)
+        config.SkipLine();
+    const auto features = static_cast<std::uint8_t>(config.ReadInteger());
+    config.SkipLine();
+    std::string name;
+    for (std::size_t f = 1; f <= features && !config.AtEnd(); ++f) {
+        ReadFeatureName(config, name);
+        config.SkipLine();
+        for (char &c : name)
+            if (c == '\\')
+                c = '/';
+        files.push_back(studyDir + "/" + name);
+    }
+    return files;
+}
+
 const AreaConfigurationCounts &LastAreaConfigurationCounts() { return LastCounts; }
 
 } // namespace navorel

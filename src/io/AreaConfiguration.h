@@ -46,6 +46,11 @@ struct ConfiguredAxis {
 // file cannot be opened or is not a regular file (it is never waited on).
 bool ReadConfiguredAxes(const std::string &path, std::vector<ConfiguredAxis> &axes);
 
+// The paths of the chart feature files that the area configuration of the study folder
+// studyDir names, as a run there finds them; the run state is not touched. Empty when the
+// configuration cannot be read.
+std::vector<std::string> ConfiguredFeatureFiles(const std::string &studyDir);
+
 // The counts of the last ReadAreaConfiguration.
 const AreaConfigurationCounts &LastAreaConfigurationCounts();
 
