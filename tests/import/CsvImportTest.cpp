@@ -397,7 +397,8 @@ TEST(CsvColumns, BadChoicesAreNamed) {
 // Inputs that are no export or log, named by mistake: never waited on (a FIFO without a
 // writer would hold the program for ever), never read whole (a device never ends), and
 // refused by name within moments. The program runs as a process of its own, killed after
-// 10 s, so that a reader that waits fails the test instead of holding it.
+// 10 s and kept within 2 GB of memory, so that a reader that waits or reads a device
+// without end fails the test instead of holding or exhausting the machine.
 TEST(ImportInputs, SpecialAndHugeFilesAreRefusedByName) {
     struct Case {
         const char *name;
@@ -442,9 +443,9 @@ TEST(ImportInputs, SpecialAndHugeFilesAreRefusedByName) {
         if (c.make != nullptr)
             c.make(study);
         const std::string file = c.file[0] == '/' ? std::string(c.file) : study / c.file;
-        const testing::BatchOutcome o =
-            testing::RunBatch(std::string(c.command) + "--study " + study.Path() + " " + file,
-                              std::string("timeout -s KILL 10 ") + NAVOREL_IMPORT);
+        const testing::BatchOutcome o = testing::RunBatch(
+            std::string(c.command) + "--study " + study.Path() + " " + file,
+            std::string("ulimit -v 2000000; timeout -s KILL 10 ") + NAVOREL_IMPORT);
         EXPECT_EQ(o.status, 1) << o.output;
         EXPECT_NE(o.output.find(file + c.message), std::string::npos) << o.output;
         EXPECT_FALSE(study.Exists("Trials"));
