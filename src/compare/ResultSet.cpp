@@ -38,10 +38,21 @@ std::string ReadWhole(const std::string &path, bool &found, std::string &problem
     return text;
 }
 
-std::vector<std::string> Lines(const std::string &text) {
+// The boundary file and the station statistics hold a header and a row per station: at
+// most this many lines.
+constexpr std::size_t MaxResultLines = 1 + MaxAxes * MaxStations;
+
+// The lines of a text, at most MaxResultLines of them; more says whether the text holds
+// more.
+std::vector<std::string> Lines(const std::string &text, bool &more) {
     std::vector<std::string> lines;
     std::size_t start = 0;
+    more = false;
     while (start < text.size()) {
+        if (lines.size() == MaxResultLines) {
+            more = true;
+            break;
+        }
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
@@ -86,6 +97,30 @@ bool Numbers(const std::string &line, char separator, std::vector<double> &out) 
         out.push_back(v);
     }
     return true;
+}
+
+// Whether the JSON text nests arrays and objects deeper than most: a run manifest nests
+// four deep, and a text of millions of brackets would take gigabytes once parsed.
+bool NestedDeeperThan(const std::string &text, int most) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > most)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
 }
 
 std::string Text(const Json &j, const char *key) {
@@ -163,11 +198,17 @@ void PlaceBoundaryRows(TComparedAxis &axis, const std::vector<std::array<double,
 bool ReadStationStatistics(const std::string &path, TResultSet &set, std::string &error) {
     bool found = false;
     std::string problem;
-    const std::vector<std::string> lines = Lines(ReadWhole(path, found, problem));
+    bool more = false;
+    const std::vector<std::string> lines = Lines(ReadWhole(path, found, problem), more);
     if (!found)
         return true;
     if (!problem.empty()) {
         error = path + ": " + problem;
+        return false;
+    }
+    if (more) {
+        error = path + ": more than " + std::to_string(MaxResultLines) +
+                " lines, the header and a row for each of 10 axes of 4000 stations";
         return false;
     }
     if (lines.empty() || lines[0].rfind(StationStatisticsHeader, 0) != 0) {
@@ -275,6 +316,10 @@ bool ReadResultSet(const std::string &name, const std::string &folder, TResultSe
         error = manifestPath + ": " + problem;
         return false;
     }
+    if (NestedDeeperThan(manifestText, 32)) {
+        error = manifestPath + ": not a run manifest (nested deeper than any manifest)";
+        return false;
+    }
     Json manifest;
     try {
         manifest = Json::parse(manifestText);
@@ -306,6 +351,11 @@ bool ReadResultSet(const std::string &name, const std::string &folder, TResultSe
             return false;
         }
         stations.push_back(n.get<std::size_t>());
+        if (stations.back() > MaxStations) {
+            error = manifestPath + ": " + std::to_string(stations.back()) +
+                    " stations on an axis, at most " + std::to_string(MaxStations);
+            return false;
+        }
     }
 
     if (!ReadAxes(set.StudyFolder, set, error))
@@ -329,7 +379,8 @@ bool ReadResultSet(const std::string &name, const std::string &folder, TResultSe
         }
 
     const std::string boundaryPath = folder + "/" + BoundaryFileName;
-    const std::vector<std::string> lines = Lines(ReadWhole(boundaryPath, found, problem));
+    bool more = false; // rows beyond the stations counted are not read
+    const std::vector<std::string> lines = Lines(ReadWhole(boundaryPath, found, problem), more);
     if (!problem.empty()) {
         error = boundaryPath + ": " + problem;
         return false;

@@ -264,6 +264,17 @@ TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
         {"a manifest that is not JSON", "Results/run.json", "{", "run.json: not a run manifest"},
         {"station statistics of another run", "Results/station_statistics.csv", "axis,station\r\n",
          "station_statistics.csv:1: not the header"},
+        // Bounds of what a result folder holds, so that no file of the right size takes
+        // gigabytes once read.
+        {"station statistics of more lines than 10 axes of 4000 stations give",
+         "Results/station_statistics.csv",
+         std::string(StationStatisticsHeader) + "\r\n" + std::string(40001, '\n'),
+         "station_statistics.csv: more than 40001 lines"},
+        {"a manifest counting more stations than an axis holds", "Results/run.json",
+         "{\"counts\": {\"stations\": [4001]}}\n",
+         "run.json: 4001 stations on an axis, at most 4000"},
+        {"a manifest of brackets without end", "Results/run.json", std::string(1 << 20, '['),
+         "run.json: not a run manifest (nested deeper than any manifest)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.description);
