@@ -196,14 +196,15 @@ bool InputLines::Fill() {
 bool InputLines::Next(std::string_view &line) {
     if (!problem_.empty())
         return false;
-    const char *ends = ends_ == Ends::LoneCr ? "\r\n" : "\n";
+    const bool loneCr = ends_ == Ends::LoneCr;
     const auto tooLong = [this] {
         Fail("line " + std::to_string(number_ + 1) + " is longer than " + Bytes(maxLineBytes_) +
              ": no input of this program has such lines");
         return false;
     };
     for (;;) {
-        const std::size_t end = buffer_.find_first_of(ends, scan_);
+        const std::size_t end =
+            loneCr ? buffer_.find_first_of("\r\n", scan_) : buffer_.find('\n', scan_);
         if (end != std::string::npos) {
             // A CR at the end of what is read may be the first half of a CR LF.
             if (buffer_[end] == '\r' && end + 1 == buffer_.size() && !atEnd_) {
