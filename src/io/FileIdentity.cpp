@@ -12,13 +12,17 @@ namespace navorel {
 
 namespace {
 
-std::string Absolute(const std::string &path) {
+// The path made absolute from here, the current folder found once by the caller.
+std::string Absolute(const std::string &path, std::string &here) {
     if (!path.empty() && path.front() == '/')
         return path;
-    char here[PATH_MAX];
-    if (::getcwd(here, sizeof here) == nullptr)
-        return path;
-    return std::string(here) + "/" + path;
+    if (here.empty()) {
+        char folder[PATH_MAX];
+        if (::getcwd(folder, sizeof folder) == nullptr)
+            return path;
+        here = folder;
+    }
+    return here + "/" + path;
 }
 
 } // namespace
@@ -44,7 +48,7 @@ const InputFiles::Input *InputFiles::Under(const std::string &output) const {
 std::vector<std::string> OutputPlaces(const std::vector<std::string> &outputs) {
     std::vector<std::string> places;
     places.reserve(outputs.size());
-    std::string lastFolder, lastResolved;
+    std::string lastFolder, lastResolved, here;
     bool lastKnown = false;
     for (const std::string &output : outputs) {
         const std::string folder = FolderPart(output);
@@ -54,7 +58,8 @@ std::vector<std::string> OutputPlaces(const std::vector<std::string> &outputs) {
             lastFolder = folder;
             lastResolved = lastKnown ? std::string(resolved) : std::string();
         }
-        places.push_back(lastKnown ? lastResolved + "/" + NamePart(output) : Absolute(output));
+        places.push_back(lastKnown ? lastResolved + "/" + NamePart(output)
+                                   : Absolute(output, here));
     }
     return places;
 }
