@@ -6,6 +6,8 @@
 #include "area/HullContour.h"
 #include "area/Stations.h"
 #include "io/AreaConfiguration.h"
+#include "io/FileIdentity.h"
+#include "io/InputFile.h"
 #include "io/ResultFileNames.h"
 #include "io/ResultFiles.h"
 #include "io/ShipContour.h"
@@ -95,56 +97,8 @@ void CheckAreaConfiguration() {
 }
 
 // Why a file named as an input cannot be read: "" when it is a regular file that can be
-// opened and keeps within the bounds of an input (io/TextReader.h). A folder, a FIFO or a
-// device is refused by name, never opened; a file is opened without waiting and read once
-// to find its longest line.
-std::string FileProblem(const std::string &path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? "not found" : std::strerror(errno);
-    if (!S_ISREG(info.st_mode))
-        return S_ISDIR(info.st_mode) ? "a folder, not a file"
-                                     : "not a regular file (a FIFO or a device)";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::string("cannot be read: ") + std::strerror(errno);
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return "not a regular file (a FIFO or a device)";
-    }
-    if (info.st_size > MaxInputFileBytes) {
-        ::close(fd);
-        return std::to_string(info.st_size) +
-               " bytes, more than the 64 MiB that any input of the capacities can need";
-    }
-    char chunk[65536];
-    long long line = 1, lineBytes = 0;
-    std::string problem;
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            problem = std::string("cannot be read: ") + std::strerror(errno);
-            break;
-        }
-        if (got == 0)
-            break;
-        for (ssize_t i = 0; i < got && problem.empty(); ++i) {
-            if (chunk[i] == '\n') {
-                ++line;
-                lineBytes = 0;
-            } else if (++lineBytes > MaxInputLineBytes) {
-                problem = "line " + std::to_string(line) +
-                          " is longer than 1 MiB: no input of this program has such lines";
-            }
-        }
-        if (!problem.empty())
-            break;
-    }
-    ::close(fd);
-    return problem;
-}
+// opened and keeps within the bounds of an input (io/InputFile.h).
+std::string FileProblem(const std::string &path) { return InputFileProblem(path); }
 
 void CheckAreaConfigurationFile() {
     const std::string path = State.BaseDir + "/" + AreaConfigurationName;
@@ -269,18 +223,9 @@ void CheckTrackFilesSpareTheTrials(const FileChoice &trials) {
 // only the path itself is compared; an input is compared by the path and by the file a
 // link there leads to.
 void CheckOutputsSpareTheInputs(const FileChoice &trials) {
-    struct Identity {
-        dev_t device;
-        ino_t inode;
-        std::string role, path;
-    };
-    std::vector<Identity> inputs;
+    InputFiles inputs;
     const auto add = [&inputs](const std::string &role, const std::string &path) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0)
-            inputs.push_back({info.st_dev, info.st_ino, role, path});
-        if (::stat(path.c_str(), &info) == 0)
-            inputs.push_back({info.st_dev, info.st_ino, role, path});
+        inputs.Add(role, path);
     };
     add("the area configuration", State.BaseDir + "/" + AreaConfigurationName);
     const std::size_t features = std::min<std::size_t>(State.FeatureCount, MaxFeatures);
@@ -304,29 +249,9 @@ void CheckOutputsSpareTheInputs(const FileChoice &trials) {
         outputs.push_back(path);
     outputs.push_back(ResultsDir() + RunManifestName);
     // Two outputs are one file when their folders are one folder and their names agree.
-    // Nearly all of them lie in the result folder, resolved once.
-    std::vector<std::string> places;
-    std::string lastFolder, lastResolved;
-    bool lastKnown = false;
-    for (const std::string &output : outputs) {
-        const std::string folder = FolderPart(output);
-        if (places.empty() || folder != lastFolder) {
-            char resolved[PATH_MAX];
-            lastKnown = ::realpath(folder.empty() ? "." : folder.c_str(), resolved) != nullptr;
-            lastFolder = folder;
-            lastResolved = lastKnown ? std::string(resolved) : std::string();
-        }
-        places.push_back(lastKnown ? lastResolved + "/" + NamePart(output) : output);
-    }
-    std::vector<std::size_t> order(outputs.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&places](std::size_t a, std::size_t b) { return places[a] < places[b]; });
-    for (std::size_t k = 1; k < order.size(); ++k)
-        if (places[order[k]] == places[order[k - 1]])
-            Refuse(outputs[std::max(order[k], order[k - 1])] + ": would be written over " +
-                   outputs[std::min(order[k], order[k - 1])] + ", also written by this run");
+    if (std::size_t earlier = 0, later = 0; TwoOutputsAtOnePlace(outputs, earlier, later))
+        Refuse(outputs[later] + ": would be written over " + outputs[earlier] +
+               ", also written by this run");
 
     // Most result files do not exist yet: the result folder is listed once, and only the
     // names found there are looked at.
@@ -360,10 +285,9 @@ void CheckOutputsSpareTheInputs(const FileChoice &trials) {
                     : S_ISFIFO(info.st_mode) ? "a FIFO"
                                              : "a device or other special file") +
                    " stands where this run writes a file; move it away");
-        for (const Identity &input : inputs)
-            if (input.device == info.st_dev && input.inode == info.st_ino)
-                Refuse(output + ": this run writes its output there, over " + input.role + " " +
-                       input.path + "; name another output file or move the input");
+        if (const InputFiles::Input *input = inputs.Under(output))
+            Refuse(output + ": this run writes its output there, over " + input->Role + " " +
+                   input->Path + "; name another output file or move the input");
     }
 }
 
@@ -608,6 +532,32 @@ void CheckTrialContents(const FileChoice &trials) {
     }
 }
 
+// A record whose time or grid position no clock or grid holds (io/TrialFiles.h) would
+// overflow the computation or the figure's labels long after the first result file is
+// written: it is refused here, naming its file and line.
+void CheckTrialRecordBounds(const FileChoice &trials) {
+    const std::vector<TrialScan> &scans = LastScans;
+    for (std::size_t i = 0; i < trials.Files.size() && i < scans.size(); ++i) {
+        const TrialScan &scan = scans[i];
+        if (scan.BeyondBounds == 0)
+            continue;
+        const std::string file =
+            scan.BeyondBoundsInPortFile ? PortFileName(trials.Files[i]) : trials.Files[i];
+        const bool time = scan.BeyondBoundsWhat.rfind("time", 0) == 0;
+        const bool geographic = scan.BeyondBoundsWhat.rfind("lat", 0) == 0 ||
+                                scan.BeyondBoundsWhat.rfind("lon", 0) == 0;
+        Refuse(file + ", line " + std::to_string(scan.FirstBeyondBoundsLine) + ": " +
+               scan.BeyondBoundsWhat + ": " +
+               (time         ? "a time lies within ±1e10 s (seconds from the trial's start or "
+                               "since 1970)"
+                : geographic ? "a latitude lies within ±90°, a longitude within ±180°"
+                             : "a grid position lies within ±1e8 m") +
+               (scan.BeyondBounds > 1 ? "; " + Count(scan.BeyondBounds, "record", "records") +
+                                            " of this file lie beyond"
+                                      : std::string()));
+    }
+}
+
 void CheckAxes() {
     for (std::uint8_t k = 1; k <= State.AxisCount; ++k) {
         const std::string axis = std::string(AreaConfigurationName) + ": axis " + std::to_string(k);
@@ -647,6 +597,7 @@ void CheckRunInputs(const FileChoice &trials) {
     CheckTrials(trials);
     CheckOutputsSpareTheInputs(trials);
     CheckAxes();
+    CheckTrialRecordBounds(trials);
     CheckTrialContents(trials);
 }
 

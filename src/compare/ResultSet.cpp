@@ -2,8 +2,10 @@
 
 #include "area/Statistics.h"
 #include "io/AreaConfiguration.h"
+#include "io/InputFile.h"
 #include "io/ResultFileNames.h"
 #include "io/Sha256.h"
+#include "io/TextReader.h"
 #include "stats/StationStatisticsFile.h"
 
 #include <nlohmann/json.hpp>
@@ -13,7 +15,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace navorel {
@@ -28,18 +29,31 @@ constexpr double UnreachedExtent = 1e7;
 // metres: the configuration's numbers are read from text with a few decimals.
 constexpr double SameAxisTolerance = 1e-6;
 
-std::string ReadWhole(const std::string &path, bool &found) {
-    std::ifstream in(path, std::ios::binary);
-    found = static_cast<bool>(in);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// A file of the result folder, or one its manifest names, read whole as the run reads its
+// inputs: a regular file only, never waited on, within the bound of an input. found says
+// whether the file is there at all; problem why it cannot be read ("" when it was).
+std::string ReadWhole(const std::string &path, bool &found, std::string &problem) {
+    std::string text;
+    problem = ReadInputFile(path, text, MaxInputFileBytes);
+    found = problem != "not found";
+    return text;
 }
 
-std::vector<std::string> Lines(const std::string &text) {
+// The boundary file and the station statistics hold a header and a row per station: at
+// most this many lines.
+constexpr std::size_t MaxResultLines = 1 + MaxAxes * MaxStations;
+
+// The lines of a text, at most MaxResultLines of them; more says whether the text holds
+// more.
+std::vector<std::string> Lines(const std::string &text, bool &more) {
     std::vector<std::string> lines;
     std::size_t start = 0;
+    more = false;
     while (start < text.size()) {
+        if (lines.size() == MaxResultLines) {
+            more = true;
+            break;
+        }
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
@@ -86,6 +100,30 @@ bool Numbers(const std::string &line, char separator, std::vector<double> &out) 
     return true;
 }
 
+// Whether the JSON text nests arrays and objects deeper than most: a run manifest nests
+// four deep, and a text of millions of brackets would take gigabytes once parsed.
+bool NestedDeeperThan(const std::string &text, int most) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > most)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 std::string Text(const Json &j, const char *key) {
     return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
 }
@@ -93,6 +131,10 @@ std::string Text(const Json &j, const char *key) {
 // The axes of the area configuration in the study folder, read as the run reads them.
 bool ReadAxes(const std::string &studyFolder, TResultSet &set, std::string &error) {
     const std::string config = studyFolder + "/" + AreaConfigurationName;
+    if (const std::string problem = InputFileProblem(config); !problem.empty()) {
+        error = config + ": " + problem + " (its axes place the boundaries of " + set.Folder + ")";
+        return false;
+    }
     std::vector<ConfiguredAxis> axes;
     if (!ReadConfiguredAxes(config, axes)) {
         error = config + ": cannot be read (its axes place the boundaries of " + set.Folder + ")";
@@ -152,9 +194,20 @@ void PlaceBoundaryRows(TComparedAxis &axis, const std::vector<std::array<double,
 // x 2, y 3, passages 4, max_of_max 9, min_of_min 10, tolerance_upper 18, tolerance_lower 19.
 bool ReadStationStatistics(const std::string &path, TResultSet &set, std::string &error) {
     bool found = false;
-    const std::vector<std::string> lines = Lines(ReadWhole(path, found));
+    std::string problem;
+    bool more = false;
+    const std::vector<std::string> lines = Lines(ReadWhole(path, found, problem), more);
     if (!found)
         return true;
+    if (!problem.empty()) {
+        error = path + ": " + problem;
+        return false;
+    }
+    if (more) {
+        error = path + ": more than " + std::to_string(MaxResultLines) +
+                " lines, the header and a row for each of 10 axes of 4000 stations";
+        return false;
+    }
     if (lines.empty() || lines[0].rfind(StationStatisticsHeader, 0) != 0) {
         error = path + ":1: not the header of the station statistics";
         return false;
@@ -215,6 +268,18 @@ bool ReadStationStatistics(const std::string &path, TResultSet &set, std::string
 
 } // namespace
 
+void AddInputsOf(const TResultSet &set, InputFiles &inputs) {
+    const std::string of = " of set " + set.Name;
+    inputs.Add("the run manifest" + of, set.Folder + "/run.json");
+    inputs.Add("the boundary file" + of, set.Folder + "/" + BoundaryFileName);
+    inputs.Add("the station statistics" + of, set.Folder + "/" + StationStatisticsFileName);
+    inputs.Add("the area configuration" + of, set.StudyFolder + "/" + AreaConfigurationName);
+    for (const TManifestInput &in : set.Inputs)
+        if (!in.Path.empty())
+            inputs.Add("the " + in.Role + of,
+                       in.Path.front() == '/' ? in.Path : set.StudyFolder + "/" + in.Path);
+}
+
 double StationWidth(const TComparedStation &station, BoundaryKind kind) {
     const TSides &e = station.Extents[static_cast<std::size_t>(kind)];
     return e.Right + e.Left;
@@ -227,9 +292,18 @@ bool ReadResultSet(const std::string &name, const std::string &folder, TResultSe
     set.Folder = folder;
     const std::string manifestPath = folder + "/run.json";
     bool found = false;
-    const std::string manifestText = ReadWhole(manifestPath, found);
+    std::string problem;
+    const std::string manifestText = ReadWhole(manifestPath, found, problem);
     if (!found) {
         error = manifestPath + ": not found (is " + folder + " a result folder?)";
+        return false;
+    }
+    if (!problem.empty()) {
+        error = manifestPath + ": " + problem;
+        return false;
+    }
+    if (NestedDeeperThan(manifestText, 32)) {
+        error = manifestPath + ": not a run manifest (nested deeper than any manifest)";
         return false;
     }
     Json manifest;
@@ -263,6 +337,11 @@ bool ReadResultSet(const std::string &name, const std::string &folder, TResultSe
             return false;
         }
         stations.push_back(n.get<std::size_t>());
+        if (stations.back() > MaxStations) {
+            error = manifestPath + ": " + std::to_string(stations.back()) +
+                    " stations on an axis, at most " + std::to_string(MaxStations);
+            return false;
+        }
     }
 
     if (!ReadAxes(set.StudyFolder, set, error))
@@ -274,17 +353,22 @@ bool ReadResultSet(const std::string &name, const std::string &folder, TResultSe
     }
     for (const TManifestInput &in : set.Inputs)
         if (in.Role == "area configuration" && !in.Sha256.empty()) {
+            // A path of the manifest is read as any input is, whatever it names.
             bool there = false;
-            const std::string now = ReadWhole(in.Path, there);
-            if (there && Sha256Hex(now) != in.Sha256)
+            const std::string now = ReadWhole(in.Path, there, problem);
+            if (there && !problem.empty())
+                set.Warnings.push_back(in.Path + ", the area configuration of the run of " +
+                                       folder + ", cannot be compared with it: " + problem);
+            else if (there && Sha256Hex(now) != in.Sha256)
                 set.Warnings.push_back(in.Path + " has changed since the run of " + folder +
                                        ": the axes are those of the file as it is now");
         }
 
     const std::string boundaryPath = folder + "/" + BoundaryFileName;
-    const std::vector<std::string> lines = Lines(ReadWhole(boundaryPath, found));
-    if (!found) {
-        error = boundaryPath + ": not found";
+    bool more = false; // rows beyond the stations counted are not read
+    const std::vector<std::string> lines = Lines(ReadWhole(boundaryPath, found, problem), more);
+    if (!problem.empty()) {
+        error = boundaryPath + ": " + problem;
         return false;
     }
     std::size_t line = 1; // the header

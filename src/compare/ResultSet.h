@@ -13,6 +13,7 @@
 // a southward one), which is the right-hand side when the start lies east of the stop or
 // level with it.
 
+#include "io/FileIdentity.h"
 #include "state/Variables_graph.h"
 
 #include <array>
@@ -66,6 +67,10 @@ struct TResultSet {
 // (and line) and what is wrong.
 bool ReadResultSet(const std::string &name, const std::string &folder, TResultSet &set,
                    std::string &error);
+
+// Notes every file the set was read from, and every input its manifest names (relative
+// paths taken in the set's study folder), so that no output of the comparison replaces one.
+void AddInputsOf(const TResultSet &set, InputFiles &inputs);
 
 // The width across the axis at a station for a kind of boundary: its right extent plus
 // its left one. Where boundaries of another origin give widths of their own (clearances to

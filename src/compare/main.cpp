@@ -9,6 +9,7 @@
 #include "gis/GisFormat.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
+#include "io/Utf8Text.h"
 #include "io/WholeFile.h"
 
 #include <CLI/CLI.hpp>
@@ -73,6 +74,9 @@ int main(int argc, char **argv) {
     }
     if (named.size() < 2 || named.size() > 8)
         UsageError("give two to eight sets, not " + std::to_string(named.size()));
+    // The table is a CSV file: a name of another kind is most likely a file of the study.
+    if (!navorel::EndsWithIgnoringCase(table, ".csv"))
+        UsageError("--table takes a .csv file name, not '" + table + "'");
 #ifndef NAVOREL_COMPARE_PICTURES
     if (!plot.empty() || !report.empty()) {
         std::fprintf(stderr,
@@ -95,7 +99,8 @@ int main(int argc, char **argv) {
         const std::size_t eq = arg.find('=');
         if (eq == std::string::npos || eq == 0 || eq + 1 == arg.size())
             UsageError("a set is NAME=RESULTS_DIR, not '" + arg + "'");
-        const std::string name = arg.substr(0, eq);
+        // The name goes into the table, the GIS file and the report as UTF-8 text.
+        const std::string name = navorel::Utf8Text(arg.substr(0, eq));
         if (name.find_first_of(",\r\n\"") != std::string::npos)
             UsageError("a set's name holds no comma, quote or line end: '" + name + "'");
         for (const navorel::TResultSet &s : sets)
@@ -134,6 +139,24 @@ int main(int argc, char **argv) {
             std::printf("%s\n", line.c_str());
         }
 
+    // Every output against every file the sets were read from and against each other,
+    // before the first is written.
+    const std::string summary = navorel::SummaryPathFor(table);
+    {
+        navorel::InputFiles inputs;
+        for (const navorel::TResultSet &set : sets)
+            navorel::AddInputsOf(set, inputs);
+        std::vector<std::string> outputs = {table, summary};
+        for (const std::string *path : {&plot, &report, &gis})
+            if (!path->empty())
+                outputs.push_back(*path);
+        if (const std::string refusal = navorel::OutputsOverInputs(outputs, inputs);
+            !refusal.empty()) {
+            std::fprintf(stderr, "navorel-compare: %s\n", refusal.c_str());
+            return 1;
+        }
+    }
+
     int status = 0;
     const auto written = [&](const char *what, const std::string &path, bool ok,
                              const std::string &why) {
@@ -146,7 +169,6 @@ int main(int argc, char **argv) {
         }
     };
     written("table", table, WriteWhole(table, navorel::ComparisonTableText(sets)), "");
-    const std::string summary = navorel::SummaryPathFor(table);
     written("summary", summary, WriteWhole(summary, navorel::ComparisonSummaryText(sets)), "");
 #ifdef NAVOREL_COMPARE_PICTURES
     if (!plot.empty()) {

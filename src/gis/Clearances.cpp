@@ -5,6 +5,7 @@
 #include "io/AreaConfiguration.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
+#include "io/Utf8Text.h"
 #include "stats/SampleStatistics.h"
 
 #include "state/Threads.h"
@@ -508,8 +509,10 @@ void IntegerField(std::string &out, long long value) {
     AppendInteger(out, value);
 }
 
-// A text field: quoted when it holds a separator, a quote or a line end.
-std::string CsvText(const std::string &text) {
+// A text field: UTF-8 (a file name in another code page read as Latin-1), quoted when it
+// holds a separator, a quote or a line end.
+std::string CsvText(const std::string &raw) {
+    const std::string text = Utf8Text(raw, ControlCharacters::Kept);
     if (text.find_first_of(",\"\r\n") == std::string::npos)
         return text;
     std::string quoted = "\"";

@@ -3,7 +3,10 @@
 #include "geo/UTMLaLo.h"
 #include "import/CsvImport.h"
 #include "import/ImportOutput.h"
+#include "io/InputFile.h"
 #include "io/TextReader.h"
+#include "io/TrialFiles.h"
+#include "io/Utf8Text.h"
 #include "state/Variables_graph.h"
 
 #include <algorithm>
@@ -21,60 +24,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The lines of a file, read in large blocks, without their line ends (LF or CR LF).
-// A line is valid until the next call.
-class LogLines {
+// An AIS log is read line by line, whatever its size: a busy coast's receivers log some
+// 20 million sentences (2 GB) a day, and a study may take months of them. The bound keeps
+// out what is no log (a disk image, a copy of a device) and its lines are those of any
+// input; a sentence holds at most 82 characters, a tag block a few dozen more.
+constexpr long long MaxAisLogBytes = 256LL << 30;
+
+// The receive times of the reports: seconds since 1970, at most MaxTrialSeconds (in the
+// year 2286); anything else is no time of a receiver's clock.
+bool PossibleReceiveTime(double time) { return time >= 0 && time <= MaxTrialSeconds; }
+
+class LogLines : public InputLines {
   public:
-    explicit LogLines(const std::string &path) : file_(std::fopen(path.c_str(), "rb")) {}
-    ~LogLines() {
-        if (file_ != nullptr)
-            std::fclose(file_);
-    }
-    LogLines(const LogLines &) = delete;
-    LogLines &operator=(const LogLines &) = delete;
-    bool Opened() const { return file_ != nullptr; }
-    bool Failed() const { return file_ != nullptr && std::ferror(file_) != 0; }
-    long long Number() const { return number_; }
-
-    bool Next(std::string_view &line) {
-        for (;;) {
-            const char *begin = buffer_.get() + start_;
-            const void *newline = std::memchr(begin, '\n', end_ - start_);
-            if (newline != nullptr) {
-                const std::size_t length = static_cast<const char *>(newline) - begin;
-                start_ += length + 1;
-                line = Strip(std::string_view(begin, length));
-                ++number_;
-                return true;
-            }
-            if (end_ - start_ == BlockSize || file_ == nullptr || std::feof(file_) ||
-                std::ferror(file_)) {
-                // A line longer than a block is cut; the rest of the file ends it.
-                if (start_ == end_)
-                    return false;
-                line = Strip(std::string_view(begin, end_ - start_));
-                start_ = end_;
-                ++number_;
-                return true;
-            }
-            std::memmove(buffer_.get(), begin, end_ - start_);
-            end_ -= start_;
-            start_ = 0;
-            end_ += std::fread(buffer_.get() + end_, 1, BlockSize - end_, file_);
-        }
-    }
-
-  private:
-    static std::string_view Strip(std::string_view s) {
-        if (!s.empty() && s.back() == '\r')
-            s.remove_suffix(1);
-        return s;
-    }
-    static constexpr std::size_t BlockSize = 1 << 20;
-    std::FILE *file_;
-    std::unique_ptr<char[]> buffer_{new char[BlockSize]};
-    std::size_t start_ = 0, end_ = 0;
-    long long number_ = 0;
+    explicit LogLines(const std::string &path)
+        : InputLines(path, MaxAisLogBytes, MaxInputLineBytes, InputLines::Ends::Lf) {}
 };
 
 std::string Lower(std::string_view s) {
@@ -167,8 +130,8 @@ struct Counts {
 bool ReadAisCsv(const std::string &path, AisPassageFinder &finder, Counts &counts, long long &used,
                 std::ostream &err, std::string &refusal) {
     LogLines lines(path);
-    if (!lines.Opened()) {
-        refusal = path + ": cannot be opened";
+    if (!lines.Problem().empty()) {
+        refusal = lines.Problem();
         return false;
     }
     std::string_view view;
@@ -234,7 +197,7 @@ bool ReadAisCsv(const std::string &path, AisPassageFinder &finder, Counts &count
                        : none;
         };
         double time, lat, lon, mmsi;
-        if (!ParseTime(field(ColTime), time)) {
+        if (!ParseTime(field(ColTime), time) || !PossibleReceiveTime(time)) {
             unusable("is not a time", column[ColTime], field(ColTime));
             continue;
         }
@@ -325,8 +288,8 @@ bool ReadAisCsv(const std::string &path, AisPassageFinder &finder, Counts &count
     }
     if (named > 20)
         err << path << ": " << named - 20 << " more rows passed over\n";
-    if (lines.Failed()) {
-        refusal = path + ": cannot be read";
+    if (!lines.Problem().empty()) {
+        refusal = lines.Problem();
         return false;
     }
     return true;
@@ -336,8 +299,8 @@ bool ReadAisCsv(const std::string &path, AisPassageFinder &finder, Counts &count
 bool ReadNmea(const std::string &path, AisDecoder &decoder, AisPassageFinder &finder,
               Counts &counts, long long &used, std::string &refusal) {
     LogLines lines(path);
-    if (!lines.Opened()) {
-        refusal = path + ": cannot be opened";
+    if (!lines.Problem().empty()) {
+        refusal = lines.Problem();
         return false;
     }
     std::string_view line;
@@ -353,13 +316,17 @@ bool ReadNmea(const std::string &path, AisDecoder &decoder, AisPassageFinder &fi
                     ++counts.Rows["position without a receive time"];
                     continue;
                 }
+                if (!PossibleReceiveTime(r.ReceiveTime)) {
+                    ++counts.Rows["position with a receive time before 1970 or beyond 1e10 s"];
+                    continue;
+                }
                 finder.AddPosition(r.ReceiveTime, r.Position);
                 ++used;
             }
         }
     }
-    if (lines.Failed()) {
-        refusal = path + ": cannot be read";
+    if (!lines.Problem().empty()) {
+        refusal = lines.Problem();
         return false;
     }
     return true;
@@ -628,7 +595,7 @@ int RunAisImport(const AisImportRequest &request, std::ostream &out, std::ostrea
             const Group &g = groups[i];
             const AisShip &ship = finder.Ships().at(g.Mmsi);
             text += "\n[[scenario]]\nname = " + TomlString(g.Name) + "    # " +
-                    (ship.Name.empty() ? std::string("no name") : ship.Name) + ", " +
+                    (ship.Name.empty() ? std::string("no name") : Utf8Text(ship.Name)) + ", " +
                     std::to_string(g.Passages.size()) + " passages\nship = " + TomlString(g.Ship) +
                     "\ntrials = [";
             for (std::size_t k = 0; k < g.Trials.size(); ++k)
@@ -668,7 +635,7 @@ int RunAisImport(const AisImportRequest &request, std::ostream &out, std::ostrea
                " left; " + std::to_string(groups.size()) + " scenarios\n";
     for (const auto &[mmsi, ship] : finder.Ships()) {
         summary += "\nMMSI " + std::to_string(mmsi) +
-                   (ship.Name.empty() ? "" : " \"" + ship.Name + "\"") +
+                   (ship.Name.empty() ? "" : " \"" + Utf8Text(ship.Name) + "\"") +
                    (ship.HasShipType ? ", type " + std::to_string(ship.ShipType) : "") +
                    (ship.HasDimensions ? ", " + DimensionsText(ship.Dimensions) : "") + ", " +
                    std::to_string(ship.Reports) + " position reports\n";
@@ -706,7 +673,10 @@ int RunAisImport(const AisImportRequest &request, std::ostream &out, std::ostrea
     files.push_back({(study / summaryName).string(), summary});
 
     std::string error;
-    if (!WriteAllOrNothing(files, request.Overwrite, error)) {
+    InputFiles logs;
+    for (const std::string &input : request.Inputs)
+        logs.Add("the log", input);
+    if (!WriteAllOrNothing(files, request.Overwrite, error, logs)) {
         err << error << "\nnavorel-import ais: nothing written\n";
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include "import/ImportOutput.h"
 #include "io/TrialFiles.h"
+#include "io/Utf8Text.h"
 
 #include <filesystem>
 
@@ -21,23 +22,31 @@ int RunCsvImport(const CsvImportRequest &request, std::ostream &out, std::ostrea
     std::vector<std::string> trials; // relative to the study folder
     TrialLayout layout = TrialLayout::CompassUtm;
     bool refused = false;
+    InputFiles exports;
+    for (const std::string &input : request.Inputs)
+        exports.Add("the export", input);
     for (const std::string &input : request.Inputs) {
         const CsvTrial trial = ReadCsvTrial(input, request.Options);
         for (const std::string &s : trial.Skipped)
             err << s << "\n";
+        if (trial.SkippedRows > static_cast<long long>(trial.Skipped.size()))
+            err << input << ": " << trial.SkippedRows - static_cast<long long>(trial.Skipped.size())
+                << " more rows passed over\n";
         if (!trial.Refusal.empty()) {
             err << trial.Refusal << "\n";
             refused = true;
             continue;
         }
-        if (request.Strict && !trial.Skipped.empty()) {
-            err << input << ": " << trial.Skipped.size()
+        if (request.Strict && trial.SkippedRows > 0) {
+            err << input << ": " << trial.SkippedRows
                 << " rows cannot be read; refused under --strict\n";
             refused = true;
             continue;
         }
         layout = trial.Layout;
-        const std::string name = TrialFileNameFor(fs::path(input).stem().string(), layout);
+        // The name stands in the printed study file, which holds UTF-8 only.
+        const std::string name =
+            TrialFileNameFor(Utf8Text(fs::path(input).stem().string()), layout);
         const std::string relative = "Trials/" + name;
         const std::string path = (fs::path(request.Study) / relative).string();
         const TrialText text = WriteTrialText(layout, trial.Records);
@@ -46,8 +55,8 @@ int RunCsvImport(const CsvImportRequest &request, std::ostream &out, std::ostrea
             files.push_back({PortFileName(path), text.Port});
         trials.push_back(relative);
         out << input << ": " << trial.Records.size() << " records";
-        if (!trial.Skipped.empty())
-            out << ", " << trial.Skipped.size() << " rows passed over";
+        if (trial.SkippedRows > 0)
+            out << ", " << trial.SkippedRows << " rows passed over";
         out << " -> " << relative << "\n";
     }
     if (refused) {
@@ -55,7 +64,7 @@ int RunCsvImport(const CsvImportRequest &request, std::ostream &out, std::ostrea
         return 1;
     }
     std::string error;
-    if (!WriteAllOrNothing(files, request.Overwrite, error)) {
+    if (!WriteAllOrNothing(files, request.Overwrite, error, exports)) {
         err << error << "\nnavorel-import csv: nothing written\n";
         return 1;
     }

@@ -1,13 +1,13 @@
 #include "import/CsvImport.h"
 
+#include "io/InputFile.h"
 #include "io/TextReader.h"
+#include "io/TrialFiles.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace navorel {
@@ -117,28 +117,6 @@ struct Line {
     long number; // from 1
     std::string text;
 };
-
-// The non-empty lines of the text, without their line ends (LF or CR LF; a lone CR, as old
-// spreadsheet exports write, ends a line too), and a UTF-8 byte order mark dropped.
-std::vector<Line> NonEmptyLines(const std::string &data) {
-    std::vector<Line> lines;
-    std::size_t start = data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    long number = 1;
-    while (start <= data.size()) {
-        std::size_t end = data.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = data.size();
-        std::string text = data.substr(start, end - start);
-        if (!Trim(text).empty())
-            lines.push_back({number, std::move(text)});
-        if (end == data.size())
-            break;
-        start =
-            end + ((data[end] == '\r' && end + 1 < data.size() && data[end + 1] == '\n') ? 2 : 1);
-        ++number;
-    }
-    return lines;
-}
 
 char DetectDelimiter(const std::vector<Line> &lines) {
     const std::size_t sample = std::min<std::size_t>(lines.size(), 10);
@@ -342,17 +320,43 @@ CsvTrial ReadCsvTrial(const std::string &path, const CsvOptions &options) {
         trial.Refusal = error;
         return trial;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        trial.Refusal = path + ": cannot be opened";
+    // The export is read line by line: the first lines, which tell the delimiter, the
+    // header and the decimal mark, are kept; the rows after them are read one at a time,
+    // and the reading stops at the first row beyond what a trial holds.
+    InputLines input(path, MaxInputFileBytes, MaxInputLineBytes, InputLines::Ends::LoneCr);
+    std::vector<Line> lines;
+    bool nul = false;
+    const auto nextLine = [&](Line &line) {
+        std::string_view text;
+        while (input.Next(text)) {
+            if (input.Number() == 1 && text.substr(0, 3) == "\xEF\xBB\xBF")
+                text.remove_prefix(3);
+            if (text.find('\0') != std::string_view::npos) {
+                nul = true;
+                return false;
+            }
+            if (text.find_first_not_of(" \t") == std::string_view::npos)
+                continue;
+            line.number = static_cast<long>(input.Number());
+            line.text.assign(text);
+            return true;
+        }
+        return false;
+    };
+    const auto unreadable = [&]() -> std::string {
+        if (nul)
+            return path + ": holds NUL bytes, not a text export";
+        return input.Problem();
+    };
+    // The delimiter is told from the first ten lines, the decimal mark from the first 20
+    // rows after the header.
+    constexpr std::size_t FirstLines = 21;
+    for (Line line; lines.size() < FirstLines && nextLine(line);)
+        lines.push_back(std::move(line));
+    if (const std::string problem = unreadable(); !problem.empty()) {
+        trial.Refusal = problem;
         return trial;
     }
-    const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (data.find('\0') != std::string::npos) {
-        trial.Refusal = path + ": holds NUL bytes, not a text export";
-        return trial;
-    }
-    const std::vector<Line> lines = NonEmptyLines(data);
     if (lines.empty()) {
         trial.Refusal = path + ": no rows";
         return trial;
@@ -441,12 +445,22 @@ CsvTrial ReadCsvTrial(const std::string &path, const CsvOptions &options) {
     bool haveFirstTime = false;
 
     const auto skip = [&](const Line &line, const Column &c, const std::string &what) {
-        trial.Skipped.push_back(path + ":" + std::to_string(line.number) + ": column " + c.label +
-                                ": " + what);
+        if (trial.SkippedRows++ < CsvTrial::MaxNamedRows)
+            trial.Skipped.push_back(path + ":" + std::to_string(line.number) + ": column " +
+                                    c.label + ": " + what);
     };
 
-    for (std::size_t li = firstData; li < lines.size(); ++li) {
-        const Line &line = lines[li];
+    std::size_t kept = firstData;
+    Line streamed;
+    for (;;) {
+        if (kept < lines.size()) {
+            streamed = std::move(lines[kept++]);
+        } else {
+            lines.clear();
+            if (!nextLine(streamed))
+                break;
+        }
+        const Line &line = streamed;
         const std::vector<std::string> f = SplitFields(line.text, trial.Delimiter);
         ImportedRecord r;
         bool ok = true;
@@ -524,6 +538,12 @@ CsvTrial ReadCsvTrial(const std::string &path, const CsvOptions &options) {
                 }
                 const bool east = k == KeyEast || k == KeyPortEast;
                 v += east ? options.OriginEast : options.OriginNorth;
+                if (!(std::fabs(v) <= MaxGridMetres)) {
+                    skip(line, c,
+                         quotedField + " gives a grid position beyond 1e8 m, which no grid holds");
+                    ok = false;
+                    break;
+                }
                 (k == KeyEast       ? r.Easting
                  : k == KeyNorth    ? r.Northing
                  : k == KeyPortEast ? r.PortEasting
@@ -559,17 +579,30 @@ CsvTrial ReadCsvTrial(const std::string &path, const CsvOptions &options) {
             }
             }
         }
+        if (ok && !(std::fabs(r.Time) <= MaxTrialSeconds)) {
+            skip(line, columns[KeyTime],
+                 "'" + f[static_cast<std::size_t>(columns[KeyTime].index)] +
+                     "' gives a time beyond 1e10 s, which no trial's clock holds");
+            ok = false;
+        }
         if (ok)
             trial.Records.push_back(r);
+        if (trial.Records.size() > MaxRecords) {
+            trial.Refusal = path + ": " + std::to_string(trial.Records.size()) +
+                            " usable rows, a trial holds at most " + std::to_string(MaxRecords) +
+                            " (read up to line " + std::to_string(line.number) + ")";
+            return trial;
+        }
+    }
+    if (const std::string problem = unreadable(); !problem.empty()) {
+        trial.Refusal = problem;
+        return trial;
     }
 
     if (trial.Records.empty()) {
-        trial.Refusal = path + ": no usable row (" + std::to_string(trial.Skipped.size()) +
+        trial.Refusal = path + ": no usable row (" + std::to_string(trial.SkippedRows) +
                         " passed over, delimiter " + DelimiterName(trial.Delimiter) + ", decimal " +
                         (trial.DecimalComma ? "comma" : "point") + ")";
-    } else if (trial.Records.size() > MaxRecords) {
-        trial.Refusal = path + ": " + std::to_string(trial.Records.size()) +
-                        " usable rows, a trial holds at most " + std::to_string(MaxRecords);
     }
     return trial;
 }

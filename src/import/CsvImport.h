@@ -48,10 +48,13 @@ bool LayoutOfColumns(const CsvOptions &options, TrialLayout &layout, std::string
 struct CsvTrial {
     TrialLayout Layout = TrialLayout::CompassUtm;
     std::vector<ImportedRecord> Records;
-    std::vector<std::string> Skipped; // one message per row passed over
-    std::string Refusal;              // why the file cannot be a trial; empty when usable
-    char Delimiter = 0;               // the delimiter used
-    bool DecimalComma = false;        // the decimal mark used
+    // The rows passed over, and a message for each of the first MaxNamedRows of them.
+    static constexpr long long MaxNamedRows = 1000;
+    long long SkippedRows = 0;
+    std::vector<std::string> Skipped;
+    std::string Refusal;       // why the file cannot be a trial; empty when usable
+    char Delimiter = 0;        // the delimiter used
+    bool DecimalComma = false; // the decimal mark used
 };
 
 // Reads one export; messages name the file as given.

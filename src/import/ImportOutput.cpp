@@ -1,11 +1,11 @@
 #include "import/ImportOutput.h"
 
+#include "io/InputFile.h"
+#include "io/Utf8Text.h"
 #include "io/WholeFile.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 
@@ -15,19 +15,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whether the regular file at path holds content; a file of another size is not read.
 bool SameContent(const std::string &path, const std::string &content) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    const std::string old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return old == content;
+    std::string old;
+    return ReadInputFile(path, old, static_cast<long long>(content.size())).empty() &&
+           old == content;
 }
 
 constexpr const char *PlaceholderShip = "SHIP_FILE";
 
 } // namespace
 
-bool WriteAllOrNothing(const std::vector<OutputFile> &files, bool overwrite, std::string &error) {
+bool WriteAllOrNothing(const std::vector<OutputFile> &files, bool overwrite, std::string &error,
+                       const InputFiles &inputs) {
+    std::vector<std::string> paths;
+    for (const OutputFile &f : files)
+        paths.push_back(f.Path);
+    if (error = OutputsOverInputs(paths, inputs); !error.empty())
+        return false;
     std::set<std::string> seen;
     std::vector<const OutputFile *> pending;
     for (const OutputFile &f : files) {
@@ -100,7 +105,7 @@ std::string ShellWord(const std::string &word) {
 
 std::string TomlString(const std::string &text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (unsigned char c : Utf8Text(text, ControlCharacters::Kept)) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);

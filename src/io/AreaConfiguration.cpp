@@ -206,7 +206,7 @@ void ReadAreaConfiguration(double clientWidth, double clientHeight) {
 
 bool ReadConfiguredAxes(const std::string &path, std::vector<ConfiguredAxis> &axes) {
     axes.clear();
-    TextReader config(path);
+    TextReader config(path, true);
     if (!config.IsOpen())
         return false;
     double xMin = 0, xMax = 0, yMin = 0;
@@ -247,6 +247,23 @@ bool ReadConfiguredFeatures(const std::string &path, std::vector<ConfiguredFeatu
         features.push_back(std::move(feature));
     }
     return true;
+}
+
+std::vector<std::string> ConfiguredFeatureFiles(const std::string &studyDir) {
+    std::vector<std::string> files;
+    std::vector<ConfiguredFeature> features;
+    if (!ReadConfiguredFeatures(studyDir + "/" + AreaConfigurationName, features))
+        return files;
+    for (ConfiguredFeature &feature : features) {
+        // A name cut off by the end of the configuration names no file.
+        if (feature.FileName.empty())
+            continue;
+        for (char &c : feature.FileName)
+            if (c == '\\')
+                c = '/';
+        files.push_back(studyDir + "/" + feature.FileName);
+    }
+    return files;
 }
 
 const AreaConfigurationCounts &LastAreaConfigurationCounts() { return LastCounts; }

@@ -66,7 +66,7 @@ struct ConfiguredAxis {
 
 // The axes of the area configuration at path as a run reads them (those that fit the
 // axis table), into a list of their own: the run state is not touched. False when the
-// file cannot be opened.
+// file cannot be opened or is not a regular file (it is never waited on).
 bool ReadConfiguredAxes(const std::string &path, std::vector<ConfiguredAxis> &axes);
 
 struct ConfiguredFeature {
@@ -78,6 +78,11 @@ struct ConfiguredFeature {
 // names and type codes), into a list of their own: the run state is not touched and no
 // point file is read. False when the file cannot be opened.
 bool ReadConfiguredFeatures(const std::string &path, std::vector<ConfiguredFeature> &features);
+
+// The paths of the chart feature files that the area configuration of the study folder
+// studyDir names, as a run there finds them; the run state is not touched. Empty when the
+// configuration cannot be read.
+std::vector<std::string> ConfiguredFeatureFiles(const std::string &studyDir);
 
 // The counts of the last ReadAreaConfiguration.
 const AreaConfigurationCounts &LastAreaConfigurationCounts();

@@ -10,6 +10,8 @@
 #include "state/Variables_graph.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,13 +104,6 @@ bool ReadFileRecord(TextReader &file, const FileColumns &columns) {
     }
 }
 
-long long CountRecords(TextReader &file, const FileColumns &columns) {
-    long long records = 0;
-    while (ReadFileRecord(file, columns))
-        ++records;
-    return records;
-}
-
 // The data lines of a file's text: those that begin with a number, and how many of them
 // hold fewer numbers than a record of the layout reads.
 TrialLines ScanLines(const std::string &data, int numbers) {
@@ -158,6 +153,32 @@ void FormTrackRecord(bool compass, bool latLon, TCurrentTrack &t) {
     const Extended longitude = static_cast<Extended>(t.StarboardLonDeg) + t.StarboardLonMin / 60.0L;
     LatLonToUTM(WGS84, latitude, longitude, t.Northing, t.Easting, zone, letter);
     NoteConvertedPosition(latitude, longitude);
+}
+
+std::string NumberText(const char *what, Extended value, const char *unit) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%s %.10Lg%s", what, value, unit);
+    return text;
+}
+
+// What of a record's time and grid position no clock or grid of the run holds: "" when
+// they lie within the bounds. A NaN lies within no bound.
+std::string BeyondBoundsOf(double time, const Extended *easting, const Extended *northing) {
+    if (!(std::fabs(time) <= MaxTrialSeconds))
+        return NumberText("time", time, " s");
+    if (easting != nullptr && !(std::fabs(*easting) <= MaxGridMetres))
+        return NumberText("easting", *easting, " m");
+    if (northing != nullptr && !(std::fabs(*northing) <= MaxGridMetres))
+        return NumberText("northing", *northing, " m");
+    return std::string();
+}
+
+void NoteBeyondBounds(TrialScan &scan, long line, bool port, std::string what) {
+    if (what.empty() || scan.BeyondBounds++ > 0)
+        return;
+    scan.FirstBeyondBoundsLine = line;
+    scan.BeyondBoundsInPortFile = port;
+    scan.BeyondBoundsWhat = std::move(what);
 }
 
 bool SameFile(const std::string &a, const std::string &b) {
@@ -329,6 +350,9 @@ TrialScan ScanTrial(const std::string &trialPath, PositionTest reaches, const vo
             x = static_cast<double>(easting);
             y = static_cast<double>(northing);
         }
+        NoteBeyondBounds(scan, line, false,
+                         BeyondBoundsOf(scratch.Time, latLon ? nullptr : &scratch.Easting,
+                                        latLon ? nullptr : &scratch.Northing));
         if (first) {
             scan.FirstX = x;
             scan.FirstY = y;
@@ -361,7 +385,23 @@ TrialScan ScanTrial(const std::string &trialPath, PositionTest reaches, const vo
         TextReader port;
         scan.PortOpened = port.Open(portPath);
         scan.PortLines = ScanLines(port.Data(), columns.port.count);
-        scan.PortRecords = CountRecords(port, columns.port);
+        // The port records that the run pairs with the trial's records.
+        while (ReadFileRecord(port, columns.port)) {
+            if (++scan.PortRecords > scan.Records)
+                continue;
+            const long line = port.Line() - 1;
+            if (!latLon) {
+                NoteBeyondBounds(scan, line, true,
+                                 BeyondBoundsOf(0, &scratch.PortEasting, &scratch.PortNorthing));
+                continue;
+            }
+            const Extended lat = scratch.PortLatDeg + scratch.PortLatMin / 60.0L;
+            const Extended lon = scratch.PortLonDeg + scratch.PortLonMin / 60.0L;
+            if (!(std::fabs(lat) <= 90))
+                NoteBeyondBounds(scan, line, true, NumberText("latitude", lat, "°"));
+            else if (!(std::fabs(lon) <= 180))
+                NoteBeyondBounds(scan, line, true, NumberText("longitude", lon, "°"));
+        }
         scan.TrackIsPortFile = SameFile(portPath, trackPath);
     }
     return scan;

@@ -39,6 +39,17 @@ void CloseTrial();
 // Writes "nazwy.txt" and creates every track file with its header line.
 void WriteTrialList();
 
+// The bounds of the numbers of a record that the run's grid and clock can hold; a record
+// beyond them is refused before the run writes anything. Grid positions are UTM eastings
+// and northings in metres: within a zone eastings lie near 160 000 to 840 000 and
+// northings from 0 to 10 000 000, somewhat beyond where a grid is carried past its zone's
+// edge; 1e8 m, ten times the distance from the equator to the pole, holds every point of
+// the Earth and any local grid with room, while a number far beyond it would overflow the
+// figure's whole-metre grid labels and the areas' products. Times are seconds, from the
+// trial's start or since 1970 (simulators write either): 1e10 s, some 317 years, holds both.
+inline constexpr Extended MaxGridMetres = 1e8L;
+inline constexpr double MaxTrialSeconds = 1e10;
+
 // The data lines of one file of a trial: lines that begin with a number.
 struct TrialLines {
     int Numbers = 0;          // the numbers of a record of the layout in this file
@@ -75,6 +86,13 @@ struct TrialScan {
     bool GridKnown = false; // at least one record has a grid position
     double MinEasting = 0, MaxEasting = 0, MinNorthing = 0, MaxNorthing = 0;
     bool ReachesStation = false; // a grid position satisfied the reach test
+    // Records whose time or grid position lies beyond MaxTrialSeconds or MaxGridMetres (or,
+    // with two positions in latitude and longitude, whose port antenna lies beyond ±90° or
+    // ±180°); the first of them: its line, its file and what it holds ("easting 1e+300").
+    long long BeyondBounds = 0;
+    long FirstBeyondBoundsLine = 0;
+    bool BeyondBoundsInPortFile = false;
+    std::string BeyondBoundsWhat;
 };
 
 // The reach test of the input checks: whether a record at this grid position can reach a

@@ -2,13 +2,20 @@
 
 #include "gis/GisFormat.h"
 #include "gis/UtmZone.h"
+#include "io/AreaConfiguration.h"
+#include "io/FileIdentity.h"
+#include "io/InputFile.h"
 #include "io/ResultFiles.h"
+#include "io/TextReader.h"
+#include "io/TrialFiles.h"
 #include "state/Variables_graph.h"
 
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <glob.h>
 #include <map>
@@ -300,6 +307,73 @@ void ReadOptions(const Reader &reader, const toml::table &table, const std::stri
     }
 }
 
+// The value of a scenario's option of navorel-batch; empty when not set.
+std::string ArgumentOf(const TStudyScenario &scenario, const std::string &option) {
+    const std::vector<std::string> &a = scenario.Arguments;
+    for (std::size_t i = 0; i + 1 < a.size(); ++i)
+        if (a[i] == option)
+            return a[i + 1];
+    return std::string();
+}
+
+bool InsideFolder(const std::string &path, const std::string &folder) {
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
+}
+
+// Every file the study writes of its own (the comparison's table, its summary, picture,
+// report and GIS file, and each scenario's picture, report and GIS file) against every file
+// a scenario reads (the study file, the area configurations and their chart feature files,
+// the ship files, the trials and their port files) and against each other; the
+// comparison's files also lie outside every scenario's result folder, whose files it reads
+// and whose run owns them. "" when nothing is in the way.
+std::string OutputsOverStudyInputs(const TStudyPlan &plan) {
+    InputFiles inputs;
+    inputs.Add("the study file", plan.File);
+    std::vector<std::string> outputs;
+    // A study of one scenario writes no comparison.
+    const TStudyComparison &c = plan.Comparison;
+    for (const std::string *path : {&c.Table, &c.Plot, &c.Report, &c.Gis})
+        if (!path->empty() && plan.Scenarios.size() > 1)
+            outputs.push_back(*path);
+    if (EndsWithIgnoringCase(c.Table, ".csv") && plan.Scenarios.size() > 1)
+        outputs.push_back(c.Table.substr(0, c.Table.size() - 4) + "_summary" +
+                          c.Table.substr(c.Table.size() - 4));
+    const std::size_t comparisonOutputs = outputs.size();
+    for (const TStudyScenario &s : plan.Scenarios) {
+        const std::string of = " of scenario " + s.Name;
+        const auto in = [&s](const std::string &name) { return AbsoluteFolder(s.StudyDir, name); };
+        inputs.Add("the area configuration" + of, s.StudyDir + "/" + AreaConfigurationName);
+        for (const std::string &feature : ConfiguredFeatureFiles(s.StudyDir))
+            inputs.Add("a chart feature file" + of, feature);
+        if (const std::string ship = ArgumentOf(s, "--ship"); !ship.empty())
+            inputs.Add("the ship file" + of, in(ship));
+        const bool positions = ArgumentOf(s, "--heading") == "positions";
+        for (const std::string &trial : s.Trials) {
+            inputs.Add("the trial" + of, in(trial));
+            if (positions)
+                inputs.Add("the port file" + of, in(PortFileName(trial)));
+        }
+        for (const char *option : {"--plot", "--report", "--gis"})
+            if (const std::string output = ArgumentOf(s, option); !output.empty())
+                outputs.push_back(in(output));
+    }
+    if (std::string refusal = OutputsOverInputs(outputs, inputs); !refusal.empty())
+        return refusal;
+    const std::vector<std::string> places = OutputPlaces(outputs);
+    for (const TStudyScenario &s : plan.Scenarios) {
+        const std::string results = WithoutTrailingSlash(AbsoluteFolder(s.StudyDir, s.ResultsDir));
+        char resolved[PATH_MAX];
+        const std::string real =
+            ::realpath(results.c_str(), resolved) != nullptr ? resolved : results;
+        for (std::size_t i = 0; i < comparisonOutputs; ++i)
+            if (InsideFolder(outputs[i], results) || InsideFolder(places[i], real))
+                return outputs[i] + ": lies in the result folder of scenario " + s.Name +
+                       ", which holds its run's files only; write the comparison beside it";
+    }
+    return std::string();
+}
+
 } // namespace
 
 std::vector<std::string> ExpandTrialPattern(const std::string &folder, const std::string &pattern) {
@@ -332,9 +406,14 @@ bool ReadStudyFile(const std::string &path, TStudyPlan &plan, std::string &error
             reader.Refuse(0, std::string(), "no such file");
         if (!IsRegularFile(path))
             reader.Refuse(0, std::string(), "not a regular file");
+        // Read as any input is: a regular file within the bound of an input, never waited on.
+        std::string text;
+        if (const std::string problem = ReadInputFile(path, text, MaxInputFileBytes);
+            !problem.empty())
+            reader.Refuse(0, std::string(), problem);
         toml::table root;
         try {
-            root = toml::parse_file(path);
+            root = toml::parse(text, path);
         } catch (const toml::parse_error &e) {
             reader.Refuse(static_cast<int>(e.source().begin.line), std::string(),
                           std::string(e.description()));
@@ -520,6 +599,8 @@ bool ReadStudyFile(const std::string &path, TStudyPlan &plan, std::string &error
                 const bool picture = EndsWithIgnoringCase(name, ".png") ||
                                      EndsWithIgnoringCase(name, ".svg") ||
                                      EndsWithIgnoringCase(name, ".pdf");
+                if (key == "table" && !EndsWithIgnoringCase(name, ".csv"))
+                    reader.Refuse(node, "comparison.table", "names a .csv file");
                 if ((key == "plot" && !picture) ||
                     (key == "report" && !EndsWithIgnoringCase(name, ".pdf")) ||
                     (key == "gis" && GisFormatOf(name) == GisFormat::Unknown))
@@ -532,6 +613,12 @@ bool ReadStudyFile(const std::string &path, TStudyPlan &plan, std::string &error
             if (!plan.Comparison.Gis.empty() && plan.Comparison.UtmZone.empty())
                 reader.Refuse(*comparison->as_table()->get("gis"), "comparison.gis",
                               "needs the grid's zone: utm-zone = \"33N\", say");
+        }
+        if (const std::string refusal = OutputsOverStudyInputs(plan); !refusal.empty()) {
+            const toml::node *comparison = root.get("comparison");
+            reader.Refuse(comparison != nullptr ? static_cast<int>(comparison->source().begin.line)
+                                                : 0,
+                          std::string(), refusal);
         }
     } catch (const Refusal &refusal) {
         error = refusal.Message;

@@ -316,11 +316,19 @@ TEST_F(RunSequence, FaultInTheMiddleOfARunLeavesWhatWasWrittenBeforeIt) {
             // A station file of axis 2 from an earlier run: a run that ends before axis 2
             // leaves it as it was.
             study.Write("Results/pasy   2.   1", "earlier\r\n");
-            study.Write("Trials/run2.txt",
-                        std::string("T H E N\r\n0 90 10 5\r\n") + c.record2 + "\r\n2 90 30 5\r\n");
+            // The input checks refuse a record that no grid holds, naming it: the trial
+            // takes it after them, as a file that changes while the run reads it, so that
+            // the fault arises where the run computes.
+            study.Write("Trials/run2.txt", "T H E N\r\n0 90 10 5\r\n1 90 20 5\r\n2 90 30 5\r\n");
+            host.OnTrialName = [&](const std::string &name) {
+                if (name == "run2.txt")
+                    study.Write("Trials/run2.txt", std::string("T H E N\r\n0 90 10 5\r\n") +
+                                                       c.record2 + "\r\n2 90 30 5\r\n");
+            };
             SetPassageThreads(threads);
             EXPECT_EQ(Run(), c.message);
             SetPassageThreads(0);
+            host.OnTrialName = nullptr;
             // The run published what it wrote, with the error in its manifest.
             EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
             EXPECT_NE(study.Read("Results/run.json")

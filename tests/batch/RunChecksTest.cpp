@@ -91,6 +91,32 @@ TEST(RunChecks, RefuseBeforeAnythingIsWritten) {
         {"a trial that is a FIFO", Utm + "Trials/fifo.txt",
          [](StudyFolder &s) { ASSERT_EQ(::mkfifo((s / "Trials/fifo.txt").c_str(), 0600), 0); },
          "Trials/fifo.txt: the trial file cannot be opened: not a regular file"},
+        // Numbers that no grid or clock holds would overflow long after the first result
+        // file is written (the grid labels, the areas); refused naming the file and line.
+        {"an easting of 1e300", Utm + "Trials/run1.txt",
+         [](StudyFolder &s) {
+             s.Write("Trials/run1.txt",
+                     "Time Heading Easting Northing\r\n0 90 0 10\r\n1 90 1e300 10\r\n"
+                     "2 90 20 10\r\n3 90 1e300 10\r\n");
+         },
+         "Trials/run1.txt, line 3: easting 1e+300 m: a grid position lies within ±1e8 m; 2 "
+         "records"},
+        {"a northing beyond the extended range of a double", Utm + "Trials/run1.txt",
+         [](StudyFolder &s) {
+             s.Write("Trials/run1.txt", "0 90 0 10\r\n1 90 10 -1e400\r\n2 90 20 10\r\n");
+         },
+         "Trials/run1.txt, line 2: northing -1e+400 m: a grid position lies within ±1e8 m"},
+        {"a time of 1e300 s", Utm + "Trials/run1.txt",
+         [](StudyFolder &s) {
+             s.Write("Trials/run1.txt", "0 90 0 10\r\n1 90 10 10\r\n1e300 90 20 10\r\n");
+         },
+         "Trials/run1.txt, line 3: time 1e+300 s: a time lies within ±1e10 s"},
+        {"a port antenna beyond the grid", Utm + "--heading positions Trials/S1.txt",
+         [](StudyFolder &s) {
+             s.Write("Trials/P1.txt", "t e n\r\n0 0 13\r\n1 10 13\r\n2 20 3e9\r\n");
+             s.Write("Trials/S1.txt", "t e n\r\n0 0 10\r\n1 10 10\r\n2 20 10\r\n");
+         },
+         "Trials/P1.txt, line 4: northing 3000000000 m: a grid position lies within ±1e8 m"},
         {"a ship file that is a FIFO", "--quiet --ship fifo --coordinates utm Trials/run1.txt",
          [](StudyFolder &s) { ASSERT_EQ(::mkfifo((s / "fifo").c_str(), 0600), 0); },
          "fifo: not a regular file (a FIFO or a device) (the ship file)"},

@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef NAVOREL_COMPARE
 #include <QColor>
@@ -267,6 +270,17 @@ TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
         {"a manifest that is not JSON", "Results/run.json", "{", "run.json: not a run manifest"},
         {"station statistics of another run", "Results/station_statistics.csv", "axis,station\r\n",
          "station_statistics.csv:1: not the header"},
+        // Bounds of what a result folder holds, so that no file of the right size takes
+        // gigabytes once read.
+        {"station statistics of more lines than 10 axes of 4000 stations give",
+         "Results/station_statistics.csv",
+         std::string(StationStatisticsHeader) + "\r\n" + std::string(40001, '\n'),
+         "station_statistics.csv: more than 40001 lines"},
+        {"a manifest counting more stations than an axis holds", "Results/run.json",
+         "{\"counts\": {\"stations\": [4001]}}\n",
+         "run.json: 4001 stations on an axis, at most 4000"},
+        {"a manifest of brackets without end", "Results/run.json", std::string(1 << 20, '['),
+         "run.json: not a run manifest (nested deeper than any manifest)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.description);
@@ -361,6 +375,117 @@ TEST(ComparisonOfRuns, StationPointsJoinTheStationStatistics) {
             EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 4),
                       std::vector<std::string>(statistics[r].begin(), statistics[r].begin() + 4));
         }
+}
+
+// navorel-compare as a process of its own, killed after 10 s and kept within 2 GB of
+// memory, so that a reader that waits on a FIFO or reads a device without end fails the
+// test instead of holding or exhausting the machine.
+testing::BatchOutcome Compare(const std::string &arguments) {
+    return testing::RunBatch(arguments, std::string("ulimit -v 2000000; timeout -s KILL 10 ") +
+                                            NAVOREL_COMPARE_PROGRAM);
+}
+
+// A set's files, and the files its manifest names, are read as any input is: a regular
+// file only, never waited on, within its bound; refused naming the file.
+TEST_F(ComparisonTest, SpecialFilesOfASetAreRefusedByName) {
+    struct Case {
+        const char *description;
+        const char *file; // of the baseline's study folder, made a FIFO or a link to /dev/zero
+        bool fifo;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"a boundary file that is a FIFO", "Results/pasy.txt", true,
+         "Results/pasy.txt: not a regular file (a FIFO or a device)"},
+        {"a manifest that is a FIFO", "Results/run.json", true,
+         "Results/run.json: not a regular file (a FIFO or a device)"},
+        {"station statistics that are the zero device", "Results/station_statistics.csv", false,
+         "Results/station_statistics.csv: not a regular file (a FIFO or a device)"},
+        {"an area configuration that is a FIFO", "viewer_Rirar10.cfg", true,
+         "viewer_Rirar10.cfg: not a regular file (a FIFO or a device)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        ResultFixture set;
+        set.Write(OneAxis, {3},
+                  BoundaryRow(25, 1, 1, 1, 1, 1, 1) + BoundaryRow(75, 1, 1, 1, 1, 1, 1) +
+                      Unreached);
+        std::filesystem::remove(set.study / c.file);
+        ASSERT_EQ(c.fifo ? ::mkfifo((set.study / c.file).c_str(), 0600)
+                         : ::symlink("/dev/zero", (set.study / c.file).c_str()),
+                  0);
+        StudyFolder out;
+        const auto run = Compare("base=" + set.Folder() + " wide=" + wide.Folder() + " --table " +
+                                 out / "c.csv");
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(set.study / c.file), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_FALSE(out.Exists("c.csv"));
+    }
+
+    // The manifest's own record of the area configuration naming the zero device: it cannot
+    // be compared with its digest, and the comparison goes on with the study's file.
+    base.study.Write("Results/run.json",
+                     "{\"study_folder\": \"" + base.study.Path() +
+                         "\", \"counts\": {\"stations\": [3]}, \"inputs\": [{\"role\": "
+                         "\"area configuration\", \"path\": \"/dev/zero\", \"sha256\": "
+                         "\"00\"}]}\n");
+    StudyFolder out;
+    const auto run =
+        Compare("base=" + base.Folder() + " wide=" + wide.Folder() + " --table " + out / "c.csv");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("/dev/zero, the area configuration of the run of " + base.Folder() +
+                              ", cannot be compared with it: not a regular file"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(out.Exists("c.csv"));
+}
+
+// Every output against every file the sets were read from, the inputs their manifests
+// name, and the other outputs, before anything is written.
+TEST_F(ComparisonTest, OutputsNeverReplaceAnInputOrEachOther) {
+    base.study.Write("ship.png", "the ship, drawn");
+    base.study.Write("Results/run.json",
+                     "{\"study_folder\": \"" + base.study.Path() +
+                         "\", \"counts\": {\"stations\": [3]}, \"inputs\": [{\"role\": "
+                         "\"ship contour\", \"path\": \"ship.png\"}]}\n");
+    StudyFolder out;
+    ASSERT_EQ(::link((base.Folder() + "/pasy.txt").c_str(), (out / "pasy.csv").c_str()), 0);
+    const std::string sets = "base=" + base.Folder() + " wide=" + wide.Folder();
+    struct Case {
+        const char *description;
+        std::string arguments;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a table that is no CSV file", " --table " + base.Folder() + "/pasy.txt", 2,
+         "--table takes a .csv file name, not '" + base.Folder() + "/pasy.txt'"},
+        {"the table over a set's station statistics",
+         " --table " + wide.Folder() + "/station_statistics.csv", 1,
+         wide.Folder() + "/station_statistics.csv: would be written over the station "
+                         "statistics of set wide"},
+        {"the table at a second name of a set's boundary file", " --table " + out / "pasy.csv", 1,
+         out / "pasy.csv: would be written over the boundary file of set base"},
+        {"the picture over an input the manifest names, by its path in the study",
+         " --table " + out / "c.csv" + " --plot " + base.study / "ship.png", 1,
+         base.study / "ship.png: would be written over the ship contour of set base"},
+        {"the picture and the report at one place",
+         " --table " + out / "c.csv" + " --plot " + out / "c.pdf" + " --report " + out / "c.pdf", 1,
+         out / "c.pdf: would be written over " + out / "c.pdf" + ", also written"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        const auto before = testing::FilesUnder(base.study.Path()),
+                   wideBefore = testing::FilesUnder(wide.study.Path()),
+                   outBefore = testing::FilesUnder(out.Path());
+        const auto run = Compare(sets + c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(testing::FilesUnder(base.study.Path()), before);
+        EXPECT_EQ(testing::FilesUnder(wide.study.Path()), wideBefore);
+        EXPECT_EQ(testing::FilesUnder(out.Path()), outBefore);
+    }
 }
 
 #ifdef NAVOREL_COMPARE

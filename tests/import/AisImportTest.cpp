@@ -396,5 +396,35 @@ TEST(AisCsvExport, GivesThePassageAndNamesItsBadRows) {
     EXPECT_TRUE(study.Exists("Ships/211000007-80-20-6-6.txt"));
 }
 
+// Names of CSV exports come in the code page of their maker: a Latin-1 name reaches the
+// study file as UTF-8, which is all a study file may hold. A report whose time no
+// receiver's clock gives is passed over.
+TEST(AisCsvExport, NamesAreWrittenAsUtf8AndImpossibleTimesPassedOver) {
+    StudyFolder study;
+    const Track track{561500, GateN, 0, 5, 203.5};
+    std::ostringstream csv;
+    csv.precision(10);
+    csv << "MMSI,BaseDateTime,LAT,LON,SOG,COG,Heading,VesselName,VesselType,A,B,C,D\n";
+    for (int k = 0; k <= 40; ++k) {
+        const double t = T0 + 10 * k;
+        const LatLon g = Geographic(track.East(t), track.North(t));
+        csv << "211000007," << (k == 7 ? std::string("1e300") : Prefix(t)) << "," << g.lat << ","
+            << g.lon << ",9.7,0.5,1,G\xD6TEBORG,70,80,20,6,6\n";
+    }
+    study.Write("export.csv", csv.str());
+    const Outcome o = Import(study, {study / "export.csv"}, [](AisImportRequest &r) {
+        r.Passages.BeforeSeconds = 100;
+        r.Passages.AfterSeconds = 100;
+    });
+    ASSERT_EQ(o.status, 0) << o.err << o.out;
+    EXPECT_NE(o.err.find("export.csv:9: column 2 (BaseDateTime): '1e300' is not a time"),
+              std::string::npos)
+        << o.err;
+    const std::string file = study.Read("ais.toml");
+    EXPECT_NE(file.find("# G\xC3\x96TEBORG, 1 passages\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find('\xD6'), std::string::npos);
+    EXPECT_NE(study.Read("ais-summary.txt").find("\"G\xC3\x96TEBORG\""), std::string::npos);
+}
+
 } // namespace
 } // namespace navorel

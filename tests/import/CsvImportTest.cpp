@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace navorel {
 namespace {
@@ -136,6 +138,17 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"LongitudeBeyondTheAntimeridian", "time=t,heading=h,lat=la,lon=lo",
                 "t,h,la,lo\n0,10,54.1,13.2\n1,10,54.1,-181\n2,10,54.1,13.2\n",
                 "3: column 4 (lo): '-181' is beyond 180 degrees of longitude"},
+        // Numbers that no grid or clock of the run holds: written into the trial, they
+        // would overflow the run's computation.
+        RowCase{"EastingNoGridHolds", "time=t,heading=h,east=e,north=n",
+                "t,h,e,n\n0,10,1,2\n1,10,1e400,2\n2,10,1,2\n",
+                "3: column 3 (e): '1e400' gives a grid position beyond 1e8 m"},
+        RowCase{"NorthingBeyondTheGridAfterTheOrigin", "time=t,heading=h,east=e,north=n",
+                "t,h,e,n\n0,10,1,2\n1,10,1,-1.5e8\n2,10,1,2\n",
+                "3: column 4 (n): '-1.5e8' gives a grid position beyond 1e8 m"},
+        RowCase{"TimeNoClockHolds", "time=t,heading=h,east=e,north=n",
+                "t,h,e,n\n0,10,1,2\n1e300,10,1,2\n2,10,1,2\n",
+                "3: column 1 (t): '1e300' gives a time beyond 1e10 s"},
         RowCase{"BadIsoTime", "time=t,heading=h,east=e,north=n",
                 "t,h,e,n\n2024-02-28T10:00:00Z,1,1,2\n2024-02-30T10:00:00Z,1,1,2\n"
                 "2024-02-29T10:00:00Z,1,1,2\n",
@@ -174,6 +187,10 @@ std::string ManyRows(int n) {
     return text;
 }
 const std::string Rows4001 = ManyRows(4001);
+// Reading stops at the first row beyond what a trial holds: the long line after it is
+// never read, nor are the rows after it kept.
+const std::string ALongLine = "t,h,e,n\n0,10,1,2\n" + std::string(2 << 20, '7') + "\n";
+const std::string Rows5000ThenALongLine = ManyRows(5000) + std::string(2 << 20, 'x') + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Csv, RefusedExports,
@@ -187,6 +204,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "bad.csv:1: no column 'e' for 'east' in the header (t, h, x, n)"},
         RefusalCase{"MoreRowsThanATrialHolds", "time=t,heading=h,east=e,north=n", Rows4001.c_str(),
                     "bad.csv: 4001 usable rows, a trial holds at most 4000"},
+        RefusalCase{"ReadingStopsAtTheRowLimit", "time=t,heading=h,east=e,north=n",
+                    Rows5000ThenALongLine.c_str(),
+                    "bad.csv: 4001 usable rows, a trial holds at most 4000 (read up to line 4002)"},
+        RefusalCase{"ALineLongerThanAnyExportHas", "time=t,heading=h,east=e,north=n",
+                    ALongLine.c_str(), "bad.csv: line 3 is longer than 1 MiB"},
         RefusalCase{"BinaryGarbage", "time=t,heading=h,east=e,north=n",
                     "\x89PNG\r\n\x1a\n\x01\x02\n", "bad.csv: the delimiter cannot be told"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -214,6 +236,27 @@ TEST(CsvImport, ATrialWithOtherContentIsReplacedOnlyWhenAskedFor) {
     // The same import again finds the same file and leaves it alone.
     o = Import("time=t,heading=h,east=e,north=n", {study / "in/run.csv"}, study.Path());
     EXPECT_EQ(o.status, 0) << o.err;
+}
+
+// The export is an input of its own trial file when it is named as it: --overwrite would
+// replace it, and its other columns would be lost.
+TEST(CsvImport, AnExportIsNeverWrittenOver) {
+    StudyFolder study;
+    const std::string export_ = "0 10 1 2 99\n1 10 1 2 98\n";
+    study.Write("Trials/pass.txt", export_);
+    study.Write("in/notes.txt", "");
+    ASSERT_EQ(::symlink("pass.txt", (study / "Trials/link.txt").c_str()), 0);
+    ASSERT_EQ(::link((study / "Trials/pass.txt").c_str(), (study / "in/pass.txt").c_str()), 0);
+    for (const char *named : {"Trials/pass.txt", "Trials/link.txt", "in/pass.txt"}) {
+        SCOPED_TRACE(named);
+        const Outcome o = Import("time=1,heading=2,east=3,north=4", {study / named}, study.Path(),
+                                 [](CsvImportRequest &r) { r.Overwrite = true; });
+        EXPECT_EQ(o.status, 1) << o.out;
+        EXPECT_NE(o.err.find("would be written over the export " + study / named),
+                  std::string::npos)
+            << o.err;
+        EXPECT_EQ(study.Read("Trials/pass.txt"), export_);
+    }
 }
 
 TEST(CsvImport, StrictRefusesAnyUnreadableRow) {
@@ -349,6 +392,64 @@ TEST(CsvColumns, BadChoicesAreNamed) {
     TrialLayout layout;
     EXPECT_FALSE(LayoutOfColumns(o, layout, error));
     EXPECT_NE(error.find("choose time, heading, east, north"), std::string::npos) << error;
+}
+
+// Inputs that are no export or log, named by mistake: never waited on (a FIFO without a
+// writer would hold the program for ever), never read whole (a device never ends), and
+// refused by name within moments. The program runs as a process of its own, killed after
+// 10 s and kept within 2 GB of memory, so that a reader that waits or reads a device
+// without end fails the test instead of holding or exhausting the machine.
+TEST(ImportInputs, SpecialAndHugeFilesAreRefusedByName) {
+    struct Case {
+        const char *name;
+        const char *command; // before the file
+        const char *file;    // in the study folder, or absolute
+        void (*make)(StudyFolder &);
+        const char *message; // after the file's name
+    };
+    const std::string csv = "csv --columns time=1,heading=2,east=3,north=4 ";
+    const std::string ais = "ais --gate 54.0,9.8,54.0,9.9 ";
+    const auto fifo = [](StudyFolder &s) { ASSERT_EQ(::mkfifo((s / "in").c_str(), 0600), 0); };
+    const auto zeroLink = [](StudyFolder &s) {
+        ASSERT_EQ(::symlink("/dev/zero", (s / "in").c_str()), 0);
+    };
+    const auto huge = [](StudyFolder &s) {
+        s.Write("in", "");
+        ASSERT_EQ(::truncate((s / "in").c_str(), (64LL << 20) + 1), 0);
+    };
+    const auto hugeLog = [](StudyFolder &s) {
+        s.Write("in", "");
+        ASSERT_EQ(::truncate((s / "in").c_str(), (256LL << 30) + 1), 0);
+    };
+    const Case cases[] = {
+        {"an export that is a FIFO", csv.c_str(), "in", fifo,
+         ": not a regular file (a FIFO or a device)"},
+        {"the zero device as an export", csv.c_str(), "/dev/zero", nullptr,
+         ": not a regular file (a FIFO or a device)"},
+        {"a link to the zero device as an export", csv.c_str(), "in", zeroLink,
+         ": not a regular file (a FIFO or a device)"},
+        {"an export of more than 64 MiB", csv.c_str(), "in", huge,
+         ": 67108865 bytes, more than the 64 MiB such a file can hold"},
+        {"a log that is a FIFO", ais.c_str(), "in", fifo,
+         ": not a regular file (a FIFO or a device)"},
+        {"the zero device as a log", ais.c_str(), "/dev/zero", nullptr,
+         ": not a regular file (a FIFO or a device)"},
+        {"a log beyond any log's size", ais.c_str(), "in", hugeLog,
+         ": 274877906945 bytes, more than the 256 GiB such a file can hold"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StudyFolder study;
+        if (c.make != nullptr)
+            c.make(study);
+        const std::string file = c.file[0] == '/' ? std::string(c.file) : study / c.file;
+        const testing::BatchOutcome o = testing::RunBatch(
+            std::string(c.command) + "--study " + study.Path() + " " + file,
+            std::string("ulimit -v 2000000; timeout -s KILL 10 ") + NAVOREL_IMPORT);
+        EXPECT_EQ(o.status, 1) << o.output;
+        EXPECT_NE(o.output.find(file + c.message), std::string::npos) << o.output;
+        EXPECT_FALSE(study.Exists("Trials"));
+    }
 }
 
 } // namespace

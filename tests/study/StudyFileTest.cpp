@@ -204,6 +204,10 @@ TEST_F(StudyFileTest, EveryRefusalNamesTheFileLineAndKey) {
          }(),
          "25: scenario: 9 scenarios, at most 8"},
         {"a TOML syntax error", "[[scenario]]\nname = \"a\n", "2: "},
+        // The table is a CSV file: a name of another kind is most likely a file of the study.
+        {"a comparison table that is no CSV file",
+         scenario + "[comparison]\ntable = \"ship.txt\"\n",
+         "5: comparison.table: names a .csv file"},
         {"a comparison picture of no known format", scenario + "[comparison]\nplot = \"c.jpg\"\n",
          "5: comparison.plot: names a .png, .svg or .pdf file"},
         {"a comparison GIS file without its zone", scenario + "[comparison]\ngis = \"c.gpkg\"\n",
@@ -227,6 +231,58 @@ TEST_F(StudyFileTest, EveryRefusalNamesTheFileLineAndKey) {
     std::string error;
     EXPECT_FALSE(ReadStudyFile(study / "missing.toml", plan, error));
     EXPECT_EQ(error, study / "missing.toml: no such file");
+}
+
+// The files the study writes of its own, held against every file its scenarios read (by
+// device and inode) and against each other before any scenario runs; the comparison's
+// files outside the scenarios' result folders, whose files it reads.
+TEST_F(StudyFileTest, ItsOwnOutputsNeverReplaceAnInput) {
+    study.Write("hull.csv", "ship\n");
+    study.Write("viewer_Rirar10.cfg", "Study\r\n\r\n\r\n\r\n0 400 0\r\n\r\n\r\n\r\n1\r\n\r\n"
+                                      "0 200 10 10 10\r\n\r\n\r\n\r\n\r\n\r\n"
+                                      "1\r\nchart\\edge_summary.csv 2 2\r\n");
+    study.Write("chart/edge_summary.csv", "0 40\r\n200 40\r\n");
+    const std::string two = "[options]\nship = \"hull.csv\"\n[[scenario]]\nname = \"a\"\n"
+                            "trials = \"Trials/A1.txt\"\n[[scenario]]\nname = \"b\"\n"
+                            "trials = \"Trials/B2.txt\"\n";
+    struct Case {
+        const char *description;
+        std::string text, message; // the message after "study.toml:"
+    };
+    const Case cases[] = {
+        {"the table over the ship file", two + "[comparison]\ntable = \"hull.csv\"\n",
+         "9: " + study / "hull.csv" + ": would be written over the ship file of scenario a"},
+        {"the table over a chart feature file",
+         two + "[comparison]\ntable = \"chart/edge_summary.csv\"\n",
+         "9: " + study / "chart/edge_summary.csv" +
+             ": would be written over a chart feature file of scenario a"},
+        {"the table's summary over a chart feature file",
+         two + "[comparison]\ntable = \"chart/edge.csv\"\n",
+         "9: " + study / "chart/edge_summary.csv" +
+             ": would be written over a chart feature file of scenario a"},
+        {"the table in a scenario's result folder",
+         two + "[comparison]\ntable = \"Results/b/pasy.csv\"\n",
+         "9: " + study / "Results/b/pasy.csv" + ": lies in the result folder of scenario b"},
+        {"a scenario's picture where the comparison's goes",
+         two + "plot = \"c.png\"\n[comparison]\nplot = \"c.png\"\n",
+         "10: " + study / "c.png" + ": would be written over " + study / "c.png" +
+             ", also written"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        TStudyPlan plan;
+        std::string error;
+        EXPECT_FALSE(Read(c.text, plan, error));
+        EXPECT_EQ(error.rfind(study / "study.toml:" + c.message, 0), 0u) << error;
+    }
+    // Without a second scenario there is no comparison, and its default table may lie
+    // where a scenario writes.
+    TStudyPlan plan;
+    std::string error;
+    EXPECT_TRUE(
+        Read("results = \".\"\n[[scenario]]\nname = \"Results\"\ntrials = \"Trials/A1.txt\"\n",
+             plan, error))
+        << error;
 }
 
 TEST(ShareProcessorsTest, EveryProcessorBusyNoneShared) {

@@ -18,6 +18,9 @@ class TestHost : public RunHost {
     FileChoice Trials; // default: cancelled
     std::string NorthText = "0";
     std::function<void()> DuringDialogs; // what the user does while a dialog is open
+    // What happens as a trial's name goes into the list box, after the run's input checks
+    // and before the run reads the trial.
+    std::function<void(const std::string &)> OnTrialName;
     int Extra = 1, Heading = 1, Coordinates = 1, Collision = 1; // the groups' start items
 
     // What the run did, one line per operation ("ShowStatus: ...").
@@ -67,7 +70,11 @@ class TestHost : public RunHost {
         return Trials;
     }
     void ShowHullCount(int n) override { HullCount = n; }
-    void AddTrialName(const std::string &name) override { TrialNames.push_back(name); }
+    void AddTrialName(const std::string &name) override {
+        TrialNames.push_back(name);
+        if (OnTrialName)
+            OnTrialName(name);
+    }
     void ShowAxis(double, double, double, double, double) override { Calls.push_back("ShowAxis"); }
     void ShowPlotter() override {
         ++PlotterShown;
