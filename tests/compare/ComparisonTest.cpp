@@ -381,8 +381,8 @@ TEST(ComparisonOfRuns, StationPointsJoinTheStationStatistics) {
 // memory, so that a reader that waits on a FIFO or reads a device without end fails the
 // test instead of holding or exhausting the machine.
 testing::BatchOutcome Compare(const std::string &arguments) {
-    return testing::RunBatch(arguments, std::string("ulimit -v 2000000; timeout -s KILL 10 ") +
-                                            NAVOREL_COMPARE_PROGRAM);
+    return testing::RunBatch(arguments,
+                             std::string(testing::BoundedProcess) + NAVOREL_COMPARE_PROGRAM);
 }
 
 // A set's files, and the files its manifest names, are read as any input is: a regular

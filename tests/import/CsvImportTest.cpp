@@ -443,9 +443,9 @@ TEST(ImportInputs, SpecialAndHugeFilesAreRefusedByName) {
         if (c.make != nullptr)
             c.make(study);
         const std::string file = c.file[0] == '/' ? std::string(c.file) : study / c.file;
-        const testing::BatchOutcome o = testing::RunBatch(
-            std::string(c.command) + "--study " + study.Path() + " " + file,
-            std::string("ulimit -v 2000000; timeout -s KILL 10 ") + NAVOREL_IMPORT);
+        const testing::BatchOutcome o =
+            testing::RunBatch(std::string(c.command) + "--study " + study.Path() + " " + file,
+                              std::string(testing::BoundedProcess) + NAVOREL_IMPORT);
         EXPECT_EQ(o.status, 1) << o.output;
         EXPECT_NE(o.output.find(file + c.message), std::string::npos) << o.output;
         EXPECT_FALSE(study.Exists("Trials"));

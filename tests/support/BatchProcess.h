@@ -22,6 +22,22 @@ struct BatchOutcome {
     std::string output; // standard output and standard error
 };
 
+// A shell prefix that runs a program killed after 10 s and within 2 GB of address space, so
+// that a reader waiting on a FIFO or reading a device without end fails its test instead of
+// holding or exhausting the machine. Under AddressSanitizer, which reserves terabytes of
+// address space for its shadow memory, only the time limit holds.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr const char *BoundedProcess = "timeout -s KILL 10 ";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr const char *BoundedProcess = "timeout -s KILL 10 ";
+#else
+inline constexpr const char *BoundedProcess = "ulimit -v 2000000; timeout -s KILL 10 ";
+#endif
+#else
+inline constexpr const char *BoundedProcess = "ulimit -v 2000000; timeout -s KILL 10 ";
+#endif
+
 // Runs the program of the build, or the copy of it at program.
 inline BatchOutcome RunBatch(const std::string &arguments,
                              const std::string &program = NAVOREL_BATCH) {
