@@ -14,7 +14,6 @@
 #include "io/ResultFiles.h"
 #include "io/ShipContour.h"
 #include "io/TrialFiles.h"
-#include "plotter/PlotView.h"
 #include "state/FloatingPoint.h"
 #include "state/RunError.h"
 #include "state/RunRecords.h"

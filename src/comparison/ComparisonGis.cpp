@@ -1,4 +1,4 @@
-#include "compare/ComparisonGis.h"
+#include "comparison/ComparisonGis.h"
 
 #include "gis/GisExport.h"
 

@@ -1,10 +1,10 @@
-#include "compare/ComparisonOutput.h"
+#include "comparison/ComparisonOutput.h"
 
 #include "compare/Comparison.h"
 #include "io/NumberWriter.h"
-#include "plotter/PlotFile.h"
-#include "plotter/ScenarioPalette.h"
-#include "plotter/WholeFileDevice.h"
+#include "plot/PlotFile.h"
+#include "plot/ScenarioPalette.h"
+#include "plot/WholeFileDevice.h"
 #include "report/ReportPages.h"
 
 #include <QDateTime>

@@ -2,9 +2,9 @@
 // the first, the baseline.
 
 #include "compare/Comparison.h"
-#include "compare/ComparisonGis.h"
+#include "comparison/ComparisonGis.h"
 #ifdef NAVOREL_COMPARE_PICTURES
-#include "compare/ComparisonOutput.h"
+#include "comparison/ComparisonOutput.h"
 #endif
 #include "gis/GisFormat.h"
 #include "io/NumberWriter.h"

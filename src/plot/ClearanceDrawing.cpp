@@ -1,7 +1,7 @@
-#include "plotter/ClearanceDrawing.h"
+#include "plot/ClearanceDrawing.h"
 
 #include "io/NumberWriter.h"
-#include "plotter/FormStyle.h"
+#include "plot/FormStyle.h"
 
 #include <QColor>
 #include <QFontMetrics>

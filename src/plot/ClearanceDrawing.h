@@ -4,7 +4,7 @@
 // with the distance in metres beside its middle. A contact (distance 0) is a ring around the
 // point of contact.
 
-#include "plotter/PlotView.h"
+#include "plot/PlotView.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
-#include "plotter/FigureDrawing.h"
+#include "plot/FigureDrawing.h"
 
 #include "gis/CompletedRun.h"
 #include "gis/GridGeographic.h"
 #include "gis/StudyLayers.h"
 #include "io/AreaConfiguration.h"
 #include "io/ResultFileNames.h"
-#include "plotter/FormStyle.h"
-#include "plotter/PlotDrawing.h"
-#include "plotter/SweptAreaDrawing.h"
+#include "plot/FormStyle.h"
+#include "plot/PlotDrawing.h"
+#include "plot/SweptAreaDrawing.h"
 #include "state/ExtraOptions.h"
 #include "state/Variables_graph.h"
 

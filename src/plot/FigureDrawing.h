@@ -13,7 +13,7 @@
 
 #include "gis/SweptArea.h"
 #include "gis/UtmZone.h"
-#include "plotter/FigureFrame.h"
+#include "plot/FigureFrame.h"
 #include "stats/ToleranceLines.h"
 
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "plotter/FigureFrame.h"
+#include "plot/FigureFrame.h"
 
 #include "state/Variables_graph.h"
 

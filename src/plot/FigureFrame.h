@@ -4,7 +4,7 @@
 // and the view that shows a box whole in a frame of given size. No window toolkit here, so
 // that the batch runner checks its options without loading one.
 
-#include "plotter/PlotView.h"
+#include "plot/PlotView.h"
 
 #include <string>
 

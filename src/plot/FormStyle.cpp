@@ -1,4 +1,4 @@
-#include "plotter/FormStyle.h"
+#include "plot/FormStyle.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "plotter/PlotDrawing.h"
+#include "plot/PlotDrawing.h"
 
-#include "plotter/FormStyle.h"
-#include "plotter/SweptAreaDrawing.h"
+#include "plot/FormStyle.h"
+#include "plot/SweptAreaDrawing.h"
 #include "state/Variables_graph.h"
 
 #include <QBrush>

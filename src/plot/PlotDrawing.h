@@ -3,8 +3,8 @@
 // a PNG image, an SVG drawing or a PDF page.
 
 #include "gis/SweptArea.h"
-#include "plotter/ClearanceDrawing.h"
-#include "plotter/PlotView.h"
+#include "plot/ClearanceDrawing.h"
+#include "plot/PlotView.h"
 #include "stats/ToleranceLines.h"
 
 #include <QColor>

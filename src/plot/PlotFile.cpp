@@ -1,7 +1,7 @@
-#include "plotter/PlotFile.h"
+#include "plot/PlotFile.h"
 
 #include "io/ResultFiles.h"
-#include "plotter/WholeFileDevice.h"
+#include "plot/WholeFileDevice.h"
 #include "state/ExtraOptions.h"
 
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 // The plot written into a picture file: a PNG image, an SVG drawing or a PDF page of the
 // plotter's client size, drawn by the same routine as the window.
 
-#include "plotter/FigureDrawing.h"
-#include "plotter/PlotDrawing.h"
+#include "plot/FigureDrawing.h"
+#include "plot/PlotDrawing.h"
 
 #include <QSize>
 

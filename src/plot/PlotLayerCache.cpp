@@ -1,6 +1,6 @@
-#include "plotter/PlotLayerCache.h"
+#include "plot/PlotLayerCache.h"
 
-#include "plotter/PlotDrawing.h"
+#include "plot/PlotDrawing.h"
 #include "state/Variables_graph.h"
 
 #include <QMetaObject>

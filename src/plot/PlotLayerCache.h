@@ -14,7 +14,7 @@
 // Both are read from the run state on the drawing thread: Invalidate stops and waits for
 // it before a run renews the state.
 
-#include "plotter/PlotView.h"
+#include "plot/PlotView.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "plotter/PlotView.h"
+#include "plot/PlotView.h"
 
 #include "io/NumberWriter.h"
 

@@ -19,11 +19,6 @@
 
 namespace navorel {
 
-// The plotter's client area in pixels, in the window and in every picture rendered
-// without one: the area configuration places the plot centre from it.
-inline constexpr int PlotterClientWidth = 904;
-inline constexpr int PlotterClientHeight = 602;
-
 inline constexpr int MinZoom = 1;
 inline constexpr int MaxZoom = 10;
 

@@ -1,6 +1,6 @@
-#include "plotter/SweptAreaDrawing.h"
+#include "plot/SweptAreaDrawing.h"
 
-#include "plotter/PlotDrawing.h"
+#include "plot/PlotDrawing.h"
 
 #include <QBrush>
 #include <QColor>

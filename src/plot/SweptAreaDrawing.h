@@ -4,7 +4,7 @@
 // its contours, dashed. Holes stay open.
 
 #include "gis/SweptArea.h"
-#include "plotter/PlotView.h"
+#include "plot/PlotView.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "plotter/WholeFileDevice.h"
+#include "plot/WholeFileDevice.h"
 
 #include <string_view>
 

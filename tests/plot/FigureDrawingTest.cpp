@@ -3,7 +3,7 @@
 
 #include "PlotPixels.h"
 
-#include "plotter/FigureDrawing.h"
+#include "plot/FigureDrawing.h"
 #include "state/Variables_graph.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The options that frame and size a figure, and the frames they give.
 
-#include "plotter/FigureFrame.h"
+#include "plot/FigureFrame.h"
 #include "state/Variables_graph.h"
 
 #include <gtest/gtest.h>

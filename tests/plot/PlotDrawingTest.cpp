@@ -1,7 +1,7 @@
 #include "PlotPixels.h"
 
 #include "io/BoundaryFile.h"
-#include "plotter/PlotDrawing.h"
+#include "plot/PlotDrawing.h"
 #include "state/Variables_graph.h"
 
 #include <gtest/gtest.h>

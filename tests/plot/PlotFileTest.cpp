@@ -1,7 +1,7 @@
 #include "PlotPixels.h"
 
 #include "io/WholeFile.h"
-#include "plotter/PlotFile.h"
+#include "plot/PlotFile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Small helpers for the drawing tests: a run state reduced to a plain view, and pixel
 // checks on a rendered picture.
 
-#include "plotter/PlotDrawing.h"
+#include "plot/PlotDrawing.h"
 #include "state/Variables_graph.h"
 
 #include <QColor>
