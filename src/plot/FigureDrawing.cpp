@@ -33,11 +33,7 @@ namespace {
 
 const QColor PageWhite{255, 255, 255};
 const QColor Ink{0, 0, 0};
-const QColor GridGrey{128, 128, 128};
-const QColor BoundaryRed{255, 0, 0};
 const QColor MeanWhite{255, 255, 255};
-const QColor ToleranceGreen{0, 255, 0};
-const QColor AxisSilver{192, 192, 192};
 const QColor VeilWhite{255, 255, 255, 96};
 
 // The contours lie on the map at this opacity.
@@ -53,9 +49,6 @@ const std::array<const char *, 6> FeatureNames{"",
                                                "Chart features, type 3",
                                                "Chart features, type 4",
                                                "Chart features, type 5"};
-const std::array<QColor, 6> FeatureColours{
-    QColor(),          QColor(255, 255, 255), QColor(0, 255, 255),
-    QColor(255, 0, 0), QColor(0, 255, 0),     QColor(216, 140, 76)};
 const std::array<LegendSymbol, 6> FeatureSymbols{LegendSymbol::Line,       LegendSymbol::Line,
                                                  LegendSymbol::DottedLine, LegendSymbol::Square,
                                                  LegendSymbol::Triangle,   LegendSymbol::Line};
@@ -486,8 +479,7 @@ FigureLayout DrawFigure(QPainter &painter, const QRect &target, double dpi,
     for (int type = 1; type <= 5; ++type)
         if (featureShown[static_cast<std::size_t>(type)])
             legend.push_back({QString::fromLatin1(FeatureNames[static_cast<std::size_t>(type)]),
-                              FeatureColours[static_cast<std::size_t>(type)],
-                              FeatureSymbols[static_cast<std::size_t>(type)]});
+                              FeatureColour(type), FeatureSymbols[static_cast<std::size_t>(type)]});
     if (axesShown)
         legend.push_back({QStringLiteral("Axes"), AxisSilver, LegendSymbol::Line});
     std::size_t laterFirst = 0, laterLast = 0;

@@ -23,16 +23,6 @@ namespace navorel {
 
 namespace {
 
-const QColor GridGrey{128, 128, 128};
-const QColor Type1White{255, 255, 255};
-const QColor Type2Aqua{0, 255, 255};
-const QColor Type3Red{255, 0, 0};
-const QColor Type4Lime{0, 255, 0};
-const QColor Type5Brown{216, 140, 76};
-const QColor AxisSilver{192, 192, 192};
-const QColor BoundaryRed{255, 0, 0};
-const QColor ToleranceGreen{0, 255, 0};
-
 // The grid: 201 lines each way, 100 m apart, from 10 km before the plot window's
 // south-west corner.
 constexpr int GridLines = 201;
