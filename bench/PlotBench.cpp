@@ -13,9 +13,9 @@
 #include "PerfStudy.h"
 
 #include "app/RunSequence.h"
-#include "plotter/PlotDrawing.h"
-#include "plotter/PlotLayerCache.h"
-#include "plotter/PlotView.h"
+#include "plot/PlotDrawing.h"
+#include "plot/PlotLayerCache.h"
+#include "plot/PlotView.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
 

@@ -27,8 +27,7 @@ if ! "$python" -c 'import numpy' 2> /dev/null; then
 fi
 cpu="${NUMPY_CPU:-$("$python" -c 'import os; print(max(os.sched_getaffinity(0)))')}"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNAVOREL_BOUNDS_CHECKS=OFF \
-    > /dev/null
+cmake --preset bench -B "$build" > /dev/null
 cmake --build "$build" --target navorel-batch navorel-perf-study > /dev/null
 batch="$PWD/$build/src/batch/navorel-batch"
 generator="$PWD/$build/tools/perf_study/navorel-perf-study"

@@ -25,8 +25,7 @@ repeat="${REPEAT:-3}"
 threads="${THREADS:-$(nproc)}"
 export NAVOREL_THREADS="$threads"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNAVOREL_BOUNDS_CHECKS=OFF \
-    > /dev/null
+cmake --preset bench -B "$build" > /dev/null
 cmake --build "$build" --target navorel-batch navorel-perf-study navorel_bench_run \
     navorel_bench_plot > /dev/null
 batch="$PWD/$build/src/batch/navorel-batch"

@@ -22,8 +22,7 @@ all=(fuzz_text_reader fuzz_area_configuration fuzz_ship_contour fuzz_trial_reade
     fuzz_ais_log)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DNAVOREL_FUZZ=ON -DNAVOREL_BOUNDS_CHECKS=ON >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 # The targets work in a scratch folder of their own: every path given to them is absolute.

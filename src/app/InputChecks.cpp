@@ -8,6 +8,7 @@
 #include "io/AreaConfiguration.h"
 #include "io/FileIdentity.h"
 #include "io/InputFile.h"
+#include "io/NumberWriter.h"
 #include "io/ResultFileNames.h"
 #include "io/ResultFiles.h"
 #include "io/ShipContour.h"
@@ -51,12 +52,6 @@ void Warn(const std::string &message) {
     if (StrictChecks)
         Refuse(message + " (with strict checks every warning refuses the run)");
     AddRunWarning(message);
-}
-
-std::string Fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
 }
 
 // A number as short as it can be written and still read back as itself.
@@ -422,14 +417,16 @@ std::string AxesExtentText() {
             maxY = k == 1 && i == 0 ? ys[i] : std::max(maxY, ys[i]);
         }
     }
-    return "E " + Fixed(minX, 2) + " .. " + Fixed(maxX, 2) + ", N " + Fixed(minY, 2) + " .. " +
-           Fixed(maxY, 2);
+    return "E " + FormatFixedHalfEven(minX, 2) + " .. " + FormatFixedHalfEven(maxX, 2) + ", N " +
+           FormatFixedHalfEven(minY, 2) + " .. " + FormatFixedHalfEven(maxY, 2);
 }
 
 std::string FirstPositionText(const TrialScan &scan) {
     if (State.RunOptions.LatLonInput)
-        return "latitude " + Fixed(scan.FirstX, 6) + ", longitude " + Fixed(scan.FirstY, 6);
-    return "E " + Fixed(scan.FirstX, 2) + ", N " + Fixed(scan.FirstY, 2);
+        return "latitude " + FormatFixedHalfEven(scan.FirstX, 6) + ", longitude " +
+               FormatFixedHalfEven(scan.FirstY, 6);
+    return "E " + FormatFixedHalfEven(scan.FirstX, 2) + ", N " +
+           FormatFixedHalfEven(scan.FirstY, 2);
 }
 
 std::vector<TrialScan> LastScans;
@@ -609,10 +606,11 @@ std::string StudySummaryText() {
     for (std::size_t k = 1; k <= axes; ++k) {
         const Extended dx = static_cast<Extended>(a.StopX[k]) - a.StartX[k];
         const Extended dy = static_cast<Extended>(a.StopY[k]) - a.StartY[k];
-        text += "  axis " + std::to_string(k) + ": E " + Fixed(a.StartX[k], 2) + " N " +
-                Fixed(a.StartY[k], 2) + " to E " + Fixed(a.StopX[k], 2) + " N " +
-                Fixed(a.StopY[k], 2) + ", " +
-                Fixed(static_cast<double>(std::sqrt(dx * dx + dy * dy)), 2) + " m, " +
+        text += "  axis " + std::to_string(k) + ": E " + FormatFixedHalfEven(a.StartX[k], 2) +
+                " N " + FormatFixedHalfEven(a.StartY[k], 2) + " to E " +
+                FormatFixedHalfEven(a.StopX[k], 2) + " N " + FormatFixedHalfEven(a.StopY[k], 2) +
+                ", " + FormatFixedHalfEven(static_cast<double>(std::sqrt(dx * dx + dy * dy)), 2) +
+                " m, " +
                 Count(AxisStationCount(static_cast<std::uint8_t>(k)), "station", "stations") +
                 " every " + Shortest(a.Discretization[k]) + " m\n";
     }
@@ -628,8 +626,10 @@ std::string StudySummaryText() {
         if (scan.Records > 0)
             text += ", time " + Shortest(scan.FirstTime) + " .. " + Shortest(scan.LastTime) + " s";
         if (scan.GridKnown) {
-            text += ", E " + Fixed(scan.MinEasting, 2) + " .. " + Fixed(scan.MaxEasting, 2) +
-                    ", N " + Fixed(scan.MinNorthing, 2) + " .. " + Fixed(scan.MaxNorthing, 2);
+            text += ", E " + FormatFixedHalfEven(scan.MinEasting, 2) + " .. " +
+                    FormatFixedHalfEven(scan.MaxEasting, 2) + ", N " +
+                    FormatFixedHalfEven(scan.MinNorthing, 2) + " .. " +
+                    FormatFixedHalfEven(scan.MaxNorthing, 2);
             minE = known ? std::min(minE, scan.MinEasting) : scan.MinEasting;
             maxE = known ? std::max(maxE, scan.MaxEasting) : scan.MaxEasting;
             minN = known ? std::min(minN, scan.MinNorthing) : scan.MinNorthing;
@@ -639,8 +639,9 @@ std::string StudySummaryText() {
         text += "\n";
     }
     if (known)
-        text += "Positions of all trials: E " + Fixed(minE, 2) + " .. " + Fixed(maxE, 2) + ", N " +
-                Fixed(minN, 2) + " .. " + Fixed(maxN, 2) + "; axes: " + AxesExtentText() + "\n";
+        text += "Positions of all trials: E " + FormatFixedHalfEven(minE, 2) + " .. " +
+                FormatFixedHalfEven(maxE, 2) + ", N " + FormatFixedHalfEven(minN, 2) + " .. " +
+                FormatFixedHalfEven(maxN, 2) + "; axes: " + AxesExtentText() + "\n";
     const std::size_t points = std::min<std::size_t>(State.HullCount, MaxHullPoints);
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     for (std::size_t i = 1; i <= points; ++i) {
@@ -650,8 +651,8 @@ std::string StudySummaryText() {
         minY = i == 1 ? p.y : std::min(minY, p.y);
         maxY = i == 1 ? p.y : std::max(maxY, p.y);
     }
-    text += "Ship " + NamePart(State.ShipFile) + ": length " + Fixed(maxX - minX, 2) + " m, beam " +
-            Fixed(maxY - minY, 2) + " m, " +
+    text += "Ship " + NamePart(State.ShipFile) + ": length " + FormatFixedHalfEven(maxX - minX, 2) +
+            " m, beam " + FormatFixedHalfEven(maxY - minY, 2) + " m, " +
             Count(static_cast<long long>(points), "contour point", "contour points") + "\n";
     return text;
 }

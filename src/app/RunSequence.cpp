@@ -11,10 +11,10 @@
 #include "geo/Courses.h"
 #include "io/AreaConfiguration.h"
 #include "io/BoundaryFile.h"
+#include "io/InputFile.h"
 #include "io/ResultFiles.h"
 #include "io/ShipContour.h"
 #include "io/TrialFiles.h"
-#include "plotter/PlotView.h"
 #include "state/FloatingPoint.h"
 #include "state/RunError.h"
 #include "state/RunRecords.h"
@@ -35,14 +35,6 @@
 namespace navorel {
 
 namespace {
-
-std::string CurrentDirectory() {
-    std::string dir(PATH_MAX, '\0');
-    if (::getcwd(dir.data(), dir.size()) == nullptr)
-        return std::string();
-    dir.resize(std::char_traits<char>::length(dir.c_str()));
-    return dir;
-}
 
 void ReturnToBaseDir() {
     // A failure leaves nothing to do: the folder vanished while the run went on.

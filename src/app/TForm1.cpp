@@ -7,7 +7,7 @@
 #include "io/AreaConfiguration.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
-#include "plotter/FormStyle.h"
+#include "plot/FormStyle.h"
 #include "plotter/RadioGroup.h"
 #include "plotter/TForm2.h"
 #include "state/ExtraOptions.h"

@@ -2,7 +2,7 @@
 // The plotter's picture drawn into a file after a batch run.
 
 #include "gis/UtmZone.h"
-#include "plotter/FigureFrame.h"
+#include "plot/FigureFrame.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "batch/PlotOutput.h"
 
-#include "plotter/PlotFile.h"
+#include "plot/PlotFile.h"
 
 namespace navorel {
 

@@ -1,6 +1,7 @@
 #include "gis/Clearances.h"
 
 #include "geo/Angles.h"
+#include "geo/PlaneDistance.h"
 #include "gis/GeosContext.h"
 #include "io/AreaConfiguration.h"
 #include "io/NumberWriter.h"
@@ -69,14 +70,6 @@ double PointRectangleDistance(const TPoint &p, const Box &r) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-double PointSegmentDistance(const TPoint &p, const TPoint &a, const TPoint &b) {
-    const double ex = b.x - a.x, ey = b.y - a.y;
-    const double length2 = ex * ex + ey * ey;
-    const double t =
-        length2 > 0 ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / length2, 0.0, 1.0) : 0;
-    return std::hypot(p.x - (a.x + t * ex), p.y - (a.y + t * ey));
-}
-
 // Whether segments ab and cd cross or touch, by the signs of the turns.
 bool SegmentsMeet(const TPoint &a, const TPoint &b, const TPoint &c, const TPoint &d) {
     const auto turn = [](const TPoint &o, const TPoint &u, const TPoint &v) {
@@ -101,7 +94,7 @@ double SegmentRectangleDistance(const TPoint &a, const TPoint &b, const Box &r) 
     for (int i = 0; i < 4; ++i) {
         if (SegmentsMeet(a, b, corners[i], corners[(i + 1) % 4]))
             return 0;
-        d = std::min(d, PointSegmentDistance(corners[i], a, b));
+        d = std::min(d, PointSegmentDistance<double>(corners[i], a, b));
     }
     return d;
 }

@@ -4,6 +4,7 @@
 #include "import/CsvImport.h"
 #include "import/ImportOutput.h"
 #include "io/InputFile.h"
+#include "io/NumberWriter.h"
 #include "io/TextReader.h"
 #include "io/TrialFiles.h"
 #include "io/Utf8Text.h"
@@ -366,12 +367,6 @@ std::string DateTime(double time, bool compact) {
     return buffer;
 }
 
-std::string Fixed(double value, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
-
 bool ParseNumbers(const std::string &text, std::vector<Extended> &values) {
     values.clear();
     std::size_t start = 0;
@@ -647,7 +642,7 @@ int RunAisImport(const AisImportRequest &request, std::ostream &out, std::ostrea
             summary += "  passage " + DateTime(p.StartTime, false) + " to " +
                        DateTime(p.EndTime, false).substr(11) + " UTC, crossing at " +
                        DateTime(p.CrossingTime, false).substr(11) + " toward " +
-                       Fixed(p.CourseDeg, 0) + " deg: ";
+                       FormatFixedHalfEven(p.CourseDeg, 0) + " deg: ";
             if (p.Left.empty()) {
                 const auto &[trial, group] = placed.at(&p);
                 summary += "taken, " + std::to_string(p.Records.size()) + " time steps -> " +

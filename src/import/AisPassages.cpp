@@ -3,6 +3,7 @@
 #include "geo/Angles.h"
 #include "geo/GridConvergence.h"
 #include "geo/UTMLaLo.h"
+#include "io/NumberWriter.h"
 #include "state/Variables_graph.h"
 
 #include <algorithm>
@@ -29,12 +30,6 @@ double BearingDifference(double a, double b) {
     else if (d <= -180)
         d += 360;
     return d;
-}
-
-std::string Number(double value, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
 }
 
 // Time of day of a time since 1970, "HH:MM:SS" (UTC), for the reasons given.
@@ -249,7 +244,8 @@ void AisPassageFinder::AddPosition(double time, const AisPosition &p) {
         if (time - last.Time > options_.MaxGapSeconds) {
             if (track.Open)
                 EndPassage(p.Mmsi, track, last.Time,
-                           "cut short by a gap of " + Number(time - last.Time, 0) + " s");
+                           "cut short by a gap of " + FormatFixedHalfEven(time - last.Time, 0) +
+                               " s");
             track.Fixes.clear();
             track.StartBound = -1;
         }
@@ -358,7 +354,7 @@ void AisPassageFinder::EndPassage(std::uint32_t mmsi, Track &track, double endTi
     passage.Note = note;
     if (track.StartedAtTrackStart) {
         const std::string begins = "begins where the track begins, " +
-                                   Number(track.CrossingTime - track.StartTime, 0) +
+                                   FormatFixedHalfEven(track.CrossingTime - track.StartTime, 0) +
                                    " s before the crossing";
         passage.Note = passage.Note.empty() ? begins : begins + "; " + passage.Note;
     }
@@ -383,18 +379,19 @@ void AisPassageFinder::EndPassage(std::uint32_t mmsi, Track &track, double endTi
     const long long steps =
         stepCount > static_cast<double>(MaxRecords) ? 0 : static_cast<long long>(stepCount);
     if (stepCount > static_cast<double>(MaxRecords)) {
-        passage.Left = "needs " + Number(stepCount, 0) + " time steps of " + Number(step, 3) +
-                       " s, a trial holds " + std::to_string(MaxRecords);
+        passage.Left = "needs " + FormatFixedHalfEven(stepCount, 0) + " time steps of " +
+                       FormatFixedHalfEven(step, 3) + " s, a trial holds " +
+                       std::to_string(MaxRecords);
     } else if (steps < 2 || last <= first) {
         passage.Left = "shorter than two time steps";
     } else {
         for (std::size_t i = first; i <= last && passage.Left.empty(); ++i)
             if (!fixes[i].HasHeading)
-                passage.Left =
-                    "no heading at " + Clock(fixes[i].Time) +
-                    (fixes[i].SpeedKnots < 0 ? std::string(" (no speed either)")
-                                             : " (speed " + Number(fixes[i].SpeedKnots, 1) +
-                                                   " kn, too slow for the course to stand in)");
+                passage.Left = "no heading at " + Clock(fixes[i].Time) +
+                               (fixes[i].SpeedKnots < 0
+                                    ? std::string(" (no speed either)")
+                                    : " (speed " + FormatFixedHalfEven(fixes[i].SpeedKnots, 1) +
+                                          " kn, too slow for the course to stand in)");
     }
     if (passage.Left.empty()) {
         // Grid positions and grid headings of the reports, then the time steps between.
@@ -481,13 +478,15 @@ void AisPassageFinder::Decide(AisPassage &p) const {
     const int length = p.Dimensions.Length();
     if (length < options_.MinLength || length > options_.MaxLength) {
         p.Left = "length " + std::to_string(length) + " m outside " +
-                 Number(options_.MinLength, 0) + ".." + Number(options_.MaxLength, 0) + " m";
+                 FormatFixedHalfEven(options_.MinLength, 0) + ".." +
+                 FormatFixedHalfEven(options_.MaxLength, 0) + " m";
         return;
     }
     if (options_.HasDirection &&
         std::fabs(BearingDifference(options_.DirectionDeg, p.CourseDeg)) > 90) {
-        p.Left = "crosses toward " + Number(p.CourseDeg, 0) + " deg, not within 90 deg of " +
-                 Number(options_.DirectionDeg, 0) + " deg";
+        p.Left = "crosses toward " + FormatFixedHalfEven(p.CourseDeg, 0) +
+                 " deg, not within 90 deg of " + FormatFixedHalfEven(options_.DirectionDeg, 0) +
+                 " deg";
         return;
     }
     std::string outline;

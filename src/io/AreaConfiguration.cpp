@@ -1,5 +1,6 @@
 #include "io/AreaConfiguration.h"
 
+#include "io/InputFile.h"
 #include "io/TextReader.h"
 #include "state/Variables_graph.h"
 
@@ -15,19 +16,6 @@ namespace navorel {
 namespace {
 
 AreaConfigurationCounts LastCounts;
-
-std::string CurrentDirectory() {
-    std::string dir(256, '\0');
-    for (;;) {
-        if (::getcwd(dir.data(), dir.size()) != nullptr) {
-            dir.resize(dir.find('\0'));
-            return dir;
-        }
-        if (errno != ERANGE)
-            return std::string();
-        dir.assign(dir.size() * 2, '\0');
-    }
-}
 
 // The feature line begins with the point file's name, which runs up to the first space;
 // tabs and line ends belong to it. The end of the file ends it too.

@@ -11,6 +11,19 @@
 
 namespace navorel {
 
+std::string CurrentDirectory() {
+    std::string dir(256, '\0');
+    for (;;) {
+        if (::getcwd(dir.data(), dir.size()) != nullptr) {
+            dir.resize(dir.find('\0'));
+            return dir;
+        }
+        if (errno != ERANGE)
+            return std::string();
+        dir.assign(dir.size() * 2, '\0');
+    }
+}
+
 namespace {
 
 std::string Bytes(long long n) {

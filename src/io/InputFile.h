@@ -14,6 +14,11 @@
 
 namespace navorel {
 
+// The current working directory, the folder that relative input paths are read from,
+// whatever its length; "" when it cannot be found (it was removed, or a folder above it
+// cannot be read).
+std::string CurrentDirectory();
+
 // Why the file at path cannot be an input of the run: "" when it is a regular file that can
 // be opened and keeps within MaxInputFileBytes and, every line, MaxInputLineBytes;
 // "not found", "a folder, not a file", "not a regular file (a FIFO or a device)", ...

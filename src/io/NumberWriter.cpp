@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace navorel {
@@ -391,6 +392,20 @@ std::string FormatFixed(Extended value, int decimals, int width) {
     AppendFixed(text, value, decimals);
     PadLeft(text, width);
     return text;
+}
+
+std::string FormatFixedHalfEven(double value, int decimals) {
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    if (n < 0)
+        return std::string();
+    if (static_cast<std::size_t>(n) < sizeof text)
+        return std::string(text, static_cast<std::size_t>(n));
+    // A value of more than 60 digits before the point, written whole.
+    std::string whole(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(whole.data(), whole.size(), "%.*f", decimals, value);
+    whole.resize(static_cast<std::size_t>(n));
+    return whole;
 }
 
 void AppendInteger(std::string &out, long long value) {

@@ -31,6 +31,13 @@ std::size_t WriteFixed(char *out, Extended value, int decimals);
 void AppendFixed(std::string &out, Extended value, int decimals);
 std::string FormatFixed(Extended value, int decimals, int width = 0);
 
+// The C library's fixed-point text of a double (printf's "%.*f"): rounded from the exact
+// binary value with a tie going to the even digit, and negative zero written with its
+// minus sign. It is not the rule above (0.125 with 2 decimals is "0.12" here and "0.13"
+// there, negative zero "-0.00" here and "0.00" there): the messages of the input checks
+// and of the importer have always been written with it, and keep their wording.
+std::string FormatFixedHalfEven(double value, int decimals);
+
 // The fields of the comma-separated result files: a comma and the value with the given
 // decimals; count empty fields (their commas alone).
 inline void AppendFixedField(std::string &out, Extended value, int decimals) {

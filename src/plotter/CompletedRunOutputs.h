@@ -8,7 +8,7 @@
 // it returns are those the window shows.
 
 #include "gis/SweptArea.h"
-#include "plotter/ClearanceDrawing.h"
+#include "plot/ClearanceDrawing.h"
 #include "report/StudyReport.h"
 #include "stats/ToleranceLines.h"
 

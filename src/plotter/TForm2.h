@@ -25,10 +25,10 @@
 // approach:" draws the chosen passage's closest approaches to the chart features.
 
 #include "gis/GridGeographic.h"
+#include "plot/PlotDrawing.h"
+#include "plot/PlotLayerCache.h"
+#include "plot/PlotView.h"
 #include "plotter/CompletedRunOutputs.h"
-#include "plotter/PlotDrawing.h"
-#include "plotter/PlotLayerCache.h"
-#include "plotter/PlotView.h"
 
 #include <QImage>
 #include <QString>

@@ -21,9 +21,7 @@ using Value = bool (*)(const StationSummary &, double &);
 
 struct Series {
     const char *Label;
-    QColor Colour;
-    Qt::PenStyle Style;
-    double Width; // in multiples of the thinnest line
+    ChartPen Pen;
     Value Upper;
     Value Lower; // none for the edge
 };
@@ -66,11 +64,11 @@ bool Edge(const StationSummary &s, double &v) {
 }
 
 const Series Lines[] = {
-    {"outermost extents", QColor(220, 0, 0), Qt::SolidLine, 1.5, OuterMax, OuterMin},
-    {"mean", QColor(0, 0, 0), Qt::SolidLine, 1, MeanMax, MeanMin},
-    {"mean \u00b1 2 sd", QColor(0, 70, 220), Qt::DashLine, 1, TwoSdMax, TwoSdMin},
-    {"tolerance bounds", QColor(0, 150, 0), Qt::SolidLine, 2, ToleranceMax, ToleranceMin},
-    {"fairway edge", QColor(0, 170, 200), Qt::DashDotLine, 1.5, Edge, nullptr},
+    {"outermost extents", OutermostPen, OuterMax, OuterMin},
+    {"mean", MeanPen, MeanMax, MeanMin},
+    {"mean \u00b1 2 sd", SpreadPen, TwoSdMax, TwoSdMin},
+    {"tolerance bounds", TolerancePen, ToleranceMax, ToleranceMin},
+    {"fairway edge", EdgePen, Edge, nullptr},
 };
 
 // A step of 1, 2 or 5 times a power of ten that divides span into about `parts` intervals.
@@ -166,7 +164,7 @@ void DrawStationChart(QPainter &painter, const QRectF &area, std::size_t station
     // The lines, broken where a station has no value; a lone value is a dot.
     painter.setClipRect(plot);
     for (const ChartSeries &series : lines) {
-        QPen pen(series.Colour, lineWidth * series.Width, series.Style);
+        QPen pen(series.Pen.Colour, lineWidth * series.Pen.Width, series.Pen.Style);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
         for (const ChartValue &value : series.Values) {
@@ -203,7 +201,8 @@ void DrawStationChart(QPainter &painter, const QRectF &area, std::size_t station
     double x = plot.left();
     const double y = area.bottom() - legendHeight / 2;
     for (const ChartSeries &series : lines) {
-        painter.setPen(QPen(series.Colour, lineWidth * series.Width * 1.5, series.Style));
+        painter.setPen(
+            QPen(series.Pen.Colour, lineWidth * series.Pen.Width * 1.5, series.Pen.Style));
         painter.drawLine(QPointF(x, y), QPointF(x + 2.5 * textHeight, y));
         x += 3 * textHeight;
         painter.setPen(textPen);
@@ -220,8 +219,7 @@ void DrawExtentChart(QPainter &painter, const QRectF &area,
                      double lineWidth) {
     std::vector<ChartSeries> lines;
     for (const Series &series : Lines) {
-        ChartSeries line{
-            QString::fromUtf8(series.Label), series.Colour, series.Style, series.Width, {}};
+        ChartSeries line{QString::fromUtf8(series.Label), series.Pen, {}};
         if (series.Upper == ToleranceMax)
             line.Label += QStringLiteral(" (coverage %1 %, confidence %2 %)")
                               .arg(Number(100 * ExtraOptions.Coverage, 1))

@@ -17,14 +17,27 @@ class QPainter;
 
 namespace navorel {
 
+// How a chart draws one kind of value.
+struct ChartPen {
+    QColor Colour;
+    Qt::PenStyle Style;
+    double Width; // in multiples of the thinnest line
+};
+
+// The pens of the charts' kinds of value, the same on every chart of the report (extents
+// and swept widths alike), so that a colour means one thing throughout.
+inline const ChartPen OutermostPen{QColor(220, 0, 0), Qt::SolidLine, 1.5};
+inline const ChartPen MeanPen{QColor(0, 0, 0), Qt::SolidLine, 1};
+inline const ChartPen SpreadPen{QColor(0, 70, 220), Qt::DashLine, 1};
+inline const ChartPen TolerancePen{QColor(0, 150, 0), Qt::SolidLine, 2};
+inline const ChartPen EdgePen{QColor(0, 170, 200), Qt::DashDotLine, 1.5};
+
 // A line of a chart along an axis's stations: its values (one or more curves, such as the
 // upper and the lower extent) at station i + 1, when the station has one.
 using ChartValue = std::function<bool(std::size_t i, double &value)>;
 struct ChartSeries {
     QString Label;
-    QColor Colour;
-    Qt::PenStyle Style;
-    double Width; // in multiples of the thinnest line
+    ChartPen Pen;
     std::vector<ChartValue> Values;
 };
 

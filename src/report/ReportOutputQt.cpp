@@ -1,7 +1,7 @@
 #include "report/ReportOutput.h"
 
 #include "io/ResultFiles.h"
-#include "plotter/PlotFile.h"
+#include "plot/PlotFile.h"
 #include "report/StudyReport.h"
 
 namespace navorel {

@@ -1,12 +1,13 @@
 #include "report/StudyReport.h"
 
+#include "geo/PlaneDistance.h"
 #include "gis/Clearances.h"
 #include "io/NumberWriter.h"
 #include "io/ResultFiles.h"
 #include "io/WholeFile.h"
-#include "plotter/FigureDrawing.h"
-#include "plotter/PlotDrawing.h"
-#include "plotter/WholeFileDevice.h"
+#include "plot/FigureDrawing.h"
+#include "plot/PlotDrawing.h"
+#include "plot/WholeFileDevice.h"
 #include "report/ExtentChart.h"
 #include "report/ReportPages.h"
 #include "state/ExtraOptions.h"
@@ -513,14 +514,6 @@ void WriteClearanceSummary(PageWriter &page) {
                            .arg(unmeasured.join(QStringLiteral(", "))));
 }
 
-double PointSegmentDistance(const TPoint &p, const TPoint &a, const TPoint &b) {
-    const Extended ex = static_cast<Extended>(b.x) - a.x, ey = static_cast<Extended>(b.y) - a.y;
-    const Extended length2 = ex * ex + ey * ey;
-    Extended t = length2 > 0 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / length2 : 0;
-    t = std::clamp(t, Extended{0}, Extended{1});
-    return static_cast<double>(std::hypot(p.x - (a.x + t * ex), p.y - (a.y + t * ey)));
-}
-
 // Per axis: the swept widths along the stations against the available width, the station
 // of least margin, and the clearances of the features within the axis's reach (the
 // largest extent or edge distance met along it).
@@ -584,35 +577,17 @@ void WriteAxisWidths(PageWriter &page, QPainter &painter, std::uint8_t axis) {
     const auto some = [](const SweptWidths &w) { return w.Passages >= 1; };
     const auto spread = [](const SweptWidths &w) { return w.HasSpread; };
     const auto tolerance = [](const SweptWidths &w) { return w.HasTolerance; };
-    const std::vector<ChartSeries> lines = {{QStringLiteral("outermost extents"),
-                                             QColor(220, 0, 0),
-                                             Qt::SolidLine,
-                                             1.5,
-                                             {width(&SweptWidths::Outermost, some)}},
-                                            {QStringLiteral("mean"),
-                                             QColor(0, 0, 0),
-                                             Qt::SolidLine,
-                                             1,
-                                             {width(&SweptWidths::Mean, some)}},
-                                            {QStringLiteral("mean \u00b1 2 sd"),
-                                             QColor(0, 70, 220),
-                                             Qt::DashLine,
-                                             1,
-                                             {width(&SweptWidths::TwoSd, spread)}},
-                                            {QStringLiteral("tolerance bounds"),
-                                             QColor(0, 150, 0),
-                                             Qt::SolidLine,
-                                             2,
-                                             {width(&SweptWidths::Tolerance, tolerance)}},
-                                            {QStringLiteral("available width"),
-                                             QColor(0, 170, 200),
-                                             Qt::DashDotLine,
-                                             1.5,
-                                             {[&widths](std::size_t i, double &v) {
-                                                 v = static_cast<double>(widths[i].Right.Distance +
-                                                                         widths[i].Left.Distance);
-                                                 return widths[i].Right.Has && widths[i].Left.Has;
-                                             }}}};
+    const std::vector<ChartSeries> lines = {
+        {QStringLiteral("outermost extents"), OutermostPen, {width(&SweptWidths::Outermost, some)}},
+        {QStringLiteral("mean"), MeanPen, {width(&SweptWidths::Mean, some)}},
+        {QStringLiteral("mean \u00b1 2 sd"), SpreadPen, {width(&SweptWidths::TwoSd, spread)}},
+        {QStringLiteral("tolerance bounds"),
+         TolerancePen,
+         {width(&SweptWidths::Tolerance, tolerance)}},
+        {QStringLiteral("available width"), EdgePen, {[&widths](std::size_t i, double &v) {
+             v = static_cast<double>(widths[i].Right.Distance + widths[i].Left.Distance);
+             return widths[i].Right.Has && widths[i].Left.Has;
+         }}}};
     const double chartHeight = std::min(Mm(80), page.Left() - Mm(30));
     painter.setFont(SansFont(7.5));
     DrawStationChart(
@@ -628,7 +603,7 @@ void WriteAxisWidths(PageWriter &page, QPainter &painter, std::uint8_t axis) {
     for (const FeatureClearance &f : results.Features)
         for (const Clearance &c : results.Rows)
             if (c.Feature == f.Feature && c.Passage == f.MinPassage && f.Passages >= 1 &&
-                PointSegmentDistance(c.FeaturePoint, start, stop) <= reach)
+                PointSegmentDistance<Extended>(c.FeaturePoint, start, stop) <= reach)
                 near.push_back(&c);
     if (near.empty()) {
         page.Paragraph(

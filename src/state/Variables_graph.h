@@ -50,6 +50,11 @@ struct TViewWindow {
     double CentreX, CentreY; // view centre, moved by panning
 };
 
+// The plotter's client area in pixels, in the window and in every picture rendered
+// without one: the area configuration places the plot centre of ViewWindow from it.
+inline constexpr int PlotterClientWidth = 904;
+inline constexpr int PlotterClientHeight = 602;
+
 // Stored column-wise; the configuration file lists the values in another order.
 struct TAxisTable {
     Table<double, MaxAxes> StartX, StopX, Discretization, StartY, StopY;

@@ -1,5 +1,7 @@
 #include "stats/SampleStatistics.h"
 
+#include "state/SplitMix64.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,13 +24,6 @@ template <typename T> Extended Quantile(std::span<const T> sorted, Extended p) {
         return sorted.back();
     const Extended low = sorted[i];
     return low + (h - below) * (static_cast<Extended>(sorted[i + 1]) - low);
-}
-
-std::uint64_t SplitMix64(std::uint64_t x) {
-    x += 0x9E3779B97F4A7C15ULL;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return x ^ (x >> 31);
 }
 
 } // namespace
@@ -63,10 +58,9 @@ Extended EmpiricalQuantile(std::span<const Extended> sorted, Extended p) {
 
 ResampleIndices::ResampleIndices(std::uint64_t seed) {
     // The first four outputs of the SplitMix64 sequence from the seed.
-    for (std::uint64_t &word : state_) {
-        word = SplitMix64(seed);
-        seed += 0x9E3779B97F4A7C15ULL;
-    }
+    SplitMix64Sequence sequence(seed);
+    for (std::uint64_t &word : state_)
+        word = sequence.Next();
 }
 
 std::uint64_t StationSeed(std::uint64_t base, int axis, int station) {

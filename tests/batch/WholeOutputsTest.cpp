@@ -253,7 +253,9 @@ TEST(WholeOutputs, NoOutputOverAnInputOrAnotherOutput) {
 }
 
 // Inputs that are no input files of this program are refused at once, naming the file and
-// what is wrong, before anything is read whole or written; none is waited on.
+// what is wrong, before anything is read whole or written; none is waited on (a run that
+// waits is ended after 20 s, and fails its case). How long a refusal takes is measured by
+// bench/RefusalBench.cpp.
 TEST(HostileInputs, AreRefusedAtOnceNamingTheFile) {
     const struct {
         const char *name;
@@ -286,14 +288,11 @@ TEST(HostileInputs, AreRefusedAtOnceNamingTheFile) {
     study.Write("line.txt", "ship\r\n" + std::string((1u << 20) + 1, '1') + "\r\n");
     study.Enter();
     for (const auto &c : cases) {
-        const auto start = std::chrono::steady_clock::now();
         const testing::BatchOutcome outcome = testing::RunBatch(
             std::string("--quiet --coordinates utm ") + c.arguments, "timeout 20 " NAVOREL_BATCH);
-        const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(outcome.status, 1) << c.name << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find(c.refusal), std::string::npos) << c.name << "\n"
                                                                      << outcome.output;
-        EXPECT_LT(took, std::chrono::seconds(5)) << c.name;
         EXPECT_FALSE(study.Exists("Results/nazwy.txt")) << c.name;
     }
     // A thread count in the environment is taken as --threads is, and refused so.

@@ -3,8 +3,8 @@
 // edges, just beyond them and far away are drawn at zoom 1 and 10 and compared pixel for
 // pixel with every polyline drawn over the same plot without contours.
 
-#include "plotter/PlotDrawing.h"
-#include "plotter/PlotView.h"
+#include "plot/PlotDrawing.h"
+#include "plot/PlotView.h"
 #include "state/Variables_graph.h"
 
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include "GisStudy.h"
 #include "PlotPixels.h"
 
-#include "plotter/ScenarioPalette.h"
+#include "plot/ScenarioPalette.h"
 #include "plotter/TForm2.h"
 
 #include <gtest/gtest.h>

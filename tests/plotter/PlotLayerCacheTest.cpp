@@ -4,7 +4,7 @@
 
 #include "PlotPixels.h"
 
-#include "plotter/PlotLayerCache.h"
+#include "plot/PlotLayerCache.h"
 #include "plotter/TForm2.h"
 #include "plotter/UpDownPair.h"
 

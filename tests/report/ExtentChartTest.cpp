@@ -3,7 +3,7 @@
 // below the chart, and nothing outside the rectangle given.
 
 #include "report/ExtentChart.h"
-#include "plotter/PlotFile.h"
+#include "plot/PlotFile.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,6 +1,7 @@
 #include "PerfStudy.h"
 
 #include "geo/UTMLaLo.h"
+#include "state/SplitMix64.h"
 
 #include <charconv>
 #include <cmath>
@@ -53,20 +54,15 @@ std::string Fixed(double value, int decimals) {
 
 class Random {
   public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
+    explicit Random(std::uint64_t seed) : bits_(seed) {}
+    std::uint64_t Next() { return bits_.Next(); }
     // Uniform in low..high.
     long long Between(long long low, long long high) {
         return low + static_cast<long long>(Next() % static_cast<std::uint64_t>(high - low + 1));
     }
 
   private:
-    std::uint64_t state_;
+    SplitMix64Sequence bits_;
 };
 
 struct Geographic {

@@ -1,7 +1,9 @@
-// A small reproducible pseudo-random generator (splitmix64) with its own uniform and
+// A small reproducible pseudo-random generator (SplitMix64) with its own uniform and
 // normal variates, so that a seed gives the same study with every compiler and library.
 
 #pragma once
+
+#include "state/SplitMix64.h"
 
 #include <cstdint>
 
@@ -9,14 +11,9 @@ namespace navorel::study {
 
 class Random {
   public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
+    explicit Random(std::uint64_t seed) : bits_(seed) {}
 
-    std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
+    std::uint64_t Next() { return bits_.Next(); }
 
     // Uniform in [0, 1), from the top 53 bits.
     double Uniform() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
@@ -33,7 +30,7 @@ class Random {
     }
 
   private:
-    std::uint64_t state_;
+    SplitMix64Sequence bits_;
 };
 
 } // namespace navorel::study
