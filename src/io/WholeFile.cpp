@@ -75,11 +75,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 bool SyncFile(int fd) {
-    if (InjectedFileFaults.FailFlush) {
-        errno = ENOSPC;
-        return false;
-    }
-    return ::fsync(fd) == 0;
+    // The injected fault stands in for the system call's answer, so that what follows a
+    // failed flush is the same for both.
+    const int synced = InjectedFileFaults.FailFlush ? (errno = ENOSPC, -1) : ::fsync(fd);
+    return synced == 0;
 }
 
 bool CloseFile(int fd) {
