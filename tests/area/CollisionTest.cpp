@@ -147,6 +147,18 @@ TEST_F(SampleFairwayEdgeTest, EdgeOfExactlyTheCapacityKeepsItsLastPoint) {
     EXPECT_EQ(State.EdgeDistance[2], 7);
 }
 
+// The stations end with the table: an edge of 4500 walked points along a long axis fills
+// stations 1..4000 and no more.
+TEST_F(SampleFairwayEdgeTest, SamplingEndsAtTheLastStationOfTheTable) {
+    SetAxis(1, 0, 0, 45000, 0, 10, M_PI / 2);
+    SetEdge({{0, 50}, {45000, 50}});
+    SampleFairwayEdge(1);
+    const auto lines = Lines(ReadResult("l_s.txt"));
+    ASSERT_EQ(lines.size(), MaxStations);
+    EXPECT_EQ(lines.back(), "40000.00");
+    EXPECT_EQ(State.EdgeDistance[MaxStations], 50);
+}
+
 // Axes along the grid lines test the foot of an edge point in the one coordinate that
 // varies; a foot before the start is not taken.
 TEST_F(SampleFairwayEdgeTest, AxesAlongTheGridLinesSampleAsSlightlyTurnedOnes) {
@@ -220,6 +232,16 @@ TEST(WriteCollisionRow, TwoSidedTailBeyondTheEdgeWithTwentyDecimals) {
     // No spread: never.
     EXPECT_EQ(lines[2], "3 50.00 0.00000000000000000000 ");
     EXPECT_EQ(lines[3], "4 12.50 0.00000000000000000000 ");
+
+    // The last station of the table has its row; none lies beyond it.
+    State.EdgeDistance[MaxStations] = 50;
+    const std::string last = std::to_string(MaxStations);
+    WriteCollisionRow(3, static_cast<int>(MaxStations));
+    WriteCollisionRow(3, static_cast<int>(MaxStations) + 1);
+    WriteCollisionRow(3, 0);
+    const auto all = Lines(ReadResult("p.c   3.txt"));
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[4], last + " 50.00 0.00000000000000000000 ");
 }
 
 } // namespace
