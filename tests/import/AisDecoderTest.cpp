@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -207,6 +208,116 @@ INSTANTIATE_TEST_SUITE_P(
                 {Payload().Put(4, 6).Put(0, 2).Put(2300001, 30).Put(0, 130).Sentence()},
                 AisReject::OtherType}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The marks of "not available" lie just past the last value in range: a course of 3600
+// tenths and a heading of 360, as well as the 511 of the published examples.
+TEST(AisDecoder, CourseAndHeadingJustPastTheirRangeAreNotAvailable) {
+    struct Case {
+        double cogDeg;
+        int headingDeg;
+        bool hasCourse, hasHeading;
+    } cases[] = {{359.9, 359, true, true}, {360, 360, false, false}, {0, 0, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.headingDeg);
+        AisDecoder d;
+        const AisResult r =
+            d.Feed(testing::ClassAPosition(211234560, 54, 10, 8.5, c.cogDeg, c.headingDeg)
+                       .Sentence());
+        ASSERT_EQ(r.What, AisResult::Kind::Position);
+        EXPECT_EQ(r.Position.HasCourse, c.hasCourse);
+        EXPECT_EQ(r.Position.HasHeading, c.hasHeading);
+        if (c.hasCourse) {
+            EXPECT_DOUBLE_EQ(r.Position.CourseDeg, c.cogDeg);
+        }
+        if (c.hasHeading) {
+            EXPECT_EQ(r.Position.HeadingDeg, c.headingDeg);
+        }
+    }
+}
+
+// Dimensions are known only when both the length and the beam are: a ship that gives its
+// distances to bow and stern but none to the sides has no beam.
+TEST(AisDecoder, DimensionsWithoutABeamAreNotKnown) {
+    struct Case {
+        int a, b, c, d;
+        bool known;
+    } cases[] = {{150, 50, 0, 0, false}, {0, 0, 10, 15, false}, {150, 0, 0, 1, true}};
+    for (const Case &c : cases) {
+        AisDecoder d;
+        const auto parts = testing::StaticAndVoyage(211000001, "NORDIC STAR", 70, c.a, c.b, c.c,
+                                                    c.d)
+                               .Parts("", "1", "A");
+        AisResult r;
+        for (const std::string &part : parts)
+            r = d.Feed(part);
+        ASSERT_EQ(r.What, AisResult::Kind::Static);
+        EXPECT_EQ(r.Static.HasDimensions, c.known) << c.a << " " << c.b << " " << c.c << " " << c.d;
+    }
+}
+
+// The two hex digits of the checksum must be hex digits: a character that is not one is
+// no digit of value -1 (5G would give 5 * 16 - 1). Lower-case digits are taken.
+TEST(AisDecoder, ChecksumDigitsAreHexDigitsOfEitherCase) {
+    // A sentence whose checksum ends in F, found among positions one ten-thousandth of a
+    // minute apart.
+    std::string sentence;
+    for (long long lat = 32400000; sentence.empty(); ++lat) {
+        const std::string s = TypeOne(lat, 6000000).Sentence();
+        if (s.back() == 'F')
+            sentence = s;
+    }
+    const std::size_t star = sentence.size() - 3;
+    ASSERT_EQ(sentence[star], '*');
+    const char high = sentence[star + 1];
+    const char nextHigh = high == '9' ? 'A' : static_cast<char>(high + 1);
+    AisDecoder d;
+    EXPECT_EQ(d.Feed(sentence.substr(0, star + 1) + nextHigh + 'G').Reason, AisReject::Checksum);
+    EXPECT_EQ(d.Feed(sentence.substr(0, star + 1) + high + ':').Reason, AisReject::Checksum);
+    const std::string lower =
+        sentence.substr(0, star + 1) + static_cast<char>(std::tolower(high)) + 'f';
+    EXPECT_EQ(d.Feed(lower).What, AisResult::Kind::Position);
+    EXPECT_EQ(d.Rejected(AisReject::Checksum), 2);
+}
+
+// A middle part received twice is out of sequence: the message does not complete with its
+// last part, which is out of sequence too.
+TEST(AisDecoder, ARepeatedMiddlePartDoesNotCompleteAMessage) {
+    Payload p = testing::StaticAndVoyage(211000001, "NORDIC STAR", 70, 150, 50, 10, 15);
+    p.Put(0, 360); // long enough for three parts
+    const auto parts = p.Parts("", "4", "A");
+    ASSERT_EQ(parts.size(), 3u);
+    AisDecoder d;
+    EXPECT_EQ(d.Feed(parts[0]).What, AisResult::Kind::Pending);
+    EXPECT_EQ(d.Feed(parts[1]).What, AisResult::Kind::Pending);
+    EXPECT_EQ(d.Feed(parts[1]).Reason, AisReject::Sequence);
+    EXPECT_EQ(d.Feed(parts[2]).Reason, AisReject::Sequence);
+    EXPECT_EQ(d.Rejected(AisReject::Sequence), 2);
+    // In order, the same parts make the message.
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(d.Feed(parts[i]).What, AisResult::Kind::Pending);
+    EXPECT_EQ(d.Feed(parts[2]).What, AisResult::Kind::Static);
+}
+
+// Sequential id 0 is an id of its own, not the same as none: the parts of two messages on
+// one channel, one under id 0 and one without an id, interleave.
+TEST(AisDecoder, SequenceIdZeroIsNotTheSameAsNone) {
+    const auto first = testing::StaticAndVoyage(211000001, "NORDIC STAR", 70, 150, 50, 10, 15)
+                           .Parts("", "0", "A");
+    const auto second = testing::StaticAndVoyage(211000003, "LATE SENDER", 80, 60, 20, 5, 5)
+                            .Parts("", "", "A");
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    AisDecoder d;
+    EXPECT_EQ(d.Feed(first[0]).What, AisResult::Kind::Pending);
+    EXPECT_EQ(d.Feed(second[0]).What, AisResult::Kind::Pending);
+    const AisResult a = d.Feed(first[1]);
+    const AisResult b = d.Feed(second[1]);
+    ASSERT_EQ(a.What, AisResult::Kind::Static);
+    ASSERT_EQ(b.What, AisResult::Kind::Static);
+    EXPECT_EQ(a.Static.Name, "NORDIC STAR");
+    EXPECT_EQ(b.Static.Name, "LATE SENDER");
+    EXPECT_EQ(d.Rejected(AisReject::Sequence), 0);
+}
 
 TEST(AisDecoder, PositionNotAvailableIsNoPosition) {
     AisDecoder d;
