@@ -153,6 +153,11 @@ TEST(AisDecoder, ReceiveTimesFromTagBlocksAndPrefixes) {
     EXPECT_EQ(r.ReceiveTime, 1714564801.0);
     r = d.Feed("1714564802.5;" + s);
     EXPECT_EQ(r.ReceiveTime, 1714564802.5);
+    // Numbers above 10^11 are milliseconds.
+    r = d.Feed("\\c:100000000000*00\\" + s);
+    EXPECT_EQ(r.ReceiveTime, 1e11);
+    r = d.Feed("\\c:100000000002*00\\" + s);
+    EXPECT_EQ(r.ReceiveTime, 100000000.002);
     r = d.Feed(s);
     EXPECT_FALSE(r.HasReceiveTime);
 }
@@ -233,6 +238,70 @@ TEST(AisDecoder, CourseAndHeadingJustPastTheirRangeAreNotAvailable) {
             EXPECT_EQ(r.Position.HeadingDeg, c.headingDeg);
         }
     }
+}
+
+// Values at the ends of their ranges: a latitude of exactly 90 and a longitude of exactly
+// 180 are positions; a speed of 1023 tenths is not available.
+TEST(AisDecoder, PositionsAndSpeedAtTheEndsOfTheirRanges) {
+    struct Case {
+        double lat, lon, sogKnots;
+        bool hasSpeed;
+    } cases[] = {{90, 180, 102.2, true}, {-90, -180, 102.3, false}};
+    for (const Case &c : cases) {
+        AisDecoder d;
+        const AisResult r =
+            d.Feed(testing::ClassAPosition(211234560, c.lat, c.lon, c.sogKnots, 10, 10).Sentence());
+        ASSERT_EQ(r.What, AisResult::Kind::Position) << c.lat;
+        EXPECT_TRUE(r.Position.HasPosition);
+        EXPECT_EQ(r.Position.Latitude, c.lat);
+        EXPECT_EQ(r.Position.Longitude, c.lon);
+        EXPECT_EQ(r.Position.HasSpeed, c.hasSpeed) << c.sogKnots;
+    }
+}
+
+// The limits of a sentence: five parts and 82 payload characters a part are taken, six
+// parts or 83 characters refused; a class A report of 143 bits holds every field used, one
+// of 142 is truncated; 'X', between the two runs of the six-bit alphabet, is no payload
+// character.
+TEST(AisDecoder, SentencesAtTheLimitsOfTheirSize) {
+    Payload five = testing::StaticAndVoyage(211000001, "NORDIC STAR", 70, 150, 50, 10, 15);
+    five.Put(0, 6 * 300 - 424); // 300 characters: five parts of 60
+    const auto parts = five.Parts("", "2", "B");
+    ASSERT_EQ(parts.size(), 5u);
+    AisDecoder d;
+    AisResult r;
+    for (const std::string &part : parts)
+        r = d.Feed(part);
+    EXPECT_EQ(r.What, AisResult::Kind::Static);
+    EXPECT_EQ(r.Static.Name, "NORDIC STAR");
+    EXPECT_EQ(d.Feed(Payload::WithChecksum("!AIVDM,6,1,2,B,55?MbV02,0")).Reason,
+              AisReject::Format);
+
+    const std::string example = "15RTgt0PAso;90TKcjM8h6g208CQ";
+    const std::string longest = example + std::string(82 - example.size(), '0');
+    EXPECT_EQ(d.Feed(Payload::WithChecksum("!AIVDM,1,1,,A," + longest + ",0")).What,
+              AisResult::Kind::Position);
+    EXPECT_EQ(d.Feed(Payload::WithChecksum("!AIVDM,1,1,,A," + longest + "0,0")).Reason,
+              AisReject::Format);
+
+    for (const int bits : {143, 142}) {
+        Payload p;
+        p.Put(1, 6).Put(0, 2).Put(211234560, 30).Put(0, 4).Put(0, 8).Put(85, 10).Put(1, 1);
+        p.Put(6000000, 28).Put(32400000, 27).Put(1234, 12).Put(123, 9).Put(15, bits - 137);
+        const AisResult cut = d.Feed(p.Sentence());
+        EXPECT_EQ(cut.What, bits == 143 ? AisResult::Kind::Position : AisResult::Kind::Rejected)
+            << bits;
+        if (bits == 143) {
+            EXPECT_EQ(cut.Position.Second, 15);
+        } else {
+            EXPECT_EQ(cut.Reason, AisReject::Truncated);
+        }
+    }
+
+    EXPECT_EQ(d.Feed(Payload::WithChecksum("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CX,0")).Reason,
+              AisReject::Payload);
+    EXPECT_EQ(d.Feed(Payload::WithChecksum("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208C`,0")).What,
+              AisResult::Kind::Position);
 }
 
 // Dimensions are known only when both the length and the beam are: a ship that gives its
