@@ -209,6 +209,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"LongitudeOf181And1Minute",
                 {TypeOne(54LL * 600000, 181LL * 600000 + 10000).Sentence()},
                 AisReject::Position},
+        BadCase{"SequenceIdOfTwoCharacters",
+                {Payload::WithChecksum("!AIVDM,2,1,12,A,55?MbV02,0")},
+                AisReject::Format},
+        BadCase{"PartNumberBeyondTheCount",
+                {Payload::WithChecksum("!AIVDM,2,3,1,A,55?MbV02,0")},
+                AisReject::Format},
+        BadCase{"FillBitsBeyondAnEmptyPayload",
+                {Payload::WithChecksum("!AIVDM,1,1,,A,,2")},
+                AisReject::FillBits},
+        BadCase{"UnderscoreOutsideTheAlphabet",
+                {Payload::WithChecksum("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208C_,0")},
+                AisReject::Payload},
+        BadCase{"LowerCaseXOutsideTheAlphabet",
+                {Payload::WithChecksum("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208Cx,0")},
+                AisReject::Payload},
+        BadCase{"ThirtySevenBitsHoldNoMmsi",
+                {Payload().Put(4, 6).Put(0, 2).Put(2300001, 29).Sentence()},
+                AisReject::Truncated},
         BadCase{"BaseStationReport",
                 {Payload().Put(4, 6).Put(0, 2).Put(2300001, 30).Put(0, 130).Sentence()},
                 AisReject::OtherType}),
@@ -225,9 +243,8 @@ TEST(AisDecoder, CourseAndHeadingJustPastTheirRangeAreNotAvailable) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.headingDeg);
         AisDecoder d;
-        const AisResult r =
-            d.Feed(testing::ClassAPosition(211234560, 54, 10, 8.5, c.cogDeg, c.headingDeg)
-                       .Sentence());
+        const AisResult r = d.Feed(
+            testing::ClassAPosition(211234560, 54, 10, 8.5, c.cogDeg, c.headingDeg).Sentence());
         ASSERT_EQ(r.What, AisResult::Kind::Position);
         EXPECT_EQ(r.Position.HasCourse, c.hasCourse);
         EXPECT_EQ(r.Position.HasHeading, c.hasHeading);
@@ -274,8 +291,7 @@ TEST(AisDecoder, SentencesAtTheLimitsOfTheirSize) {
         r = d.Feed(part);
     EXPECT_EQ(r.What, AisResult::Kind::Static);
     EXPECT_EQ(r.Static.Name, "NORDIC STAR");
-    EXPECT_EQ(d.Feed(Payload::WithChecksum("!AIVDM,6,1,2,B,55?MbV02,0")).Reason,
-              AisReject::Format);
+    EXPECT_EQ(d.Feed(Payload::WithChecksum("!AIVDM,6,1,2,B,55?MbV02,0")).Reason, AisReject::Format);
 
     const std::string example = "15RTgt0PAso;90TKcjM8h6g208CQ";
     const std::string longest = example + std::string(82 - example.size(), '0');
@@ -313,9 +329,9 @@ TEST(AisDecoder, DimensionsWithoutABeamAreNotKnown) {
     } cases[] = {{150, 50, 0, 0, false}, {0, 0, 10, 15, false}, {150, 0, 0, 1, true}};
     for (const Case &c : cases) {
         AisDecoder d;
-        const auto parts = testing::StaticAndVoyage(211000001, "NORDIC STAR", 70, c.a, c.b, c.c,
-                                                    c.d)
-                               .Parts("", "1", "A");
+        const auto parts =
+            testing::StaticAndVoyage(211000001, "NORDIC STAR", 70, c.a, c.b, c.c, c.d)
+                .Parts("", "1", "A");
         AisResult r;
         for (const std::string &part : parts)
             r = d.Feed(part);
@@ -370,10 +386,10 @@ TEST(AisDecoder, ARepeatedMiddlePartDoesNotCompleteAMessage) {
 // Sequential id 0 is an id of its own, not the same as none: the parts of two messages on
 // one channel, one under id 0 and one without an id, interleave.
 TEST(AisDecoder, SequenceIdZeroIsNotTheSameAsNone) {
-    const auto first = testing::StaticAndVoyage(211000001, "NORDIC STAR", 70, 150, 50, 10, 15)
-                           .Parts("", "0", "A");
-    const auto second = testing::StaticAndVoyage(211000003, "LATE SENDER", 80, 60, 20, 5, 5)
-                            .Parts("", "", "A");
+    const auto first =
+        testing::StaticAndVoyage(211000001, "NORDIC STAR", 70, 150, 50, 10, 15).Parts("", "0", "A");
+    const auto second =
+        testing::StaticAndVoyage(211000003, "LATE SENDER", 80, 60, 20, 5, 5).Parts("", "", "A");
     ASSERT_EQ(first.size(), 2u);
     ASSERT_EQ(second.size(), 2u);
     AisDecoder d;
@@ -389,12 +405,37 @@ TEST(AisDecoder, SequenceIdZeroIsNotTheSameAsNone) {
 }
 
 TEST(AisDecoder, PositionNotAvailableIsNoPosition) {
+    // Either mark alone makes the position not available, with the other field in range.
+    const std::pair<long long, long long> marks[] = {{91LL * 600000, 181LL * 600000},
+                                                     {91LL * 600000, 10LL * 600000},
+                                                     {54LL * 600000, 181LL * 600000}};
+    for (const auto &[lat, lon] : marks) {
+        AisDecoder d;
+        const AisResult r = d.Feed(TypeOne(lat, lon).Sentence());
+        ASSERT_EQ(r.What, AisResult::Kind::Position) << lat << " " << lon;
+        EXPECT_FALSE(r.Position.HasPosition);
+        EXPECT_DOUBLE_EQ(r.Position.SpeedKnots, 8.5);
+        EXPECT_DOUBLE_EQ(r.Position.CourseDeg, 123.4);
+    }
+}
+
+// The smallest message, 38 bits of type, repeat indicator and MMSI, is of its type; a
+// name of '@' only is no name, and '_' (six-bit 31) is a character of a name.
+TEST(AisDecoder, ShortestMessageAndNamesOfTheSixBitText) {
     AisDecoder d;
-    const AisResult r = d.Feed(TypeOne(91LL * 600000, 181LL * 600000).Sentence());
-    ASSERT_EQ(r.What, AisResult::Kind::Position);
-    EXPECT_FALSE(r.Position.HasPosition);
-    EXPECT_DOUBLE_EQ(r.Position.SpeedKnots, 8.5);
-    EXPECT_DOUBLE_EQ(r.Position.CourseDeg, 123.4);
+    const AisResult base = d.Feed(Payload().Put(4, 6).Put(0, 2).Put(2300001, 30).Sentence());
+    EXPECT_EQ(base.Reason, AisReject::OtherType);
+    EXPECT_EQ(base.Position.Mmsi, 2300001u);
+    for (const std::string name : {"", "A_B"}) {
+        AisDecoder names;
+        AisResult r;
+        for (const std::string &part :
+             testing::StaticAndVoyage(211000001, name, 70, 150, 50, 10, 15).Parts("", "1", "A"))
+            r = names.Feed(part);
+        ASSERT_EQ(r.What, AisResult::Kind::Static);
+        EXPECT_EQ(r.Static.HasName, !name.empty());
+        EXPECT_EQ(r.Static.Name, name);
+    }
 }
 
 } // namespace
