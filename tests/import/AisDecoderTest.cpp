@@ -212,6 +212,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SequenceIdOfTwoCharacters",
                 {Payload::WithChecksum("!AIVDM,2,1,12,A,55?MbV02,0")},
                 AisReject::Format},
+        BadCase{"ChannelOfTwoCharacters",
+                {Payload::WithChecksum("!AIVDM,1,1,,AB,15RTgt0PAso;90TKcjM8h6g208CQ,0")},
+                AisReject::Format},
         BadCase{"PartNumberBeyondTheCount",
                 {Payload::WithChecksum("!AIVDM,2,3,1,A,55?MbV02,0")},
                 AisReject::Format},
@@ -318,6 +321,59 @@ TEST(AisDecoder, SentencesAtTheLimitsOfTheirSize) {
               AisReject::Payload);
     EXPECT_EQ(d.Feed(Payload::WithChecksum("!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208C`,0")).What,
               AisResult::Kind::Position);
+}
+
+// A name of '@' only and a ship type of 0 are not known, in each message that gives them;
+// each message is taken at exactly the bits it must hold and refused a bit short.
+TEST(AisDecoder, StaticFieldsNotGivenAreNotKnownInEveryMessage) {
+    // Type 19: position fields, then the name at 143, the type at 263, dimensions to 301.
+    const auto typeNineteen = [](const std::string &name, int type) {
+        Payload p;
+        p.Put(19, 6).Put(0, 2).Put(244123456, 30).Put(0, 8).Put(52, 10).Put(0, 1);
+        p.Put(4.5 * 600000, 28).Put(-33.25 * 600000, 27).Put(2705, 12).Put(271, 9).Put(7, 6);
+        p.Put(0, 4).Text(name, 20).Put(type, 8).Put(12, 9).Put(4, 9).Put(2, 6).Put(3, 6);
+        return p;
+    };
+    const auto typeFive = [](const std::string &name, int type, int cut) {
+        Payload p;
+        p.Put(5, 6).Put(0, 2).Put(211000001, 30).Put(0, 2).Put(0, 30).Text("CALL", 7);
+        p.Text(name, 20).Put(type, 8).Put(150, 9).Put(50, 9).Put(10, 6).Put(15, 6 - cut);
+        return p;
+    };
+    struct Case {
+        const char *name;
+        Payload payload;
+        bool hasName, hasShipType;
+    } cases[] = {
+        {"type 19 given", typeNineteen("SEA BREEZE", 37), true, true},
+        {"type 19 not given", typeNineteen("", 0), false, false},
+        {"type 5 given, 270 bits", typeFive("NORDIC STAR", 70, 0), true, true},
+        {"type 5 not given", typeFive("", 0, 0), false, false},
+        {"type 24 A not given", testing::StaticPartA(271041815, ""), false, false},
+        {"type 24 B not given", testing::StaticPartB(271041815, 0, 1, 1, 1, 1), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AisDecoder d;
+        AisResult r;
+        for (const std::string &part : c.payload.Parts("", "1", "A"))
+            r = d.Feed(part);
+        ASSERT_TRUE(r.HasStatic) << AisRejectText(r.Reason);
+        EXPECT_EQ(r.Static.HasName, c.hasName);
+        EXPECT_EQ(r.Static.HasShipType, c.hasShipType);
+    }
+    // A bit short of what the message must hold.
+    AisDecoder d;
+    AisResult r;
+    for (const std::string &part : typeFive("NORDIC STAR", 70, 1).Parts("", "1", "A"))
+        r = d.Feed(part);
+    EXPECT_EQ(r.Reason, AisReject::Truncated);
+    Payload classB;
+    classB.Put(18, 6).Put(0, 2).Put(338087471, 30).Put(0, 8).Put(1, 10).Put(1, 1);
+    classB.Put(6000000, 28).Put(32400000, 27).Put(796, 12).Put(511, 9).Put(7, 5);
+    EXPECT_EQ(d.Feed(classB.Sentence()).Reason, AisReject::Truncated); // 138 bits
+    classB.Put(0, 1);
+    EXPECT_EQ(d.Feed(classB.Sentence()).What, AisResult::Kind::Position); // 139 bits
 }
 
 // Dimensions are known only when both the length and the beam are: a ship that gives its
