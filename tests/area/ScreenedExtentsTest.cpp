@@ -183,8 +183,9 @@ TEST_P(WidenStationExtentsRoutes, PointsLeftOverByTheBlocksAreScreenedAlike) {
 // The screening of a later batch lets pass only points whose estimate comes near the
 // extents met before: one whose exact offset lies a few units in the last place beyond
 // them while its estimate does not reach them still widens them. Such points are found
-// among the neighbours, a few units in the last place apart, of points 2.5 m off the axis
-// at the middle of a station.
+// among the neighbours, a few units in the last place apart, of a point 2.5 m off the axis
+// at the middle of a station, on either side; a point 3 m off on the other side holds the
+// station's other extent, so that only the extent in question lets the point pass.
 TEST_P(WidenStationExtentsRoutes, APointJustBeyondTheExtentsMetBeforeWidensThem) {
     const AxisCase &c = Axes[0];
     areatest::SetAxis(1, c.x1, c.y1, c.x2, c.y2, c.d);
@@ -198,42 +199,47 @@ TEST_P(WidenStationExtentsRoutes, APointJustBeyondTheExtentsMetBeforeWidensThem)
     };
     const double length = std::hypot(c.x2 - c.x1, c.y2 - c.y1);
     const double ux = (c.x2 - c.x1) / length, uy = (c.y2 - c.y1) / length;
-    bool foundAbove = false, foundBelow = false;
-    for (double along = 201; along < 7000 && !(foundAbove && foundBelow); along += 2) {
-        const TPoint first = {c.x1 + along * ux - 2.5 * uy, c.y1 + along * uy + 2.5 * ux};
-        std::size_t k = 0;
-        double firstOffset = 0;
-        ASSERT_TRUE(StationOfPoint(axis, first.x, first.y, k, firstOffset));
-        for (int i = -8; i <= 8; ++i)
-            for (int j = -8; j <= 8; ++j) {
-                TPoint q = first;
-                for (int n = 0; n < std::abs(i); ++n)
-                    q.x = std::nextafter(q.x, i > 0 ? 1e300 : -1e300);
-                for (int n = 0; n < std::abs(j); ++n)
-                    q.y = std::nextafter(q.y, j > 0 ? 1e300 : -1e300);
-                std::size_t kq = 0;
-                double offset = 0;
-                if (!StationOfPoint(axis, q.x, q.y, kq, offset) || kq != k)
-                    continue;
-                const bool above = !foundAbove && offset > firstOffset && estimate(q) <= firstOffset;
-                const bool below = !foundBelow && offset < firstOffset && estimate(q) >= firstOffset;
-                if (!above && !below)
-                    continue;
-                SCOPED_TRACE(above ? "above the max" : "below the min");
-                foundAbove = foundAbove || above;
-                foundBelow = foundBelow || below;
-                std::vector<double> maxOffset(axis.rows, NoMaxOffset);
-                std::vector<double> minOffset(axis.rows, NoMinOffset);
-                std::size_t low = std::numeric_limits<std::size_t>::max(), high = 0;
-                WidenStationExtents(axis, &first, 1, maxOffset.data(), minOffset.data(), low, high);
-                ASSERT_EQ(maxOffset[k - 1], firstOffset);
-                WidenStationExtents(axis, &q, 1, maxOffset.data(), minOffset.data(), low, high);
-                EXPECT_EQ(maxOffset[k - 1], above ? offset : firstOffset);
-                EXPECT_EQ(minOffset[k - 1], below ? offset : firstOffset);
-            }
+    const auto at = [&](double along, double across) {
+        return TPoint{c.x1 + along * ux - across * uy, c.y1 + along * uy + across * ux};
+    };
+    for (const double side : {1.0, -1.0}) {
+        SCOPED_TRACE(side > 0 ? "beyond the max" : "beyond the min");
+        bool found = false;
+        for (double along = 201; along < 7000 && !found; along += 2) {
+            const TPoint first = at(along, 2.5 * side), other = at(along, -3 * side);
+            std::size_t k = 0, kOther = 0;
+            double firstOffset = 0, otherOffset = 0;
+            ASSERT_TRUE(StationOfPoint(axis, first.x, first.y, k, firstOffset));
+            ASSERT_TRUE(StationOfPoint(axis, other.x, other.y, kOther, otherOffset));
+            ASSERT_EQ(k, kOther);
+            for (int i = -8; i <= 8 && !found; ++i)
+                for (int j = -8; j <= 8 && !found; ++j) {
+                    TPoint q = first;
+                    for (int n = 0; n < std::abs(i); ++n)
+                        q.x = std::nextafter(q.x, i > 0 ? 1e300 : -1e300);
+                    for (int n = 0; n < std::abs(j); ++n)
+                        q.y = std::nextafter(q.y, j > 0 ? 1e300 : -1e300);
+                    std::size_t kq = 0;
+                    double offset = 0;
+                    if (!StationOfPoint(axis, q.x, q.y, kq, offset) || kq != k)
+                        continue;
+                    found = side * (offset - firstOffset) > 0 &&
+                            side * (estimate(q) - firstOffset) <= 0;
+                    if (!found)
+                        continue;
+                    std::vector<double> maxOffset(axis.rows, NoMaxOffset);
+                    std::vector<double> minOffset(axis.rows, NoMinOffset);
+                    std::size_t low = std::numeric_limits<std::size_t>::max(), high = 0;
+                    const TPoint before[] = {first, other};
+                    WidenStationExtents(axis, before, 2, maxOffset.data(), minOffset.data(), low,
+                                        high);
+                    WidenStationExtents(axis, &q, 1, maxOffset.data(), minOffset.data(), low, high);
+                    EXPECT_EQ(maxOffset[k - 1], side > 0 ? offset : otherOffset);
+                    EXPECT_EQ(minOffset[k - 1], side > 0 ? otherOffset : offset);
+                }
+        }
+        EXPECT_TRUE(found);
     }
-    EXPECT_TRUE(foundAbove);
-    EXPECT_TRUE(foundBelow);
 }
 
 INSTANTIATE_TEST_SUITE_P(, WidenStationExtentsRoutes, ::testing::Values(true, false),
