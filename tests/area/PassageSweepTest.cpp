@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cfenv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -69,6 +70,44 @@ TEST(SweepPassages, FaultOfALaterAxisIsFoundAtThatAxisAndItsFirstPassage) {
         EXPECT_EQ(State.RecordCount[3], 2);
         EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
     }
+    SetPassageThreads(0);
+    State.TrialCount = 0;
+}
+
+// A passage's extents are stored in single precision: an offset beyond its range is a
+// fault of the store, found at the station where a pass storing station by station meets
+// it, also at the axis's last reported station. The ship is one point 1e39 m ahead of its
+// reference, heading north, so that it lies 1e39 m off an east-west axis of ten 10 m
+// stations, its foot where the ship is.
+TEST(SweepPassages, AStoreFaultIsFoundAtItsStationUpToTheLast) {
+    areatest::ResultsFolder folder;
+    State.RunOptions = {false, true, false, false, 0};
+    areatest::SetHull({{1e39, 0}});
+    State.TrialCount = 1;
+    areatest::SetAxis(1, 0, 0, 100, 0, 10, M_PI / 2);
+    SetUpStations(1);
+    SetOutputStationCount(1);
+    ASSERT_EQ(State.OutputStationCount[1], 10);
+    areatest::RecordingHost host;
+    const struct {
+        const char *easting;
+        int station;
+    } cases[] = {{"5", 1}, {"45", 5}, {"95", 10}};
+    for (const auto &c : cases)
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(std::string("station ") + std::to_string(c.station));
+            SetPassageThreads(threads);
+            State.TrialList[1] = folder.Write("one.txt", std::string("0 0 ") + c.easting +
+                                                             " 0\r\n1 0 " + c.easting + " 0\r\n");
+            PassageSweep sweep;
+            std::feclearexcept(FE_ALL_EXCEPT);
+            SweepPassages(host, 1, 1, sweep);
+            EXPECT_EQ(sweep.faultAxis, 1);
+            EXPECT_EQ(sweep.faultPassage, 1);
+            EXPECT_EQ(sweep.faultFlags & FE_OVERFLOW, FE_OVERFLOW);
+            EXPECT_EQ(sweep.faultRecords, 2);
+            EXPECT_EQ(sweep.faultStations, c.station - 1);
+        }
     SetPassageThreads(0);
     State.TrialCount = 0;
 }
