@@ -8,6 +8,7 @@
 #include "geo/Courses.h"
 #include "io/ResultFiles.h"
 #include "io/TrialFiles.h"
+#include "io/WholeFile.h"
 #include "state/ExtraOptions.h"
 #include "state/RunRecords.h"
 #include "state/Threads.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -108,6 +110,58 @@ TEST(SweepPassages, AStoreFaultIsFoundAtItsStationUpToTheLast) {
             EXPECT_EQ(sweep.faultRecords, 2);
             EXPECT_EQ(sweep.faultStations, c.station - 1);
         }
+    SetPassageThreads(0);
+    State.TrialCount = 0;
+}
+
+// The descriptors the process holds open.
+int OpenDescriptors() {
+    int n = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+// A passage contour file whose write or whose last close fails (a full disk) is named
+// among the files that could not be written, and its descriptor is given back either way.
+// The sweep's writes are the dense contour file's, then the contour file's one piece; its
+// closes the dense contour file's, the contour file's when it is made empty and when its
+// piece is written.
+TEST(SweepPassages, AContourFileWhoseWriteOrCloseFailsIsNamed) {
+    areatest::ResultsFolder folder;
+    State.RunOptions = {true, true, false, false, 0};
+    areatest::SetHull({{5, 0}, {-5, 0}, {5, 0}});
+    State.TrialCount = 1;
+    State.TrialList[1] = folder.Write("one.txt", "0 0 100 100\r\n1 0 100 110\r\n");
+    areatest::SetAxis(1, 50, 0, 150, 200, 10);
+    TAxisTable &a = State.AxisTable;
+    a.Bearing[1] = AxisBearing(a.StartX[1], a.StartY[1], a.StopX[1], a.StopY[1]);
+    SetUpStations(1);
+    SetOutputStationCount(1);
+    areatest::RecordingHost host;
+    SetPassageThreads(2);
+    struct Case {
+        const char *name;
+        long failWrite, failClose;
+        int failures;
+    } cases[] = {{"nothing fails", 0, 0, 0}, {"the piece's write", 2, 0, 1}, {"the last close", 0, 3, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int descriptors = OpenDescriptors();
+        WriteFailures.Clear();
+        InjectedFileFaults.FailWriteIn = c.failWrite;
+        InjectedFileFaults.FailCloseIn = c.failClose;
+        PassageSweep sweep;
+        SweepPassages(host, 1, 1, sweep);
+        InjectedFileFaults.Clear();
+        EXPECT_EQ(WriteFailures.Count, c.failures);
+        if (c.failures > 0) {
+            EXPECT_EQ(WriteFailures.FirstFile, PassageContourFileName(1));
+        }
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        EXPECT_EQ(State.RecordCount[1], 2);
+    }
+    WriteFailures.Clear();
     SetPassageThreads(0);
     State.TrialCount = 0;
 }
