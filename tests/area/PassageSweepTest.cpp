@@ -17,8 +17,8 @@
 
 #include <atomic>
 #include <cfenv>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -144,7 +144,8 @@ TEST(SweepPassages, AContourFileWhoseWriteOrCloseFailsIsNamed) {
         const char *name;
         long failWrite, failClose;
         int failures;
-    } cases[] = {{"nothing fails", 0, 0, 0}, {"the piece's write", 2, 0, 1}, {"the last close", 0, 3, 1}};
+    } cases[] = {
+        {"nothing fails", 0, 0, 0}, {"the piece's write", 2, 0, 1}, {"the last close", 0, 3, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const int descriptors = OpenDescriptors();

@@ -88,7 +88,8 @@ void ExpectSameExtents(const AxisCase &c, const std::vector<TPoint> &points,
     std::vector<double> maxOffset(axis.rows, NoMaxOffset), minOffset(axis.rows, NoMinOffset);
     std::size_t first = std::numeric_limits<std::size_t>::max(), last = 0;
     std::feclearexcept(FE_ALL_EXCEPT);
-    for (std::size_t done = 0, p = 0; done < points.size(); p = std::min(p + 1, pieces.size() - 1)) {
+    for (std::size_t done = 0, p = 0; done < points.size();
+         p = std::min(p + 1, pieces.size() - 1)) {
         const std::size_t n = std::min(pieces[p], points.size() - done);
         WidenStationExtents(axis, points.data() + done, n, maxOffset.data(), minOffset.data(),
                             first, last);
