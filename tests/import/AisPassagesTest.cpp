@@ -261,5 +261,51 @@ TEST(AisPassageFinder, PassagesAreOfTheFirstCrossingAndOfTwoToATrialsSteps) {
     }
 }
 
+// With bounding lines a passage runs from one to the other; a ship that comes back over
+// the line it came in by ends its passage there, with a note saying so.
+TEST(AisPassageFinder, APassageBetweenBoundsEndsAtEitherLineAndSaysWhenItTurnedBack) {
+    for (const bool turnsBack : {false, true}) {
+        SCOPED_TRACE(turnsBack ? "turns back" : "sails through");
+        AisPassageOptions options = GateThrough(54, 9.5);
+        options.HasBounds = true;
+        // Lines 1 km south and north of the gate, as long as it.
+        options.GateIn = options.Gate;
+        options.GateIn.N1 = options.GateIn.N2 = options.Gate.N1 - 1000;
+        options.GateOut = options.Gate;
+        options.GateOut.N1 = options.GateOut.N2 = options.Gate.N1 + 1000;
+        AisPassageFinder finder(options);
+        finder.AddStatic(Dimensions());
+        Sail(finder, Every(100, -300, 100), Report(0, 0, 0));
+        // North on to 1500 m past the gate, or back south from 500 m.
+        for (double t = 200; t <= 500; t += 100) {
+            const double metres = turnsBack ? 500 - 5 * (t - 100) * 3 : 5 * t * 1.5;
+            finder.AddPosition(T0 + t, Report(54 + metres / 111250, 9.5, turnsBack ? 180 : 0));
+        }
+        finder.Finish();
+        EXPECT_EQ(finder.Crossings(), turnsBack ? 2 : 1);
+        ASSERT_GE(finder.Passages().size(), 1u);
+        EXPECT_EQ(finder.Passages()[0].Note,
+                  turnsBack ? "turned back over the line it came in by" : "");
+    }
+}
+
+// Reports more than 6 degrees of longitude from the zone's central meridian are not used;
+// names lose their control characters, DEL among them.
+TEST(AisPassageFinder, ReportsBeyondTheZoneAndControlCharactersOfNames) {
+    AisPassageFinder finder(GateThrough(54, 9.5));
+    finder.AddPosition(T0, Report(54, 15, 0));
+    finder.AddPosition(T0 + 1, Report(54, 15.001, 0));
+    finder.AddPosition(T0 + 2, Report(54, 2.999, 0));
+    AisStatic name;
+    name.Mmsi = Mmsi;
+    name.HasName = true;
+    name.Name = "SEA\x7f\tSTAR";
+    finder.AddStatic(name);
+    finder.Finish();
+    EXPECT_EQ(finder.Unused().at("beyond the gate's UTM zone"), 2);
+    EXPECT_EQ(finder.Ships().at(Mmsi).Reports, 1);
+    EXPECT_EQ(finder.Ships().at(Mmsi).Name, "SEA  STAR");
+}
+
 } // namespace
 } // namespace navorel
