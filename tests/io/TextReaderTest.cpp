@@ -367,6 +367,18 @@ TEST_F(TextReaderTest, DegenerateInputs) {
     }
 }
 
+// A real token has at most 64 characters, wherever it is read: 64 digits are a number, 65
+// are none.
+TEST_F(TextReaderTest, RealTokensOfSixtyFourCharactersAtMost) {
+    const std::string longest = "1" + std::string(63, '0');
+    double value = 0;
+    EXPECT_TRUE(ParseRealToken(longest, value));
+    EXPECT_EQ(value, 1e63);
+    EXPECT_FALSE(ParseRealToken(longest + "0", value));
+    EXPECT_EQ(LeadingNumbers(longest + " 2 3", 5), 3);
+    EXPECT_EQ(LeadingNumbers("2 " + longest + "0 3", 5), 1);
+}
+
 // A FIFO or a device has no size to check before it is read: the reading itself stops at
 // the bound. Exactly the bound is taken; one byte more, or an endless device, is refused.
 TEST_F(TextReaderTest, FifosAndDevicesAreReadUpToTheBound) {
