@@ -114,6 +114,47 @@ TEST(SweepPassages, AStoreFaultIsFoundAtItsStationUpToTheLast) {
     State.TrialCount = 0;
 }
 
+// The faulty passage's line goes to the files of the stations before its store fault
+// only; a station file whose close fails is named among the files not written.
+TEST(WriteAxisPassageFiles, StationFilesAreCutAtTheStoreFaultAndTheirFailuresNamed) {
+    areatest::ResultsFolder folder;
+    State.RunOptions = {true, true, false, false, 0};
+    areatest::SetHull({{1e39, 0}});
+    State.TrialCount = 1;
+    State.TrialList[1] = folder.Write("one.txt", "0 0 45 0\r\n1 0 45 0\r\n");
+    areatest::SetAxis(1, 0, 0, 100, 0, 10, M_PI / 2);
+    SetUpStations(1);
+    PrepareAxisFiles(1);
+    areatest::RecordingHost host;
+    SetPassageThreads(1);
+    PassageSweep sweep;
+    SweepPassages(host, 1, 1, sweep);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    ASSERT_EQ(sweep.faultStations, 4);
+    CreateResultFile(TrackFileName(State.TrialList[1]));
+    WriteFailures.Clear();
+    // The track file's append closes once; the close of station 1's file fails.
+    InjectedFileFaults.FailCloseIn = 2;
+    WriteAxisPassageFiles(1, sweep);
+    InjectedFileFaults.Clear();
+    EXPECT_EQ(WriteFailures.Count, 1);
+    EXPECT_EQ(WriteFailures.FirstFile, StationExtentFileName(1, 1));
+    EXPECT_EQ(areatest::Lines(areatest::ReadResult("pasy   1.   4")).size(), 1u);
+    EXPECT_EQ(areatest::ReadResult("pasy   1.   5"), "");
+    EXPECT_EQ(areatest::ReadResult("pasy   1.  10"), "");
+    WriteFailures.Clear();
+    SetPassageThreads(0);
+    State.TrialCount = 0;
+}
+
+TEST(FirstLines, TakesWholeLinesUpToTheCount) {
+    EXPECT_EQ(FirstLines("a\nb\nc", 0), "");
+    EXPECT_EQ(FirstLines("a\nb\nc", 1), "a\n");
+    EXPECT_EQ(FirstLines("a\nb\nc", 2), "a\nb\n");
+    EXPECT_EQ(FirstLines("a\nb\nc", 3), "a\nb\nc");
+    EXPECT_EQ(FirstLines("a\nb\nc", 9), "a\nb\nc");
+}
+
 // The descriptors the process holds open.
 int OpenDescriptors() {
     int n = 0;
