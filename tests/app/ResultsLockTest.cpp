@@ -80,6 +80,22 @@ TEST_F(ResultsLockTest, AFolderLockedByAnotherRunIsRefusedNamingItsProcess) {
     // Once the other run has ended the folder is free for this one.
     LockResultsFolder(a_);
     EXPECT_FALSE(FreeToLock(a_));
+
+    // The folder is named without the slashes after it, also when its name is short.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(b_);
+    std::filesystem::create_directory("r");
+    const int holder = ::open("r", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    std::string message;
+    try {
+        LockResultsFolder("r/");
+    } catch (const RunError &e) {
+        message = e.what();
+    }
+    ::close(holder);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(message, "another run is writing r (process " + std::to_string(::getpid()) + ")");
 }
 
 // The holder named is that of the folder's flock only: a record lock that another process

@@ -289,6 +289,49 @@ TEST(AisPassageFinder, APassageBetweenBoundsEndsAtEitherLineAndSaysWhenItTurnedB
     }
 }
 
+// A passage of a whole number of steps has a record at its end too, also where the
+// quotient falls short of the whole number in floating point: 60.5 s at steps of 1.1 s are
+// 55 steps (56 records), though 60.5 / 1.1 is 54.99999999999999 as doubles.
+TEST(AisPassageFinder, APassageOfWholeStepsEndsWithARecord) {
+    AisPassageOptions options = GateThrough(54, 9.5);
+    options.StepSeconds = 1.1;
+    options.BeforeSeconds = 30.25;
+    options.AfterSeconds = 30.25;
+    AisPassageFinder finder(options);
+    finder.AddStatic(Dimensions());
+    Sail(finder, Every(10, -60, 60), Report(0, 0, 0));
+    finder.Finish();
+    ASSERT_EQ(finder.Passages().size(), 1u);
+    const AisPassage &p = finder.Passages()[0];
+    EXPECT_EQ(p.EndTime - p.StartTime, 60.5);
+    EXPECT_EQ(p.Records.size(), 56u);
+}
+
+// Lines crossed in one segment count in the order the ship crosses them: the segment from
+// 250 m south to 250 m north of the gate crosses the gate-in line 100 m south of it first,
+// so the passage runs from there.
+TEST(AisPassageFinder, LinesCrossedInOneSegmentCountInTheirOrder) {
+    AisPassageOptions options = GateThrough(54, 9.5);
+    options.HasBounds = true;
+    options.GateIn = options.Gate;
+    options.GateIn.N1 = options.GateIn.N2 = options.Gate.N1 - 100;
+    options.GateOut = options.Gate;
+    options.GateOut.N1 = options.GateOut.N2 = options.Gate.N1 + 1000;
+    AisPassageFinder finder(options);
+    finder.AddStatic(Dimensions());
+    Sail(finder, Every(100, -250, 350), Report(0, 0, 0));
+    finder.Finish();
+    ASSERT_EQ(finder.Passages().size(), 1u);
+    const AisPassage &p = finder.Passages()[0];
+    EXPECT_EQ(p.Note, "");
+    EXPECT_TRUE(p.Left.empty()) << p.Left;
+    // 5 m/s: the lines at -100 m, 0 and +1000 m are crossed 20 s before, at, and 200 s
+    // after T0, within the grid's and the metres' small differences.
+    EXPECT_NEAR(p.StartTime, T0 - 20, 0.5);
+    EXPECT_NEAR(p.CrossingTime, T0, 0.5);
+    EXPECT_NEAR(p.EndTime, T0 + 200, 0.5);
+}
+
 // Reports more than 6 degrees of longitude from the zone's central meridian are not used;
 // names lose their control characters, DEL among them.
 TEST(AisPassageFinder, ReportsBeyondTheZoneAndControlCharactersOfNames) {
