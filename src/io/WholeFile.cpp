@@ -16,15 +16,16 @@ void FileOutputFaults::Clear() {
     FailWriteIn = 0;
     FailFlush = false;
     FailClose = false;
+    FailCloseIn = 0;
 }
 
 namespace {
 
-// Whether the injected countdown reaches this write.
-bool InjectedWriteFault() {
-    long left = InjectedFileFaults.FailWriteIn.load(std::memory_order_relaxed);
+// Whether an injected countdown reaches this write or close.
+bool CountdownReached(std::atomic<long> &countdown) {
+    long left = countdown.load(std::memory_order_relaxed);
     while (left > 0) {
-        if (InjectedFileFaults.FailWriteIn.compare_exchange_weak(left, left - 1))
+        if (countdown.compare_exchange_weak(left, left - 1))
             return left == 1;
     }
     return false;
@@ -56,7 +57,7 @@ std::string TemporaryFor(const std::string &target) {
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        if (InjectedWriteFault()) {
+        if (CountdownReached(InjectedFileFaults.FailWriteIn)) {
             errno = ENOSPC;
             return false;
         }
@@ -75,18 +76,17 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 bool SyncFile(int fd) {
-    if (InjectedFileFaults.FailFlush) {
-        errno = ENOSPC;
-        return false;
-    }
-    return ::fsync(fd) == 0;
+    // The injected fault stands in for the system call's answer, so that what follows a
+    // failed flush is the same for both.
+    const int synced = InjectedFileFaults.FailFlush ? (errno = ENOSPC, -1) : ::fsync(fd);
+    return synced == 0;
 }
 
 bool CloseFile(int fd) {
     // The descriptor is released whatever close reports: closing it again could close a
     // descriptor another thread has opened since.
     const bool closed = ::close(fd) == 0 || errno == EINTR;
-    if (InjectedFileFaults.FailClose) {
+    if (InjectedFileFaults.FailClose || CountdownReached(InjectedFileFaults.FailCloseIn)) {
         errno = ENOSPC;
         return false;
     }

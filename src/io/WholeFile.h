@@ -17,12 +17,13 @@
 namespace navorel {
 
 // Faults that tests inject into every file output of the process: the n-th write from
-// now (1 is the next), or every flush to disk, or every close fails as on a full disk
-// (ENOSPC). A countdown of 0 injects nothing.
+// now (1 is the next), or every flush to disk, or every close, or the n-th close from now
+// fails as on a full disk (ENOSPC). A countdown of 0 injects nothing.
 struct FileOutputFaults {
     std::atomic<long> FailWriteIn{0};
     std::atomic<bool> FailFlush{false};
     std::atomic<bool> FailClose{false};
+    std::atomic<long> FailCloseIn{0};
     void Clear();
 };
 extern FileOutputFaults InjectedFileFaults;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 
 namespace navorel {
@@ -118,6 +119,46 @@ TEST_F(SampleFairwayEdgeTest, EdgeTooLongForTheTableIsCounted) {
     EXPECT_GT(DenseEdgePointCount(1), 4999);
 }
 
+// Guards the walk that lands exactly on a segment end's coordinate: its slope there is
+// infinite and must give no step, not a division by zero that ends the run. The first
+// segment's one step ends at x = 10, the second segment's end.
+TEST_F(SampleFairwayEdgeTest, WalkOnASegmentEndsCoordinateStepsAlongTheOther) {
+    SetAxis(1, 0, 40, 0, 140, 10, 0);
+    SetEdge({{0, 50}, {15, 50}, {10, 80}});
+    std::feclearexcept(FE_ALL_EXCEPT);
+    SampleFairwayEdge(1);
+    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW), 0);
+    // Walked points (10, 50), (10, 60), (10, 70), (10, 80): 10 m off the axis each.
+    EXPECT_EQ(ReadResult("l_s.txt"), "10.00\r\n20.00\r\n30.00\r\n40.00\r\n");
+    for (std::size_t j = 1; j <= 4; ++j)
+        EXPECT_EQ(State.EdgeDistance[j], 10) << j;
+    EXPECT_EQ(State.EdgeDistance[5], 7);
+}
+
+// An edge that needs exactly as many walked points as the table holds keeps the last one:
+// of the 4999 points at x = 10, 20, ... 49990 only the last lies beyond the axis start.
+TEST_F(SampleFairwayEdgeTest, EdgeOfExactlyTheCapacityKeepsItsLastPoint) {
+    SetAxis(1, 49980, 0, 50980, 0, 10, M_PI / 2);
+    SetEdge({{0, 50}, {49990, 50}});
+    ASSERT_EQ(DenseEdgePointCount(1), 4999);
+    SampleFairwayEdge(1);
+    EXPECT_EQ(ReadResult("l_s.txt"), "10.00\r\n");
+    EXPECT_EQ(State.EdgeDistance[1], 50);
+    EXPECT_EQ(State.EdgeDistance[2], 7);
+}
+
+// The stations end with the table: an edge of 4500 walked points along a long axis fills
+// stations 1..4000 and no more.
+TEST_F(SampleFairwayEdgeTest, SamplingEndsAtTheLastStationOfTheTable) {
+    SetAxis(1, 0, 0, 45000, 0, 10, M_PI / 2);
+    SetEdge({{0, 50}, {45000, 50}});
+    SampleFairwayEdge(1);
+    const auto lines = Lines(ReadResult("l_s.txt"));
+    ASSERT_EQ(lines.size(), MaxStations);
+    EXPECT_EQ(lines.back(), "40000.00");
+    EXPECT_EQ(State.EdgeDistance[MaxStations], 50);
+}
+
 // Axes along the grid lines test the foot of an edge point in the one coordinate that
 // varies; a foot before the start is not taken.
 TEST_F(SampleFairwayEdgeTest, AxesAlongTheGridLinesSampleAsSlightlyTurnedOnes) {
@@ -191,6 +232,16 @@ TEST(WriteCollisionRow, TwoSidedTailBeyondTheEdgeWithTwentyDecimals) {
     // No spread: never.
     EXPECT_EQ(lines[2], "3 50.00 0.00000000000000000000 ");
     EXPECT_EQ(lines[3], "4 12.50 0.00000000000000000000 ");
+
+    // The last station of the table has its row; none lies beyond it.
+    State.EdgeDistance[MaxStations] = 50;
+    const std::string last = std::to_string(MaxStations);
+    WriteCollisionRow(3, static_cast<int>(MaxStations));
+    WriteCollisionRow(3, static_cast<int>(MaxStations) + 1);
+    WriteCollisionRow(3, 0);
+    const auto all = Lines(ReadResult("p.c   3.txt"));
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[4], last + " 50.00 0.00000000000000000000 ");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "geo/Courses.h"
 #include "io/ResultFiles.h"
 #include "io/TrialFiles.h"
+#include "io/WholeFile.h"
 #include "state/ExtraOptions.h"
 #include "state/RunRecords.h"
 #include "state/Threads.h"
@@ -17,7 +18,9 @@
 #include <atomic>
 #include <cfenv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -69,6 +72,138 @@ TEST(SweepPassages, FaultOfALaterAxisIsFoundAtThatAxisAndItsFirstPassage) {
         EXPECT_EQ(State.RecordCount[3], 2);
         EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
     }
+    SetPassageThreads(0);
+    State.TrialCount = 0;
+}
+
+// A passage's extents are stored in single precision: an offset beyond its range is a
+// fault of the store, found at the station where a pass storing station by station meets
+// it, also at the axis's last reported station. The ship is one point 1e39 m ahead of its
+// reference, heading north, so that it lies 1e39 m off an east-west axis of ten 10 m
+// stations, its foot where the ship is.
+TEST(SweepPassages, AStoreFaultIsFoundAtItsStationUpToTheLast) {
+    areatest::ResultsFolder folder;
+    State.RunOptions = {false, true, false, false, 0};
+    areatest::SetHull({{1e39, 0}});
+    State.TrialCount = 1;
+    areatest::SetAxis(1, 0, 0, 100, 0, 10, M_PI / 2);
+    SetUpStations(1);
+    SetOutputStationCount(1);
+    ASSERT_EQ(State.OutputStationCount[1], 10);
+    areatest::RecordingHost host;
+    const struct {
+        const char *easting;
+        int station;
+    } cases[] = {{"5", 1}, {"45", 5}, {"95", 10}};
+    for (const auto &c : cases)
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(std::string("station ") + std::to_string(c.station));
+            SetPassageThreads(threads);
+            State.TrialList[1] = folder.Write("one.txt", std::string("0 0 ") + c.easting +
+                                                             " 0\r\n1 0 " + c.easting + " 0\r\n");
+            PassageSweep sweep;
+            std::feclearexcept(FE_ALL_EXCEPT);
+            SweepPassages(host, 1, 1, sweep);
+            EXPECT_EQ(sweep.faultAxis, 1);
+            EXPECT_EQ(sweep.faultPassage, 1);
+            EXPECT_EQ(sweep.faultFlags & FE_OVERFLOW, FE_OVERFLOW);
+            EXPECT_EQ(sweep.faultRecords, 2);
+            EXPECT_EQ(sweep.faultStations, c.station - 1);
+        }
+    SetPassageThreads(0);
+    State.TrialCount = 0;
+}
+
+// The faulty passage's line goes to the files of the stations before its store fault
+// only; a station file whose close fails is named among the files not written.
+TEST(WriteAxisPassageFiles, StationFilesAreCutAtTheStoreFaultAndTheirFailuresNamed) {
+    areatest::ResultsFolder folder;
+    State.RunOptions = {true, true, false, false, 0};
+    areatest::SetHull({{1e39, 0}});
+    State.TrialCount = 1;
+    State.TrialList[1] = folder.Write("one.txt", "0 0 45 0\r\n1 0 45 0\r\n");
+    areatest::SetAxis(1, 0, 0, 100, 0, 10, M_PI / 2);
+    SetUpStations(1);
+    PrepareAxisFiles(1);
+    areatest::RecordingHost host;
+    SetPassageThreads(1);
+    PassageSweep sweep;
+    SweepPassages(host, 1, 1, sweep);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    ASSERT_EQ(sweep.faultStations, 4);
+    CreateResultFile(TrackFileName(State.TrialList[1]));
+    WriteFailures.Clear();
+    // The track file's append closes once; the close of station 1's file fails.
+    InjectedFileFaults.FailCloseIn = 2;
+    WriteAxisPassageFiles(1, sweep);
+    InjectedFileFaults.Clear();
+    EXPECT_EQ(WriteFailures.Count, 1);
+    EXPECT_EQ(WriteFailures.FirstFile, StationExtentFileName(1, 1));
+    EXPECT_EQ(areatest::Lines(areatest::ReadResult("pasy   1.   4")).size(), 1u);
+    EXPECT_EQ(areatest::ReadResult("pasy   1.   5"), "");
+    EXPECT_EQ(areatest::ReadResult("pasy   1.  10"), "");
+    WriteFailures.Clear();
+    SetPassageThreads(0);
+    State.TrialCount = 0;
+}
+
+TEST(FirstLines, TakesWholeLinesUpToTheCount) {
+    EXPECT_EQ(FirstLines("a\nb\nc", 0), "");
+    EXPECT_EQ(FirstLines("a\nb\nc", 1), "a\n");
+    EXPECT_EQ(FirstLines("a\nb\nc", 2), "a\nb\n");
+    EXPECT_EQ(FirstLines("a\nb\nc", 3), "a\nb\nc");
+    EXPECT_EQ(FirstLines("a\nb\nc", 9), "a\nb\nc");
+}
+
+// The descriptors the process holds open.
+int OpenDescriptors() {
+    int n = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+// A passage contour file whose write or whose last close fails (a full disk) is named
+// among the files that could not be written, and its descriptor is given back either way.
+// The sweep's writes are the dense contour file's, then the contour file's one piece; its
+// closes the dense contour file's, the contour file's when it is made empty and when its
+// piece is written.
+TEST(SweepPassages, AContourFileWhoseWriteOrCloseFailsIsNamed) {
+    areatest::ResultsFolder folder;
+    State.RunOptions = {true, true, false, false, 0};
+    areatest::SetHull({{5, 0}, {-5, 0}, {5, 0}});
+    State.TrialCount = 1;
+    State.TrialList[1] = folder.Write("one.txt", "0 0 100 100\r\n1 0 100 110\r\n");
+    areatest::SetAxis(1, 50, 0, 150, 200, 10);
+    TAxisTable &a = State.AxisTable;
+    a.Bearing[1] = AxisBearing(a.StartX[1], a.StartY[1], a.StopX[1], a.StopY[1]);
+    SetUpStations(1);
+    SetOutputStationCount(1);
+    areatest::RecordingHost host;
+    SetPassageThreads(2);
+    struct Case {
+        const char *name;
+        long failWrite, failClose;
+        int failures;
+    } cases[] = {
+        {"nothing fails", 0, 0, 0}, {"the piece's write", 2, 0, 1}, {"the last close", 0, 3, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int descriptors = OpenDescriptors();
+        WriteFailures.Clear();
+        InjectedFileFaults.FailWriteIn = c.failWrite;
+        InjectedFileFaults.FailCloseIn = c.failClose;
+        PassageSweep sweep;
+        SweepPassages(host, 1, 1, sweep);
+        InjectedFileFaults.Clear();
+        EXPECT_EQ(WriteFailures.Count, c.failures);
+        if (c.failures > 0) {
+            EXPECT_EQ(WriteFailures.FirstFile, PassageContourFileName(1));
+        }
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        EXPECT_EQ(State.RecordCount[1], 2);
+    }
+    WriteFailures.Clear();
     SetPassageThreads(0);
     State.TrialCount = 0;
 }

@@ -239,6 +239,21 @@ TEST(UpdateStationExtents, FootWithThePointsOwnNorthingCountsToThePositiveSide) 
     EXPECT_EQ(FormatFixed(reached.begin()->second.second, 2), "0.00");
 }
 
+// A point on the line of a north-south axis has the offset +0, written 0.00, on a
+// northward axis and on a southward one alike.
+TEST(UpdateStationExtents, APointOnANorthSouthAxisHasAPositiveZeroOffset) {
+    for (const double bearingDeg : {0.0, 180.0}) {
+        const AxisFrame f = PlaceAxis(bearingDeg);
+        SetUpStations(1);
+        UpdateStationExtents(1, f.x1, f.y1 + 150 * f.uy);
+        const auto reached = ReachedStations(1);
+        ASSERT_EQ(reached.size(), 1u) << bearingDeg;
+        EXPECT_FALSE(std::signbit(reached.begin()->second.first)) << bearingDeg;
+        EXPECT_FALSE(std::signbit(reached.begin()->second.second)) << bearingDeg;
+        EXPECT_EQ(FormatFixed(reached.begin()->second.second, 2), "0.00");
+    }
+}
+
 TEST(UpdateStationExtents, AxesAlongTheGridLinesBehaveAsSlightlyTurnedOnes) {
     // (along, across) of the study's points; the expected extents per station follow.
     const std::pair<double, double> points[] = {

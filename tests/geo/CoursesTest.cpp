@@ -136,6 +136,15 @@ TEST(HeadingFromLatLon, MinutesAddToNegativeDegrees) {
     EXPECT_EQ(HeadingFromLatLon(-10, 30, 5, 1, -9, -30, 5, 0), 0);
 }
 
+// Guards the minutes divided by 60 in extended precision: 54 0.333' and 55 -59.667' are
+// one latitude in radians as a double when the quotients are extended (exact rational
+// arithmetic of each rounding), two latitudes a unit in the last place apart when they
+// are doubles. On one parallel a port antenna to the east gives exactly 180.
+TEST(HeadingFromLatLon, MinutesAreDividedInExtendedPrecision) {
+    EXPECT_EQ(HeadingFromLatLon(54, 0.333, 10, 15, 55, -59.667, 10, 15.01), 180);
+    EXPECT_EQ(HeadingFromLatLon(54, 0.509, 10, 15, 55, -59.491, 10, 14.99), 0);
+}
+
 // From 179.9 E to 179.9 W the port antenna lies 0.2 degrees east, not 359.8 degrees west.
 TEST(RhumbLine, CrossesTheAntimeridianTheShortWay) {
     const double lat = 60 * DegToRad;

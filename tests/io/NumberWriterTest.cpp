@@ -104,6 +104,15 @@ TEST(NumberWriterTest, WidthsAndIntegers) {
     EXPECT_EQ(FormatInteger(12345, 4), "12345");
     EXPECT_EQ(FormatInteger(0), "0");
     EXPECT_EQ(FormatInteger(-42), "-42");
+    // Minus one, the negative value of a single digit, keeps its sign in every writer.
+    EXPECT_EQ(FormatInteger(-1), "-1");
+    EXPECT_EQ(FormatInteger(-1, 4), "  -1");
+    EXPECT_EQ(FormatFixed(-1, 0), "-1");
+    EXPECT_EQ(FormatFixed(-1, 2), "-1.00");
+    char three[MaxFixedChars];
+    EXPECT_EQ(std::string(three, WriteThreeDecimals(three, -1)), "-1.000");
+    const double tiniest = -std::numeric_limits<double>::denorm_min();
+    EXPECT_EQ(std::string(three, WriteThreeDecimals(three, tiniest)), "-0.000");
     EXPECT_EQ(FormatInteger(LLONG_MIN), "-9223372036854775808");
     EXPECT_EQ(FormatInteger(LLONG_MAX), "9223372036854775807");
     std::string line = "x ";

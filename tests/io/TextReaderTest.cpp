@@ -12,7 +12,12 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace navorel {
 namespace {
@@ -360,6 +365,71 @@ TEST_F(TextReaderTest, DegenerateInputs) {
         EXPECT_FALSE(reader.LastNumberFromToken());
         EXPECT_FALSE(reader.TakeReadError());
     }
+}
+
+// A real token has at most 64 characters, wherever it is read: 64 digits are a number, 65
+// are none.
+TEST_F(TextReaderTest, RealTokensOfSixtyFourCharactersAtMost) {
+    const std::string longest = "1" + std::string(63, '0');
+    double value = 0;
+    EXPECT_TRUE(ParseRealToken(longest, value));
+    EXPECT_EQ(value, 1e63);
+    EXPECT_FALSE(ParseRealToken(longest + "0", value));
+    EXPECT_EQ(LeadingNumbers(longest + " 2 3", 5), 3);
+    EXPECT_EQ(LeadingNumbers("2 " + longest + "0 3", 5), 1);
+}
+
+// A FIFO or a device has no size to check before it is read: the reading itself stops at
+// the bound. Exactly the bound is taken; one byte more, or an endless device, is refused.
+TEST_F(TextReaderTest, FifosAndDevicesAreReadUpToTheBound) {
+    for (const long long bytes : {MaxInputFileBytes, MaxInputFileBytes + 1}) {
+        SCOPED_TRACE(bytes);
+        const std::string fifo = dir_ + "/fifo" + std::to_string(bytes);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        // The text is "7" and blanks; the writer's open returns once the reader opens.
+        std::thread writer([&] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            std::string text(static_cast<std::size_t>(bytes), ' ');
+            text[0] = '7';
+            for (std::string_view rest = text; fd >= 0 && !rest.empty();) {
+                const ssize_t n = ::write(fd, rest.data(), rest.size());
+                if (n <= 0)
+                    break;
+                rest.remove_prefix(static_cast<std::size_t>(n));
+            }
+            if (fd >= 0)
+                ::close(fd);
+        });
+        TextReader reader;
+        const bool taken = reader.Open(fifo);
+        writer.join();
+        EXPECT_EQ(taken, bytes == MaxInputFileBytes);
+        EXPECT_EQ(reader.ReadDouble(), taken ? 7.0 : 0.0);
+        EXPECT_EQ(reader.TakeReadError(), !taken);
+    }
+    TextReader zeros;
+    EXPECT_FALSE(zeros.Open("/dev/zero"));
+    EXPECT_TRUE(zeros.TakeReadError());
+}
+
+// A regular file is measured before it is read: exactly the bound is taken (here a sparse
+// file of NUL bytes after a "5"), one byte more is refused. A FIFO opened as regular only
+// is refused at once, without waiting for a writer.
+TEST_F(TextReaderTest, RegularFilesAreMeasuredAndOthersRefusedWhenRegularOnly) {
+    for (const long long bytes : {MaxInputFileBytes, MaxInputFileBytes + 1}) {
+        SCOPED_TRACE(bytes);
+        const std::string path = Write("5 ");
+        std::filesystem::resize_file(path, static_cast<std::uintmax_t>(bytes));
+        TextReader reader;
+        EXPECT_EQ(reader.Open(path, true), bytes == MaxInputFileBytes);
+        EXPECT_EQ(reader.ReadDouble(), bytes == MaxInputFileBytes ? 5.0 : 0.0);
+    }
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TextReader reader;
+    EXPECT_FALSE(reader.Open(fifo, true));
+    EXPECT_TRUE(reader.TakeReadError());
+    EXPECT_FALSE(reader.Open(dir_, true));
 }
 
 // Decimal points are points in any locale of the process.

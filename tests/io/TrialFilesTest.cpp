@@ -1,6 +1,7 @@
 #include "io/TrialFiles.h"
 
 #include "InputFolder.h"
+#include "state/RunRecords.h"
 #include "state/Variables_graph.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,22 @@ TEST_F(TrialFiles, TwoPositionsWithLatLonAddTheMinutesAsTheyStand) {
     }
     EXPECT_EQ(State.CurrentTrack.StarboardLatDeg, -54);
     EXPECT_EQ(State.CurrentTrack.PortLonMin, 49);
+}
+
+// Guards the minutes of a position divided by 60 in extended precision, not in double:
+// 54 30.1' and 13 48.1' are the extended values nearest 54 + m/60 (m/60 itself rounded
+// to extended), worked out in exact rational arithmetic; the double quotient would move
+// the last bits (to ...81c0 and ...d380).
+TEST_F(TrialFiles, TwoPositionsWithLatLonDivideTheMinutesInExtended) {
+    Options(false, true);
+    const std::string trial = folder.Write("Trials/runS.txt", "0 54 30.1 13 48.1\n");
+    folder.Write("Trials/runP.txt", "0 54 30.1 13 48.2\n");
+    ForgetConvertedPositions();
+    ASSERT_EQ(ReadPassage(trial).size(), 1u);
+    EXPECT_EQ(ConvertedPositions.Count, 1);
+    EXPECT_EQ(ConvertedPositions.MinLatitude, 0xda01b4e81b4e81bcp-58L);
+    EXPECT_EQ(ConvertedPositions.MinLongitude, 0xdcd3a06d3a06d3bcp-60L);
+    ForgetConvertedPositions();
 }
 
 TEST_F(TrialFiles, TwoPositionsReadEachFileOnItsOwn) {

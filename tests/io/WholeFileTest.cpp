@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace navorel {
 namespace {
@@ -69,6 +71,48 @@ TEST_F(WholeFileTest, AFailureAnywhereLeavesTheEarlierFileAndNoTemporary) {
         EXPECT_EQ(folder.Read("out.txt"), "earlier") << c.name;
         EXPECT_EQ(EntriesIn(folder.Path()), 1) << c.name;
     }
+}
+
+// A flush to disk that fails ends the file as a failed write does; a file only renamed
+// into place is not flushed, so the same fault does not touch it.
+TEST_F(WholeFileTest, AFailedFlushToDiskFailsOnlyASyncedFile) {
+    InjectedFileFaults.FailFlush = true;
+    const std::string target = folder.Write("out.txt", "earlier");
+    {
+        WholeFile synced(target, WholeFile::Durability::Synced);
+        synced.Write("new");
+        EXPECT_FALSE(synced.Finish());
+        EXPECT_EQ(synced.Reason(), "No space left on device");
+        EXPECT_FALSE(synced.Commit());
+    }
+    EXPECT_EQ(folder.Read("out.txt"), "earlier");
+    WholeFile renamed(target, WholeFile::Durability::Renamed);
+    renamed.Write("new");
+    EXPECT_TRUE(renamed.Commit()) << renamed.Error();
+    EXPECT_EQ(folder.Read("out.txt"), "new");
+    InjectedFileFaults.Clear();
+
+    // The system's own refusal: a pipe cannot be flushed to disk.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    errno = 0;
+    EXPECT_FALSE(SyncFile(ends[1]));
+    EXPECT_EQ(errno, EINVAL);
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+// Regression: the temporary beside a target whose name takes all 255 bytes a name may have
+// must itself be a name the file system takes.
+TEST_F(WholeFileTest, ATargetNameOfTheLongestLengthIsWritten) {
+    const std::string name(255, 'n');
+    WholeFile file(folder / name, WholeFile::Durability::Synced);
+    ASSERT_FALSE(file.Failed()) << file.Error();
+    EXPECT_LE(file.Temporary().size() - folder.Path().size() - 1, 255u);
+    file.Write("whole");
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(folder.Read(name), "whole");
+    EXPECT_EQ(EntriesIn(folder.Path()), 1);
 }
 
 TEST_F(WholeFileTest, AFileGivenUpNeverReachesItsPlace) {
