@@ -5,13 +5,17 @@
 #include "StudyFolder.h"
 #include "TestHost.h"
 
+#include "app/InputChecks.h"
 #include "app/RunSequence.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
+#include "stats/ResultsManifest.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
 namespace navorel {
 namespace {
@@ -287,6 +291,28 @@ const Case Cases[] = {
          s.folder.Write("viewer_Rirar10.cfg", Configuration({"0 1000 5 5 10"}, {"edge.txt 2 2"}));
      },
      ""},
+    // A folder or a FIFO named as a chart feature cannot be read: it is refused, not drawn
+    // without it as a missing file is.
+    {"a chart feature that is a folder",
+     [](Study &s) {
+         std::filesystem::create_directories(s.folder / "chart/lead");
+         s.folder.Write("viewer_Rirar10.cfg", Configuration({Axis}, {"chart\\lead 2 1"}));
+     },
+     "viewer_Rirar10.cfg: chart feature 1 {dir}/chart/lead: a folder, not a file"},
+    {"a chart feature that is a FIFO",
+     [](Study &s) {
+         ASSERT_EQ(::mkfifo((s.folder / "lead").c_str(), 0600), 0);
+         s.folder.Write("viewer_Rirar10.cfg", Configuration({Axis}, {"lead 2 1"}));
+     },
+     "viewer_Rirar10.cfg: chart feature 1 {dir}/lead: not a regular file (a FIFO or a device)"},
+    // A trial of a header only adds no record, and the other trials still reach the axes.
+    {"a trial without records runs", [](Study &s) { s.Trials(1, 0); }, ""},
+    {"a trial without records beside one with records",
+     [](Study &s) {
+         s.Trials(2);
+         s.folder.Write("Trials/t2.txt", Track(0));
+     },
+     ""},
     {"5000 edge points",
      [](Study &s) {
          s.host.Collision = 0;
@@ -338,6 +364,76 @@ INSTANTIATE_TEST_SUITE_P(Limits, InputChecks, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Case> &info) {
                              return testing::CaseName(info.param.name);
                          });
+
+// A link chosen as an input that stands where the run writes a result file is the input:
+// the run would replace it, so it is refused, and the link and the file it leads to stay.
+TEST(InputChecksOfLinks, AnOutputAtAnInputThatIsALinkIsRefused) {
+    State.TrialCount = 0;
+    StudyFolder folder;
+    TestHost host;
+    host.Coordinates = 0; // UTM
+    folder.Write("viewer_Rirar10.cfg", Configuration({Axis}));
+    const std::string ship = Ship({"-5 -2", "5 -2", "5 2", "-5 2", "-5 -2"});
+    folder.Write("ship.txt", ship);
+    folder.Write("Trials/t1.txt", Track(3));
+    host.Ship = {true, {folder / "ship.txt"}};
+    host.Trials = {true, {folder / "Trials/t1.txt"}};
+    folder.Enter();
+    ASSERT_NO_THROW(StartClick(host));
+    std::filesystem::remove(folder / "Results/pasy.txt");
+    std::filesystem::create_symlink(folder / "ship.txt", folder / "Results/pasy.txt");
+    host.Ship = {true, {folder / "Results/pasy.txt"}};
+    std::string message;
+    try {
+        StartClick(host);
+    } catch (const RunError &e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, folder / "Results/pasy.txt" +
+                           ": this run writes its output there, over the ship file " +
+                           folder / "Results/pasy.txt" +
+                           "; name another output file or move the input");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "Results/pasy.txt"));
+    EXPECT_EQ(folder.Read("ship.txt"), ship);
+    folder.Leave();
+}
+
+// A trial of a single record far from every axis reaches no station: a warning, and with
+// strict checks a refusal, though the other trial reaches the axes.
+TEST(InputChecksWarnings, AOneRecordTrialOffTheAxes) {
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict ? "strict" : "not strict");
+        State.TrialCount = 0;
+        StudyFolder folder;
+        TestHost host;
+        host.Coordinates = 0; // UTM
+        folder.Write("viewer_Rirar10.cfg", Configuration({Axis}));
+        folder.Write("ship.txt", Ship({"-5 -2", "5 -2", "5 2", "-5 2", "-5 -2"}));
+        folder.Write("Trials/t1.txt", Track(3));
+        folder.Write("Trials/far.txt", "Time Heading Easting Northing\r\n0 90 100000 100000\r\n");
+        host.Ship = {true, {folder / "ship.txt"}};
+        host.Trials = {true, {folder / "Trials/t1.txt", folder / "Trials/far.txt"}};
+        folder.Enter();
+        StrictChecks = strict;
+        std::string message;
+        try {
+            StartClick(host);
+        } catch (const RunError &e) {
+            message = e.what();
+        }
+        StrictChecks = false;
+        folder.Leave();
+        const std::string warning = folder / "Trials/far.txt" +
+                                    ": no record reaches a station of any axis (first position "
+                                    "E 100000.00, N 100000.00)";
+        if (strict) {
+            EXPECT_EQ(message, warning + " (with strict checks every warning refuses the run)");
+        } else {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(RunWarnings(), std::vector<std::string>{warning});
+        }
+    }
+}
 
 } // namespace
 } // namespace navorel

@@ -234,6 +234,16 @@ TEST_F(ComparisonTest, SetsWithOtherAxesOrStationsAreRefused) {
          two,
          "axis 1 runs from (0.000, 0.000) to (160.000, 0.000) every 50.000 m, the baseline's "
          "from (0.000, 0.000) to (150.000, 0.000)"},
+        {"an axis that ends 1 cm further",
+         Configuration({"0 150.01 0 0 50"}),
+         {3},
+         two + Unreached,
+         "axis 1 runs from (0.000, 0.000) to (150.010, 0.000) every 50.000 m"},
+        {"an axis whose stations lie 1 cm apart",
+         Configuration({"0 150 0 0 50.01"}),
+         {3},
+         two + Unreached,
+         "axis 1 runs from (0.000, 0.000) to (150.000, 0.000) every 50.010 m"},
         {"another number of stations", OneAxis, {2}, two, "axis 1: 2 stations, the baseline's 3"},
         {"another number of axes",
          Configuration({"0 150 0 0 50", "150 300 0 0 50"}),
@@ -255,6 +265,54 @@ TEST_F(ComparisonTest, SetsWithOtherAxesOrStationsAreRefused) {
     }
 }
 
+// A station whose statistics give one tolerance bound only has no tolerance extents: both
+// bounds are needed for the station's tolerance width.
+TEST_F(ComparisonTest, AToleranceOfOneBoundOnlyIsNotKnown) {
+    wide.study.Write("Results/station_statistics.csv",
+                     std::string(StationStatisticsHeader) + "\r\n" +
+                         "1,1,50.00,0.00,4,0.000,1.000,0.000,1.000,12.000,-13.000,,,,,0.9500,"
+                         "0.9500,3.0000,21.000,,,,,\r\n" +
+                         "1,2,100.00,0.00,4,0.000,1.000,0.000,1.000,10.000,-11.000,,,,,0.9500,"
+                         "0.9500,3.0000,,-20.000,,,,\r\n" +
+                         "1,3,150.00,-0.00,0,,,,,,,,,,,0.9500,0.9500,,,,,,,\r\n");
+    const std::vector<TResultSet> sets = Read();
+    ASSERT_EQ(sets[1].Axes.size(), 1u);
+    const std::size_t tolerance = static_cast<std::size_t>(BoundaryKind::Tolerance);
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE("station " + std::to_string(k + 1));
+        EXPECT_FALSE(sets[1].Axes[0].Stations[k].Extents[tolerance].Known);
+    }
+    EXPECT_TRUE(sets[0].Axes[0].Stations[0].Extents[tolerance].Known);
+    const auto table = CsvRows(ComparisonTableText(sets));
+    EXPECT_EQ(table[2][14], ""); // tolerance_right of the scenario at station 1
+    EXPECT_EQ(table[1][14], "18.000");
+}
+
+// A set whose run read another area configuration than the file now in its study is
+// compared on the axes of the file as it is now, with a warning; the file the run read
+// gives none. The digest is the configuration's SHA-256, worked out apart.
+TEST_F(ComparisonTest, AConfigurationChangedSinceTheRunIsAWarning) {
+    const std::string config = base.study / "viewer_Rirar10.cfg";
+    base.study.Write(
+        "Results/run.json",
+        "{\"study_folder\": \"" + base.study.Path() +
+            "\", \"counts\": {\"stations\": [3]}, \"inputs\": [{\"role\": "
+            "\"area configuration\", \"path\": \"" +
+            config +
+            "\", \"sha256\": "
+            "\"d55141542f0e3bf671bce80b91ebd47b006d4d535dc7c08e8488c740f9284cd6\"}]}\n");
+    TResultSet set;
+    std::string error;
+    ASSERT_TRUE(ReadResultSet("base", base.Folder(), set, error)) << error;
+    EXPECT_EQ(set.Warnings, std::vector<std::string>{});
+    base.study.Write("viewer_Rirar10.cfg", OneAxis + "\n");
+    ASSERT_TRUE(ReadResultSet("base", base.Folder(), set, error)) << error;
+    EXPECT_EQ(set.Warnings,
+              std::vector<std::string>{config + " has changed since the run of " + base.Folder() +
+                                       ": the axes are those of the file as it "
+                                       "is now"});
+}
+
 TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
     struct Case {
         const char *description;
@@ -267,6 +325,15 @@ TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
          "pasy.txt:2: not a boundary row of 12 numbers"},
         {"a boundary file with too few rows", "Results/pasy.txt",
          "header\r\n" + BoundaryRow(50, 1, 1, 1, 1, 1, 1), "ends in axis 1 at station 2 of 3"},
+        // A number followed by letters is no number: "12abc" is not 12.
+        {"a boundary field of digits and letters", "Results/pasy.txt",
+         "header\r\n12abc 2 3 4 5 6 7 8 9 10 11 12\r\n",
+         "pasy.txt:2: not a boundary row of 12 numbers"},
+        {"a station statistics field of digits and letters", "Results/station_statistics.csv",
+         std::string(StationStatisticsHeader) + "\r\n" +
+             "1,1,50.00,0.00,4,0.000,1.000,0.000,1.000,12abc,-10.000,,,,,0.95,0.95,3.0,"
+             "20.000,-18.000,,,,\r\n",
+         "station_statistics.csv:2: not a row of the station statistics"},
         {"a manifest that is not JSON", "Results/run.json", "{", "run.json: not a run manifest"},
         {"station statistics of another run", "Results/station_statistics.csv", "axis,station\r\n",
          "station_statistics.csv:1: not the header"},

@@ -149,6 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"TimeNoClockHolds", "time=t,heading=h,east=e,north=n",
                 "t,h,e,n\n0,10,1,2\n1e300,10,1,2\n2,10,1,2\n",
                 "3: column 1 (t): '1e300' gives a time beyond 1e10 s"},
+        // A CR LF ends one line, not two: the row is named by its line in an editor.
+        RowCase{"LineNumbersOfCrLfLines", "time=t,heading=h,east=e,north=n",
+                "t,h,e,n\r\n0,10,1,2\r\n1,1O,1,2\r\n2,10,1,2\r\n",
+                "3: column 2 (h): '1O' is not a number"},
         RowCase{"BadIsoTime", "time=t,heading=h,east=e,north=n",
                 "t,h,e,n\n2024-02-28T10:00:00Z,1,1,2\n2024-02-30T10:00:00Z,1,1,2\n"
                 "2024-02-29T10:00:00Z,1,1,2\n",
@@ -202,6 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"EmptyFile", "time=t,heading=h,east=e,north=n", "", "bad.csv: no rows"},
         RefusalCase{"NoSuchColumn", "time=t,heading=h,east=e,north=n", "t,h,x,n\n0,1,2,3\n",
                     "bad.csv:1: no column 'e' for 'east' in the header (t, h, x, n)"},
+        // A name that matches two header names only when case is folded chooses neither.
+        RefusalCase{"AFoldedNameOfTwoColumns", "time=Time,heading=h,east=e,north=n",
+                    "time,TIME,h,e,n\n0,0,1,2,3\n",
+                    "bad.csv:1: no column 'Time' for 'time' in the header (time, TIME, h, e, n)"},
         RefusalCase{"MoreRowsThanATrialHolds", "time=t,heading=h,east=e,north=n", Rows4001.c_str(),
                     "bad.csv: 4001 usable rows, a trial holds at most 4000"},
         RefusalCase{"ReadingStopsAtTheRowLimit", "time=t,heading=h,east=e,north=n",
@@ -377,6 +385,82 @@ INSTANTIATE_TEST_SUITE_P(
         IsoCase{"EmptyFraction", "2024-05-01T12:00:00.Z", false, 0, 0},
         IsoCase{"DateOnly", "2024-05-01", false, 0, 0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Quoted fields of a delimited line: a doubled quote inside quotes is one quote, and a
+// quote that does not open the field is text.
+TEST(CsvFields, QuotesAsSpreadsheetsWriteThem) {
+    struct Case {
+        const char *name;
+        const char *line;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"a doubled quote inside quotes", "\"a\"\"b\",c", {"a\"b", "c"}},
+        {"a quoted field of only a doubled quote", "\"\"\"\",c", {"\"", "c"}},
+        {"a quote inside a field", "ab\"c,d", {"ab\"c", "d"}},
+        {"a delimiter inside quotes", "\"x,y\",z", {"x,y", "z"}},
+        {"an empty quoted field", "\"\",z", {"", "z"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SplitDelimitedFields(c.line, ','), c.fields);
+    }
+}
+
+// The delimiter splits every sampled line into the same number of fields, more than one;
+// the sample is the first ten lines.
+TEST(CsvFields, TheDelimiterSplitsEverySampledLineAlike) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> lines;
+        char delimiter;
+    };
+    std::vector<std::string> eleven(10, "1;2");
+    eleven.push_back("1;2;3");
+    const Case cases[] = {
+        {"semicolons in a different count on each line", {"t;h,e", "0;1;2,3"}, ','},
+        {"semicolons alike", {"t;h;e", "0;1,5;2"}, ';'},
+        {"a different line after the first ten", eleven, ';'},
+        {"one field on every line", {"abc", "def"}, 0},
+        {"blanks only", {"t h e n", "0 1 2 3"}, ' '},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DetectDelimiterOf(c.lines), c.delimiter);
+    }
+}
+
+// ISO times whose fraction takes a point in an export of decimal commas: the time column
+// does not decide the decimal mark, and the fractions count.
+TEST(CsvImport, IsoTimesWithFractionsInADecimalCommaExport) {
+    StudyFolder study;
+    study.Write("run.csv", "2024-05-01T12:00:00.5Z;10,5;1,25;2\n"
+                           "2024-05-01T12:00:01.25Z;11,5;2,5;3\n");
+    CsvOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseColumnSpec("time=1,heading=2,east=3,north=4", options, error));
+    const CsvTrial trial = ReadCsvTrial(study / "run.csv", options);
+    ASSERT_EQ(trial.Refusal, "");
+    EXPECT_TRUE(trial.DecimalComma);
+    ASSERT_EQ(trial.Records.size(), 2u);
+    EXPECT_EQ(trial.Records[0].Time, 0.0);
+    EXPECT_EQ(trial.Records[1].Time, 0.75);
+    EXPECT_EQ(trial.Records[0].Heading, 10.5L);
+    EXPECT_EQ(trial.Records[1].Easting, 2.5L);
+}
+
+// A trial holds 4000 records: an export of exactly 4000 usable rows is taken whole.
+TEST(CsvImport, AsManyRowsAsATrialHoldsAreTaken) {
+    StudyFolder study;
+    study.Write("run.csv", ManyRows(4000));
+    CsvOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseColumnSpec("time=t,heading=h,east=e,north=n", options, error));
+    const CsvTrial trial = ReadCsvTrial(study / "run.csv", options);
+    EXPECT_EQ(trial.Refusal, "");
+    ASSERT_EQ(trial.Records.size(), 4000u);
+    EXPECT_EQ(trial.Records.back().Time, 3999.0);
+}
 
 TEST(CsvColumns, BadChoicesAreNamed) {
     CsvOptions o;

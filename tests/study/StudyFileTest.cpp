@@ -204,6 +204,28 @@ TEST_F(StudyFileTest, EveryRefusalNamesTheFileLineAndKey) {
          }(),
          "25: scenario: 9 scenarios, at most 8"},
         {"a TOML syntax error", "[[scenario]]\nname = \"a\n", "2: "},
+        {"a proportion of 1", "[options]\nconfidence = 1.0\n" + scenario,
+         "2: options.confidence: takes a proportion between 0 and 1"},
+        {"a proportion of 0", "[options]\ncoverage = 0\n" + scenario,
+         "2: options.coverage: takes a proportion between 0 and 1"},
+        {"no threads", scenario + "threads = 0\n",
+         "4: scenario a.threads: takes a whole number from 1 to 1024, not 0"},
+        {"more threads than a run takes", scenario + "threads = 1025\n",
+         "4: scenario a.threads: takes a whole number from 1 to 1024, not 1025"},
+        {"an interval beyond its range", scenario + "interval = 101\n",
+         "4: scenario a.interval: takes a whole number from 1 to 100, not 101"},
+        {"a zoom of 0", scenario + "zoom = 0\n",
+         "4: scenario a.zoom: takes a whole number from 1 to 10, not 0"},
+        {"more jobs than the limit", "jobs = 65\n" + scenario,
+         "1: jobs: takes a whole number from 1 to 64"},
+        {"no jobs", "jobs = 0\n" + scenario, "1: jobs: takes a whole number from 1 to 64"},
+        {"a scenario named ..", "[[scenario]]\nname = \"..\"\ntrials = \"Trials/A1.txt\"\n",
+         "2: scenario.name: \"..\" cannot name a folder"},
+        {"a scenario named .", "[[scenario]]\nname = \".\"\ntrials = \"Trials/A1.txt\"\n",
+         "2: scenario.name: \".\" cannot name a folder"},
+        {"a scenario name with a slash",
+         "[[scenario]]\nname = \"a/b\"\ntrials = \"Trials/A1.txt\"\n",
+         "2: scenario.name: \"a/b\" cannot name a folder"},
         // The table is a CSV file: a name of another kind is most likely a file of the study.
         {"a comparison table that is no CSV file",
          scenario + "[comparison]\ntable = \"ship.txt\"\n",
@@ -283,6 +305,42 @@ TEST_F(StudyFileTest, ItsOwnOutputsNeverReplaceAnInput) {
         Read("results = \".\"\n[[scenario]]\nname = \"Results\"\ntrials = \"Trials/A1.txt\"\n",
              plan, error))
         << error;
+}
+
+// Values at the ends of their ranges are taken: one thread, a zoom and an interval of 1,
+// 64 jobs, eight scenarios, names and result folders with a dot that are not reserved.
+TEST_F(StudyFileTest, ValuesAtTheEndsOfTheirRangesAreTaken) {
+    std::string text = "jobs = 64\n[options]\nzoom = 1\ninterval = 1\ncoverage = 0.999\n";
+    for (int i = 1; i <= 8; ++i)
+        text +=
+            "[[scenario]]\nname = \"v" + std::to_string(i) + ".2\"\ntrials = \"Trials/A1.txt\"\n";
+    text += "threads = 1\nresults = \"R/earlier.2/.staging-old\"\n";
+    TStudyPlan plan;
+    std::string error;
+    ASSERT_TRUE(Read(text, plan, error)) << error;
+    EXPECT_EQ(plan.Jobs, 64);
+    ASSERT_EQ(plan.Scenarios.size(), 8u);
+    EXPECT_EQ(plan.Scenarios[0].Name, "v1.2");
+    EXPECT_EQ(plan.Scenarios[0].ResultsDir, "Results/v1.2");
+    EXPECT_EQ(plan.Scenarios[7].ResultsDir, "R/earlier.2/.staging-old");
+    EXPECT_TRUE(plan.Scenarios[7].ThreadsGiven);
+    EXPECT_EQ(plan.Scenarios[7].Arguments,
+              (std::vector<std::string>{"--coverage", "0.999", "--interval", "1", "--threads", "1",
+                                        "--zoom", "1"}));
+}
+
+// A study that shares its processors out one thread to each scenario says so: --threads 1
+// is passed on, not left to the run, which would take every processor.
+TEST(ScenarioArgumentsTest, OneThreadEachIsPassedOn) {
+    TStudyScenario scenario;
+    scenario.StudyDir = "/s";
+    scenario.ResultsDir = "R";
+    scenario.Trials = {"t.txt"};
+    EXPECT_EQ(ScenarioArguments(scenario, 1, {}),
+              (std::vector<std::string>{"--study", "/s", "--results", "R", "--quiet", "--threads",
+                                        "1", "t.txt"}));
+    EXPECT_EQ(ScenarioArguments(scenario, 0, {}),
+              (std::vector<std::string>{"--study", "/s", "--results", "R", "--quiet", "t.txt"}));
 }
 
 TEST(ShareProcessorsTest, EveryProcessorBusyNoneShared) {
