@@ -307,13 +307,15 @@ TEST_F(StudyFileTest, ItsOwnOutputsNeverReplaceAnInput) {
         << error;
 }
 
-// Values at the ends of their ranges are taken: one thread, a zoom and an interval of 1,
-// 64 jobs, eight scenarios, names and result folders with a dot that are not reserved.
+// Values at the ends of their ranges are taken: 1 and 1024 threads, zooms of 1 and 10,
+// intervals of 1 and 100, 64 jobs, eight scenarios, names and result folders with a dot that are
+// not reserved.
 TEST_F(StudyFileTest, ValuesAtTheEndsOfTheirRangesAreTaken) {
     std::string text = "jobs = 64\n[options]\nzoom = 1\ninterval = 1\ncoverage = 0.999\n";
     for (int i = 1; i <= 8; ++i)
-        text +=
-            "[[scenario]]\nname = \"v" + std::to_string(i) + ".2\"\ntrials = \"Trials/A1.txt\"\n";
+        text += "[[scenario]]\nname = \"v" + std::to_string(i) +
+                ".2\"\ntrials = \"Trials/A1.txt\"\n" +
+                (i == 1 ? "zoom = 10\ninterval = 100\nthreads = 1024\n" : "");
     text += "threads = 1\nresults = \"R/earlier.2/.staging-old\"\n";
     TStudyPlan plan;
     std::string error;
@@ -322,6 +324,9 @@ TEST_F(StudyFileTest, ValuesAtTheEndsOfTheirRangesAreTaken) {
     ASSERT_EQ(plan.Scenarios.size(), 8u);
     EXPECT_EQ(plan.Scenarios[0].Name, "v1.2");
     EXPECT_EQ(plan.Scenarios[0].ResultsDir, "Results/v1.2");
+    EXPECT_EQ(plan.Scenarios[0].Arguments,
+              (std::vector<std::string>{"--coverage", "0.999", "--interval", "100", "--threads",
+                                        "1024", "--zoom", "10"}));
     EXPECT_EQ(plan.Scenarios[7].ResultsDir, "R/earlier.2/.staging-old");
     EXPECT_TRUE(plan.Scenarios[7].ThreadsGiven);
     EXPECT_EQ(plan.Scenarios[7].Arguments,
