@@ -313,6 +313,21 @@ TEST_F(ComparisonTest, AConfigurationChangedSinceTheRunIsAWarning) {
                                        "is now"});
 }
 
+// The summary goes beside the table, its name before the table's extension; a dot in a
+// folder's name is no extension of the table.
+TEST(ComparisonSummaryPath, BesideTheTableBeforeItsExtension) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"comparison.csv", "comparison_summary.csv"},
+        {"out/table.CSV", "out/table_summary.CSV"},
+        {"out.v2/table", "out.v2/table_summary"},
+        {"out.v2/table.csv", "out.v2/table_summary.csv"},
+        {"/a.b/c.d/t.x.csv", "/a.b/c.d/t.x_summary.csv"},
+        {"table", "table_summary"},
+    };
+    for (const auto &[table, summary] : cases)
+        EXPECT_EQ(SummaryPathFor(table), summary) << table;
+}
+
 TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
     struct Case {
         const char *description;
@@ -450,6 +465,24 @@ TEST(ComparisonOfRuns, StationPointsJoinTheStationStatistics) {
 testing::BatchOutcome Compare(const std::string &arguments) {
     return testing::RunBatch(arguments, std::string("ulimit -v 2000000; timeout -s KILL 10 ") +
                                             NAVOREL_COMPARE_PROGRAM);
+}
+
+// The program compares two to eight sets: eight are taken, each a row of every station;
+// nine are refused as a usage error, writing nothing.
+TEST_F(ComparisonTest, ProgramTakesEightSetsAndRefusesNine) {
+    StudyFolder out;
+    std::string sets = "base=" + base.Folder();
+    for (int i = 2; i <= 8; ++i)
+        sets += " s" + std::to_string(i) + "=" + wide.Folder();
+    const auto eight = Compare(sets + " --quiet --table " + out / "eight.csv");
+    ASSERT_EQ(eight.status, 0) << eight.output;
+    const auto rows = CsvRows(out.Read("eight.csv"));
+    ASSERT_EQ(rows.size(), 1u + 3 * 8);
+    EXPECT_EQ(rows[8][4], "s8");
+    const auto nine = Compare(sets + " s9=" + wide.Folder() + " --table " + out / "nine.csv");
+    EXPECT_EQ(nine.status, 2);
+    EXPECT_NE(nine.output.find("give two to eight sets, not 9"), std::string::npos) << nine.output;
+    EXPECT_FALSE(out.Exists("nine.csv"));
 }
 
 // A set's files, and the files its manifest names, are read as any input is: a regular

@@ -733,16 +733,21 @@ TEST(ClearancesOfHullShapes, ThreePointsAndUnclosedContoursAreAreas) {
         // Bow (10, 0), stern corners (-10, +-5); the buoy at E 500105 N 5999999 lies at
         // (5, -1) at t = 10 and (-5, -1) at t = 11: inside the triangle (its sides there
         // at y = -1.25 and -3.75), 2.18 m from the open line of the three points.
+        // Its file's name holds a comma and quotes, written as one quoted CSV field.
         StudyFolder study;
-        study.Write("chart/buoy.txt", "500105 5999999\r\n");
+        study.Write("chart/buoy,\"red\".txt", "500105 5999999\r\n");
         const ClearanceResults &r =
-            RunStudy(study, {"chart/buoy.txt 1 3"}, "10 0\r\n-10 5\r\n-10 -5\r\n",
+            RunStudy(study, {"chart/buoy,\"red\".txt 1 3"}, "10 0\r\n-10 5\r\n-10 -5\r\n",
                      {Straight(20, 500000, 6000000, 90)});
         ASSERT_EQ(r.Rows.size(), 1u);
         EXPECT_EQ(r.Rows[0].Distance, 0);
         EXPECT_TRUE(r.Rows[0].Contact);
         EXPECT_EQ(r.Rows[0].FirstContact, 11);
         EXPECT_EQ(r.Rows[0].LastContact, 12);
+        EXPECT_NE(
+            study.Read("Results/clearances.csv").find(",1,\"chart/buoy,\"\"red\"\".txt\",3,0.000,"),
+            std::string::npos)
+            << study.Read("Results/clearances.csv");
     }
     {
         SCOPED_TRACE("an unclosed box heading north");
@@ -767,10 +772,14 @@ TEST(ClearancesOfHullShapes, ThreePointsAndUnclosedContoursAreAreas) {
 // hypot(20, 17) m away) and a line to cross at E 500100 from N 5999990 to 6000010.
 TEST(ClearancesOfPassages, SummaryOverThePassagesAndCrossings) {
     const std::string box = "10 3\r\n-10 3\r\n-10 -3\r\n10 -3\r\n10 3\r\n";
-    const std::vector<std::string> features = {"chart/gate.txt 2 5", "chart/buoy.txt 1 3"};
+    // A line to cross whose file is missing is not measured, and a feature of a type that
+    // is not drawn (7) is not listed.
+    const std::vector<std::string> features = {"chart/gate.txt 2 5", "chart/buoy.txt 1 3",
+                                               "chart/missing.txt 2 5", "chart/other.txt 1 7"};
     const auto write = [](StudyFolder &study) {
         study.Write("chart/gate.txt", "500100 5999990\r\n500100 6000010\r\n");
         study.Write("chart/buoy.txt", "500150 6000020\r\n");
+        study.Write("chart/other.txt", "500150 6000000\r\n");
     };
     StudyFolder study;
     write(study);
@@ -793,6 +802,10 @@ TEST(ClearancesOfPassages, SummaryOverThePassagesAndCrossings) {
     const std::string summary = study.Read("Results/clearance_summary.csv");
     EXPECT_NE(summary.find("\r\n1,chart/gate.txt,5,4,"), std::string::npos) << summary;
     EXPECT_NE(summary.find(",line,measured,2\r\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\r\n3,chart/missing.txt,5,0,,,,,,,line,file not found,\r\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(summary.find("chart/other.txt"), std::string::npos) << summary;
     EXPECT_NE(summary.find("\r\n2,chart/buoy.txt,3,4,10.000,2,run2.txt,15.812,7.701,0,obstacle,"
                            "measured,\r\n"),
               std::string::npos)
@@ -806,6 +819,94 @@ TEST(ClearancesOfPassages, SummaryOverThePassagesAndCrossings) {
                         "measured,\r\n"),
               std::string::npos)
         << one.Read("Results/clearance_summary.csv");
+}
+
+// The bound of a time step is the least over every piece of a line, not the last piece's:
+// a line of 16 segments (two pieces) whose first eight run 7 m beside the track at
+// N 6000010 from E 500000 to 500080 and whose last eight lie far to the east. The hull
+// (N - 3 .. N + 3, E - 10 .. E + 10 at E = 499900 + 10 t) is 7 m from it from t = 9,
+// step 10, the first step at that distance.
+TEST(ClearancesCulling, TheFirstStepBesideALineOfSeveralPieces) {
+    std::string line;
+    for (int i = 0; i <= 8; ++i)
+        line += std::to_string(500000 + 10 * i) + " 6000010\r\n";
+    for (int i = 9; i <= 16; ++i)
+        line += "500400 " + std::to_string(6000100 + 10 * (i - 9)) + "\r\n";
+    StudyFolder study;
+    study.Write("chart/lead.txt", line);
+    const ClearanceResults &r =
+        RunStudy(study, {"chart/lead.txt 17 5"}, "10 3\r\n-10 3\r\n-10 -3\r\n10 -3\r\n10 3\r\n",
+                 {Straight(30, 499900, 6000000, 90)});
+    ASSERT_EQ(r.Rows.size(), 1u);
+    EXPECT_EQ(r.Rows[0].Distance, 7);
+    EXPECT_EQ(r.Rows[0].Step, 10);
+}
+
+// The last of the 5000 chart feature points the run holds is measured: a multipoint of 4998
+// points far away, then a red mark of two points whose second, point 5000, lies 13 m north
+// of the track, 10 m from the hull's side.
+TEST(ClearancesOfFeatures, TheLastOfTheFeaturePointsIsMeasured) {
+    std::string far;
+    for (int i = 0; i < 4998; ++i)
+        far += "400000 6100000\r\n";
+    StudyFolder study;
+    study.Write("chart/far.txt", far);
+    study.Write("chart/red.txt", "499000 6000000\r\n500100 6000013\r\n");
+    const ClearanceResults &r = RunStudy(study, {"chart/far.txt 4998 3", "chart/red.txt 2 4"},
+                                         "10 3\r\n-10 3\r\n-10 -3\r\n10 -3\r\n10 3\r\n",
+                                         {Straight(20, 500000, 6000000, 90)});
+    ASSERT_EQ(r.Rows.size(), 2u);
+    EXPECT_EQ(r.Rows[1].Feature, 2);
+    EXPECT_EQ(r.Rows[1].Distance, 10);
+    EXPECT_EQ(r.Rows[1].FeaturePoint.x, 500100);
+}
+
+// The widths of a station need what they are made of: with one passage no spread, with
+// one edge no available width or margin, at a station no passage reached no swept width
+// or margin, and a hull of no beam no beam. The beam is the contour's
+// extent across, its last point too (the triangle's stern corners span 10 m).
+TEST_F(Clearances, WidthsOfOnePassageOneEdgeUnreachedStationsAndNoBeam) {
+    const std::string edges = "499900 5999975\r\n500400 5999975\r\n";
+    {
+        SCOPED_TRACE("one passage, the right edge only, a triangle");
+        StudyFolder study;
+        study.Write("chart/south.txt", edges);
+        RunStudy(study, {"chart/south.txt 2 2"}, "10 0\r\n-10 5\r\n-10 -5\r\n",
+                 {Straight(20, 500000, 6000000, 90)});
+        const std::string csv = study.Read("Results/station_statistics.csv");
+        EXPECT_EQ(FieldOf(csv, 1, "edge_right[m]"), "25.000");
+        EXPECT_EQ(FieldOf(csv, 1, "edge_left[m]"), "");
+        EXPECT_EQ(FieldOf(csv, 1, "available_width[m]"), "");
+        EXPECT_EQ(FieldOf(csv, 1, "beam[m]"), "10.000");
+        EXPECT_NE(FieldOf(csv, 1, "width_outermost[m]"), "");
+        EXPECT_NE(FieldOf(csv, 1, "width_mean[m]"), "");
+        EXPECT_EQ(FieldOf(csv, 1, "width_2sd[m]"), "");
+        EXPECT_EQ(FieldOf(csv, 1, "width_tolerance[m]"), "");
+        EXPECT_EQ(FieldOf(csv, 1, "margin[m]"), "");
+    }
+    {
+        SCOPED_TRACE("both edges, stations 2 to 4 not reached");
+        StudyFolder study;
+        study.Write("chart/south.txt", edges);
+        study.Write("chart/north.txt", "499900 6000030\r\n500400 6000030\r\n");
+        RunStudy(study, {"chart/south.txt 2 2", "chart/north.txt 2 2"},
+                 "10 3\r\n-10 3\r\n-10 -3\r\n10 -3\r\n10 3\r\n",
+                 {Straight(8, 500000, 6000000, 90), Straight(8, 500000, 6000002, 90)});
+        const std::string csv = study.Read("Results/station_statistics.csv");
+        EXPECT_EQ(FieldOf(csv, 1, "margin[m]"), "47.000"); // 55 m less -3 .. 5
+        EXPECT_EQ(FieldOf(csv, 3, "available_width[m]"), "55.000");
+        EXPECT_EQ(FieldOf(csv, 3, "width_outermost[m]"), "");
+        EXPECT_EQ(FieldOf(csv, 3, "margin[m]"), "");
+    }
+    {
+        SCOPED_TRACE("a hull of no beam");
+        StudyFolder study;
+        study.Write("chart/south.txt", edges);
+        RunStudy(study, {"chart/south.txt 2 2"}, "10 0\r\n-10 0\r\n",
+                 {Straight(20, 500000, 6000000, 90)});
+        const std::string csv = study.Read("Results/station_statistics.csv");
+        EXPECT_EQ(FieldOf(csv, 1, "beam[m]"), "");
+    }
 }
 
 TEST(ClearancesCrossings, AreTheRunsOfStepsWhoseHullMeetsTheLine) {
