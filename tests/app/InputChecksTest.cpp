@@ -305,6 +305,46 @@ const Case Cases[] = {
          s.folder.Write("viewer_Rirar10.cfg", Configuration({Axis}, {"lead 2 1"}));
      },
      "viewer_Rirar10.cfg: chart feature 1 {dir}/lead: not a regular file (a FIFO or a device)"},
+    // Only a missing fairway edge stops the probability of collision; another missing
+    // feature leaves the chart without it.
+    {"a missing red mark with the collision probability runs",
+     [](Study &s) {
+         s.host.Collision = 0;
+         s.folder.Write("edge.txt", "0 0\r\n200 0\r\n");
+         s.folder.Write("viewer_Rirar10.cfg",
+                        Configuration({"0 100 5 5 10"}, {"edge.txt 2 2", "red.txt 1 3"}));
+     },
+     ""},
+    {"5000 edge points run without the collision option",
+     [](Study &s) {
+         s.folder.Write("edge.txt", "0 0\r\n50000 0\r\n");
+         s.folder.Write("viewer_Rirar10.cfg", Configuration({"0 1000 5 5 10"}, {"edge.txt 2 2"}));
+     },
+     ""},
+    // A record reaches a station when its hull can: its reference point within the hull's
+    // radius (5.39 m) beyond either end of the axis (along it, 2.49 m before its start or
+    // beyond its stop; 5.47 m beyond is too far).
+    {"records 3 m beyond the axis's stop reach it",
+     [](Study &s) {
+         s.Trials(1);
+         s.folder.Write("Trials/t1.txt", "Time Heading Easting Northing\r\n0 90 103 5\r\n");
+     },
+     ""},
+    {"records 3 m before the axis's start reach it",
+     [](Study &s) {
+         s.Trials(1);
+         s.folder.Write("Trials/t1.txt", "Time Heading Easting Northing\r\n0 90 -3 5\r\n");
+     },
+     ""},
+    {"records 6 m beyond the axis's stop do not",
+     [](Study &s) {
+         s.Trials(1);
+         s.folder.Write("Trials/t1.txt", "Time Heading Easting Northing\r\n0 90 106 5\r\n");
+     },
+     "No record of any trial reaches a station of any axis: the first position of t1.txt is "
+     "E 106.00, N 5.00, the axes of viewer_Rirar10.cfg lie within E 0.00 .. 100.00, N 0.00 .. "
+     "10.00; check the coordinates (UTM or latitude and longitude) and where the heading comes "
+     "from"},
     // A trial of a header only adds no record, and the other trials still reach the axes.
     {"a trial without records runs", [](Study &s) { s.Trials(1, 0); }, ""},
     {"a trial without records beside one with records",
@@ -367,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, InputChecks, ::testing::ValuesIn(Cases),
 
 // A link chosen as an input that stands where the run writes a result file is the input:
 // the run would replace it, so it is refused, and the link and the file it leads to stay.
-TEST(InputChecksOfLinks, AnOutputAtAnInputThatIsALinkIsRefused) {
+TEST(InputChecksOfOutputs, AnOutputAtAnInputThatIsALinkOrASpecialFileIsRefused) {
     State.TrialCount = 0;
     StudyFolder folder;
     TestHost host;
@@ -395,6 +435,31 @@ TEST(InputChecksOfLinks, AnOutputAtAnInputThatIsALinkIsRefused) {
                            "; name another output file or move the input");
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "Results/pasy.txt"));
     EXPECT_EQ(folder.Read("ship.txt"), ship);
+
+    // A FIFO where a result file goes would hold the run, a folder where its manifest goes
+    // would take it: both are refused before anything is written.
+    host.Ship = {true, {folder / "ship.txt"}};
+    std::filesystem::remove(folder / "Results/pasy.txt");
+    ASSERT_EQ(::mkfifo((folder / "Results/pasy.txt").c_str(), 0600), 0);
+    message.clear();
+    try {
+        StartClick(host);
+    } catch (const RunError &e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, folder / "Results/pasy.txt" +
+                           ": a FIFO stands where this run writes a file; move it away");
+    std::filesystem::remove(folder / "Results/pasy.txt");
+    std::filesystem::remove(folder / "Results/run.json");
+    std::filesystem::create_directory(folder / "Results/run.json");
+    message.clear();
+    try {
+        StartClick(host);
+    } catch (const RunError &e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, folder / "Results/run.json" +
+                           ": a folder stands where this run writes a file; move it away");
     folder.Leave();
 }
 

@@ -245,6 +245,11 @@ TEST_F(ComparisonTest, SetsWithOtherAxesOrStationsAreRefused) {
          two + Unreached,
          "axis 1 runs from (0.000, 0.000) to (150.000, 0.000) every 50.010 m"},
         {"another number of stations", OneAxis, {2}, two, "axis 1: 2 stations, the baseline's 3"},
+        {"fewer axes",
+         Configuration({}),
+         {},
+         "",
+         "axis 1 of the baseline base is missing: the set has 0 axes"},
         {"another number of axes",
          Configuration({"0 150 0 0 50", "150 300 0 0 50"}),
          {1, 1},
@@ -328,6 +333,71 @@ TEST(ComparisonSummaryPath, BesideTheTableBeforeItsExtension) {
         EXPECT_EQ(SummaryPathFor(table), summary) << table;
 }
 
+// Brackets inside a text of the manifest, after an escaped quote, are text: they do not
+// nest the manifest.
+TEST_F(ComparisonTest, BracketsInAManifestTextAreText) {
+    base.study.Write("Results/run.json", "{\"study_folder\": \"" + base.study.Path() +
+                                             "\", \"note\": \"\\\"" + std::string(40, '[') +
+                                             "\", \"counts\": {\"stations\": [3]}}\n");
+    TResultSet set;
+    std::string error;
+    EXPECT_TRUE(ReadResultSet("base", base.Folder(), set, error)) << error;
+}
+
+// A blank line in the station statistics is passed over; a boundary row one of whose
+// sides lies at the extent of an unreached station is not reached.
+TEST_F(ComparisonTest, BlankLinesAndHalfReachedRows) {
+    base.study.Write("Results/station_statistics.csv",
+                     base.study.Read("Results/station_statistics.csv") + "\r\n");
+    base.study.Write("Results/pasy.txt",
+                     "header\r\n" + BoundaryRow(50, 10, 12, 4, 5, 14, 16) +
+                         BoundaryRow(100, 13, 100000000, 6, 100000000, 17, 100000000) + Unreached);
+    TResultSet set;
+    std::string error;
+    ASSERT_TRUE(ReadResultSet("base", base.Folder(), set, error)) << error;
+    ASSERT_EQ(set.Axes.size(), 1u);
+    EXPECT_TRUE(set.Axes[0].Stations[0].Reached);
+    EXPECT_FALSE(set.Axes[0].Stations[1].Reached);
+    EXPECT_FALSE(set.Axes[0].Stations[1].Extents[0].Known);
+}
+
+// A manifest may count as many stations as an axis holds (4000): the boundary file then
+// falls short; an area configuration of more axes than the run counted is refused.
+TEST_F(ComparisonTest, TheManifestsCountsAgainstTheStudy) {
+    const std::string manifest =
+        "{\"study_folder\": \"" + base.study.Path() + "\", \"counts\": {\"stations\": [4000]}}\n";
+    base.study.Write("Results/run.json", manifest);
+    TResultSet set;
+    std::string error;
+    EXPECT_FALSE(ReadResultSet("base", base.Folder(), set, error));
+    EXPECT_NE(error.find("pasy.txt: ends in axis 1 at station 4 of 4000"), std::string::npos)
+        << error;
+    base.study.Write("Results/run.json", "{\"study_folder\": \"" + base.study.Path() +
+                                             "\", \"counts\": {\"stations\": [3]}}\n");
+    base.study.Write("viewer_Rirar10.cfg", Configuration({"0 150 0 0 50", "150 300 0 0 50"}));
+    EXPECT_FALSE(ReadResultSet("base", base.Folder(), set, error));
+    EXPECT_NE(error.find("run.json: 1 axes, its study's viewer_Rirar10.cfg now 2"),
+              std::string::npos)
+        << error;
+}
+
+// A boundary line breaks at a station no passage reached, and a piece of one station is no
+// line: reached, unreached and reached again draw nothing.
+TEST_F(ComparisonTest, BoundaryLinesBreakAtUnreachedStations) {
+    base.study.Write("Results/pasy.txt", "header\r\n" + BoundaryRow(50, 10, 12, 4, 5, 14, 16) +
+                                             Unreached + BoundaryRow(150, 11, 13, 5, 6, 15, 17));
+    std::remove((base.Folder() + "/station_statistics.csv").c_str());
+    TResultSet set;
+    std::string error;
+    ASSERT_TRUE(ReadResultSet("base", base.Folder(), set, error)) << error;
+    for (const bool right : {true, false})
+        EXPECT_TRUE(BoundaryLines(set.Axes[0], BoundaryKind::Outermost, right).empty());
+    const std::vector<TResultSet> sets = Read(); // the scenario: stations 1 and 2 reached
+    const auto lines = BoundaryLines(sets[1].Axes[0], BoundaryKind::Outermost, true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].size(), 2u);
+}
+
 TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
     struct Case {
         const char *description;
@@ -344,11 +414,38 @@ TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
         {"a boundary field of digits and letters", "Results/pasy.txt",
          "header\r\n12abc 2 3 4 5 6 7 8 9 10 11 12\r\n",
          "pasy.txt:2: not a boundary row of 12 numbers"},
+        {"a boundary row of 13 numbers", "Results/pasy.txt",
+         "header\r\n1 2 3 4 5 6 7 8 9 10 11 12 13\r\n",
+         "pasy.txt:2: not a boundary row of 12 numbers"},
+        {"a boundary field of infinity", "Results/pasy.txt",
+         "header\r\ninf 2 3 4 5 6 7 8 9 10 11 12\r\n",
+         "pasy.txt:2: not a boundary row of 12 numbers"},
+        {"a boundary field that is no number", "Results/pasy.txt",
+         "header\r\n1 2 3 4 5 6 7 8 9 10 11 nan\r\n",
+         "pasy.txt:2: not a boundary row of 12 numbers"},
+        {"a manifest nested 40 deep", "Results/run.json",
+         std::string(40, '[') + std::string(40, ']'),
+         "run.json: not a run manifest (nested deeper than any manifest)"},
+        {"a boundary field below the least double", "Results/pasy.txt",
+         "header\r\n1e-400 2 3 4 5 6 7 8 9 10 11 12\r\n",
+         "pasy.txt:2: not a boundary row of 12 numbers"},
         {"a station statistics field of digits and letters", "Results/station_statistics.csv",
          std::string(StationStatisticsHeader) + "\r\n" +
              "1,1,50.00,0.00,4,0.000,1.000,0.000,1.000,12abc,-10.000,,,,,0.95,0.95,3.0,"
              "20.000,-18.000,,,,\r\n",
          "station_statistics.csv:2: not a row of the station statistics"},
+        {"a station statistics row of 19 fields", "Results/station_statistics.csv",
+         std::string(StationStatisticsHeader) +
+             "\r\n1,1,50,0,4,0,1,0,1,12,-10,,,,,0.95,0.95,3,20\r\n",
+         "station_statistics.csv:2: not a row of the station statistics"},
+        {"station statistics of an axis the set lacks", "Results/station_statistics.csv",
+         std::string(StationStatisticsHeader) + "\r\n" +
+             StatisticsRow(1, 50, 12, -10, 20, -18).replace(0, 1, "2"),
+         "station_statistics.csv:2: axis 2, station 1 out of order or beyond the boundary file"},
+        {"station statistics of fewer stations", "Results/station_statistics.csv",
+         std::string(StationStatisticsHeader) + "\r\n" + StatisticsRow(1, 50, 12, -10, 20, -18) +
+             StatisticsRow(2, 100, 13, -11, 21, -19),
+         "station_statistics.csv: axis 1 has 2 stations, the boundary file 3"},
         {"a manifest that is not JSON", "Results/run.json", "{", "run.json: not a run manifest"},
         {"station statistics of another run", "Results/station_statistics.csv", "axis,station\r\n",
          "station_statistics.csv:1: not the header"},
@@ -361,6 +458,10 @@ TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
         {"a manifest counting more stations than an axis holds", "Results/run.json",
          "{\"counts\": {\"stations\": [4001]}}\n",
          "run.json: 4001 stations on an axis, at most 4000"},
+        {"a manifest counting stations by a negative number", "Results/run.json",
+         "{\"counts\": {\"stations\": [-1]}}\n", "run.json: a station count that is not a count"},
+        {"a manifest counting stations by a fraction", "Results/run.json",
+         "{\"counts\": {\"stations\": [2.5]}}\n", "run.json: a station count that is not a count"},
         {"a manifest of brackets without end", "Results/run.json", std::string(1 << 20, '['),
          "run.json: not a run manifest (nested deeper than any manifest)"},
     };

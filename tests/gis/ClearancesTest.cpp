@@ -823,15 +823,18 @@ TEST(ClearancesOfPassages, SummaryOverThePassagesAndCrossings) {
 
 // The bound of a time step is the least over every piece of a line, not the last piece's:
 // a line of 16 segments (two pieces) whose first eight run 7 m beside the track at
-// N 6000010 from E 500000 to 500080 and whose last eight lie far to the east. The hull
-// (N - 3 .. N + 3, E - 10 .. E + 10 at E = 499900 + 10 t) is 7 m from it from t = 9,
-// step 10, the first step at that distance.
+// N 6000010 from E 500000 to 500080; the last eight go on to E 500400, turn south and
+// come back west at N 5999900, their box around the track but their segments no nearer
+// than point 8 until E 500070. The hull (N - 3 .. N + 3, E - 10 .. E + 10 at
+// E = 499900 + 10 t) is 7 m from the line from t = 9, step 10, the first step at that
+// distance.
 TEST(ClearancesCulling, TheFirstStepBesideALineOfSeveralPieces) {
     std::string line;
     for (int i = 0; i <= 8; ++i)
         line += std::to_string(500000 + 10 * i) + " 6000010\r\n";
-    for (int i = 9; i <= 16; ++i)
-        line += "500400 " + std::to_string(6000100 + 10 * (i - 9)) + "\r\n";
+    line += "500400 6000010\r\n500400 5999900\r\n";
+    for (int i = 11; i <= 16; ++i)
+        line += std::to_string(500300 - 100 * (i - 11)) + " 5999900\r\n";
     StudyFolder study;
     study.Write("chart/lead.txt", line);
     const ClearanceResults &r =
@@ -851,14 +854,18 @@ TEST(ClearancesOfFeatures, TheLastOfTheFeaturePointsIsMeasured) {
         far += "400000 6100000\r\n";
     StudyFolder study;
     study.Write("chart/far.txt", far);
-    study.Write("chart/red.txt", "499000 6000000\r\n500100 6000013\r\n");
-    const ClearanceResults &r = RunStudy(study, {"chart/far.txt 4998 3", "chart/red.txt 2 4"},
+    study.Write("chart/red,mark.txt", "499000 6000000\r\n500100 6000013\r\n");
+    const ClearanceResults &r = RunStudy(study, {"chart/far.txt 4998 3", "chart/red,mark.txt 2 4"},
                                          "10 3\r\n-10 3\r\n-10 -3\r\n10 -3\r\n10 3\r\n",
                                          {Straight(20, 500000, 6000000, 90)});
     ASSERT_EQ(r.Rows.size(), 2u);
     EXPECT_EQ(r.Rows[1].Feature, 2);
     EXPECT_EQ(r.Rows[1].Distance, 10);
     EXPECT_EQ(r.Rows[1].FeaturePoint.x, 500100);
+    // A file name with a comma is one quoted CSV field.
+    EXPECT_NE(study.Read("Results/clearances.csv").find(",2,\"chart/red,mark.txt\",4,10.000,"),
+              std::string::npos)
+        << study.Read("Results/clearances.csv");
 }
 
 // The widths of a station need what they are made of: with one passage no spread, with
@@ -878,8 +885,9 @@ TEST_F(Clearances, WidthsOfOnePassageOneEdgeUnreachedStationsAndNoBeam) {
         EXPECT_EQ(FieldOf(csv, 1, "edge_left[m]"), "");
         EXPECT_EQ(FieldOf(csv, 1, "available_width[m]"), "");
         EXPECT_EQ(FieldOf(csv, 1, "beam[m]"), "10.000");
-        EXPECT_NE(FieldOf(csv, 1, "width_outermost[m]"), "");
-        EXPECT_NE(FieldOf(csv, 1, "width_mean[m]"), "");
+        // Of one passage the outermost and the mean boundaries are the same, and apart.
+        EXPECT_EQ(FieldOf(csv, 1, "width_outermost[m]"), FieldOf(csv, 1, "width_mean[m]"));
+        EXPECT_GT(std::stod(FieldOf(csv, 1, "width_mean[m]")), 0);
         EXPECT_EQ(FieldOf(csv, 1, "width_2sd[m]"), "");
         EXPECT_EQ(FieldOf(csv, 1, "width_tolerance[m]"), "");
         EXPECT_EQ(FieldOf(csv, 1, "margin[m]"), "");

@@ -219,6 +219,22 @@ TEST_F(StudyFileTest, EveryRefusalNamesTheFileLineAndKey) {
         {"more jobs than the limit", "jobs = 65\n" + scenario,
          "1: jobs: takes a whole number from 1 to 64"},
         {"no jobs", "jobs = 0\n" + scenario, "1: jobs: takes a whole number from 1 to 64"},
+        {"a scenario name of 65 characters",
+         "[[scenario]]\nname = \"" + std::string(65, 'a') + "\"\ntrials = \"Trials/A1.txt\"\n",
+         "2: scenario.name: \"" + std::string(65, 'a') + "\" cannot name a folder"},
+        {"a comparison zone that is no zone", scenario + "[comparison]\nutm-zone = \"61N\"\n",
+         "5: comparison.utm-zone: takes a zone such as 33N or 33S, not \"61N\""},
+        {"a comparison report that is no PDF", scenario + "[comparison]\nreport = \"r.png\"\n",
+         "5: comparison.report: names a .pdf file"},
+        {"options that are no table", "options = 3\n" + scenario,
+         "1: options: is a table: [options]"},
+        {"a zoom that is no whole number", scenario + "zoom = 2.5\n",
+         "4: scenario a.zoom: takes a whole number"},
+        {"a role for an empty file name",
+         "[options]\nfeature-role = { \"\" = \"line\" }\n" + scenario,
+         "2: options.feature-role: a role for an empty file name"},
+        {"a study folder that does not exist", "study = \"nowhere\"\n" + scenario,
+         "1: study: no folder " + study / "nowhere"},
         {"a scenario named ..", "[[scenario]]\nname = \"..\"\ntrials = \"Trials/A1.txt\"\n",
          "2: scenario.name: \"..\" cannot name a folder"},
         {"a scenario named .", "[[scenario]]\nname = \".\"\ntrials = \"Trials/A1.txt\"\n",
@@ -307,14 +323,33 @@ TEST_F(StudyFileTest, ItsOwnOutputsNeverReplaceAnInput) {
         << error;
 }
 
+// A shared ship file is looked for only where each scenario runs: one that lies in the
+// scenario's own study folder alone is taken.
+TEST_F(StudyFileTest, ASharedShipFileIsLookedForWhereTheScenarioRuns) {
+    TStudyPlan plan;
+    std::string error;
+    ASSERT_TRUE(Read(
+        "jobs = 1\n[options]\nship = \"C1.txt\"\n[[scenario]]\nname = \"a\"\nstudy = \"Other\"\n"
+        "trials = \"C1.txt\"\n",
+        plan, error))
+        << error;
+    EXPECT_EQ(plan.Scenarios[0].Arguments, (std::vector<std::string>{"--ship", "C1.txt"}));
+    EXPECT_EQ(plan.Jobs, 1);
+    // A number of another kind is refused as such, whatever value it holds.
+    EXPECT_FALSE(
+        Read("[[scenario]]\nname = \"a\"\ntrials = \"Trials/A1.txt\"\nzoom = 2.5\n", plan, error));
+    EXPECT_EQ(error, study / "study.toml:4: scenario a.zoom: takes a whole number");
+}
+
 // Values at the ends of their ranges are taken: 1 and 1024 threads, zooms of 1 and 10,
-// intervals of 1 and 100, 64 jobs, eight scenarios, names and result folders with a dot that are
-// not reserved.
+// intervals of 1 and 100, 64 jobs, eight scenarios, a name of 64 characters, names and result
+// folders with a dot that are not reserved.
 TEST_F(StudyFileTest, ValuesAtTheEndsOfTheirRangesAreTaken) {
     std::string text = "jobs = 64\n[options]\nzoom = 1\ninterval = 1\ncoverage = 0.999\n";
     for (int i = 1; i <= 8; ++i)
-        text += "[[scenario]]\nname = \"v" + std::to_string(i) +
-                ".2\"\ntrials = \"Trials/A1.txt\"\n" +
+        text += "[[scenario]]\nname = \"" +
+                (i == 2 ? std::string(59, 'x') + "-0_Z9" : "v" + std::to_string(i) + ".2") +
+                "\"\ntrials = \"Trials/A1.txt\"\n" +
                 (i == 1 ? "zoom = 10\ninterval = 100\nthreads = 1024\n" : "");
     text += "threads = 1\nresults = \"R/earlier.2/.staging-old\"\n";
     TStudyPlan plan;
@@ -324,6 +359,7 @@ TEST_F(StudyFileTest, ValuesAtTheEndsOfTheirRangesAreTaken) {
     ASSERT_EQ(plan.Scenarios.size(), 8u);
     EXPECT_EQ(plan.Scenarios[0].Name, "v1.2");
     EXPECT_EQ(plan.Scenarios[0].ResultsDir, "Results/v1.2");
+    EXPECT_EQ(plan.Scenarios[1].Name, std::string(59, 'x') + "-0_Z9");
     EXPECT_EQ(plan.Scenarios[0].Arguments,
               (std::vector<std::string>{"--coverage", "0.999", "--interval", "100", "--threads",
                                         "1024", "--zoom", "10"}));
