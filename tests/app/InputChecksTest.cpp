@@ -345,6 +345,24 @@ const Case Cases[] = {
      "E 106.00, N 5.00, the axes of viewer_Rirar10.cfg lie within E 0.00 .. 100.00, N 0.00 .. "
      "10.00; check the coordinates (UTM or latitude and longitude) and where the heading comes "
      "from"},
+    // A single latitude beyond 90 degrees shows a file of another layout.
+    {"one latitude beyond the pole",
+     [](Study &s) {
+         s.host.Coordinates = 1; // latitude and longitude
+         s.Trials(1);
+         s.folder.Write("Trials/t1.txt", "Time Heading Lat Lon\r\n0 90 100 12.5\r\n");
+     },
+     "{dir}/Trials/t1.txt, line 2: latitude 100, longitude 12.5 read as a geographic position: a "
+     "latitude lies within ±90°, a longitude within ±180°; positions in easting and northing "
+     "need UTM coordinates"},
+    // One record beyond the bounds is named alone, without a count of the others.
+    {"one record beyond the grid",
+     [](Study &s) {
+         s.Trials(1);
+         s.folder.Write("Trials/t1.txt",
+                        "Time Heading Easting Northing\r\n0 90 1 5\r\n1 90 1e300 5\r\n");
+     },
+     "{dir}/Trials/t1.txt, line 3: easting 1e+300 m: a grid position lies within ±1e8 m"},
     // A trial of a header only adds no record, and the other trials still reach the axes.
     {"a trial without records runs", [](Study &s) { s.Trials(1, 0); }, ""},
     {"a trial without records beside one with records",
@@ -498,6 +516,29 @@ TEST(InputChecksWarnings, AOneRecordTrialOffTheAxes) {
             EXPECT_EQ(RunWarnings(), std::vector<std::string>{warning});
         }
     }
+}
+
+// A port file's data lines are checked as its starboard file's are: one line short of a
+// record is a warning naming the port file and the line.
+TEST(InputChecksWarnings, AShortLineOfAPortFile) {
+    State.TrialCount = 0;
+    StudyFolder folder;
+    TestHost host;
+    host.Coordinates = 0; // UTM
+    host.Heading = 0;     // 2 positions
+    folder.Write("viewer_Rirar10.cfg", Configuration({Axis}));
+    folder.Write("ship.txt", Ship({"-5 -2", "5 -2", "5 2", "-5 2", "-5 -2"}));
+    folder.Write("Trials/runS1.txt", Track(3, "{e} 5"));
+    folder.Write("Trials/runP1.txt", Track(3, "{e} 25") + "3 7\r\n");
+    host.Ship = {true, {folder / "ship.txt"}};
+    host.Trials = {true, {folder / "Trials/runS1.txt"}};
+    folder.Enter();
+    EXPECT_NO_THROW(StartClick(host));
+    folder.Leave();
+    EXPECT_EQ(RunWarnings(),
+              std::vector<std::string>{folder / "Trials/runP1.txt" +
+                                       ", line 5: 1 data line holds fewer than the 3 numbers "
+                                       "of a record"});
 }
 
 } // namespace
