@@ -83,7 +83,10 @@ std::string InputFileProblem(const std::string &path) {
                " bytes, more than the 64 MiB that any input of the capacities can need";
     }
     char chunk[65536];
+    // The line end is not counted: a CR is a byte of the line only when no LF follows it
+    // (it may be the last byte of one block and its LF the first of the next).
     long long line = 1, lineBytes = 0;
+    bool cr = false;
     for (;;) {
         const ssize_t got = ReadSome(fd, chunk, sizeof chunk);
         if (got < 0) {
@@ -93,10 +96,12 @@ std::string InputFileProblem(const std::string &path) {
         if (got == 0)
             break;
         for (ssize_t i = 0; i < got && problem.empty(); ++i) {
+            const bool crBefore = cr;
+            cr = chunk[i] == '\r';
             if (chunk[i] == '\n') {
                 ++line;
                 lineBytes = 0;
-            } else if (++lineBytes > MaxInputLineBytes) {
+            } else if ((lineBytes += (crBefore ? 1 : 0) + (cr ? 0 : 1)) > MaxInputLineBytes) {
                 problem = "line " + std::to_string(line) +
                           " is longer than 1 MiB: no input of this program has such lines";
             }

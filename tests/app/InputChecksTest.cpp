@@ -5,13 +5,17 @@
 #include "StudyFolder.h"
 #include "TestHost.h"
 
+#include "app/InputChecks.h"
 #include "app/RunSequence.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
+#include "stats/ResultsManifest.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
 namespace navorel {
 namespace {
@@ -287,6 +291,86 @@ const Case Cases[] = {
          s.folder.Write("viewer_Rirar10.cfg", Configuration({"0 1000 5 5 10"}, {"edge.txt 2 2"}));
      },
      ""},
+    // A folder or a FIFO named as a chart feature cannot be read: it is refused, not drawn
+    // without it as a missing file is.
+    {"a chart feature that is a folder",
+     [](Study &s) {
+         std::filesystem::create_directories(s.folder / "chart/lead");
+         s.folder.Write("viewer_Rirar10.cfg", Configuration({Axis}, {"chart\\lead 2 1"}));
+     },
+     "viewer_Rirar10.cfg: chart feature 1 {dir}/chart/lead: a folder, not a file"},
+    {"a chart feature that is a FIFO",
+     [](Study &s) {
+         ASSERT_EQ(::mkfifo((s.folder / "lead").c_str(), 0600), 0);
+         s.folder.Write("viewer_Rirar10.cfg", Configuration({Axis}, {"lead 2 1"}));
+     },
+     "viewer_Rirar10.cfg: chart feature 1 {dir}/lead: not a regular file (a FIFO or a device)"},
+    // Only a missing fairway edge stops the probability of collision; another missing
+    // feature leaves the chart without it.
+    {"a missing red mark with the collision probability runs",
+     [](Study &s) {
+         s.host.Collision = 0;
+         s.folder.Write("edge.txt", "0 0\r\n200 0\r\n");
+         s.folder.Write("viewer_Rirar10.cfg",
+                        Configuration({"0 100 5 5 10"}, {"edge.txt 2 2", "red.txt 1 3"}));
+     },
+     ""},
+    {"5000 edge points run without the collision option",
+     [](Study &s) {
+         s.folder.Write("edge.txt", "0 0\r\n50000 0\r\n");
+         s.folder.Write("viewer_Rirar10.cfg", Configuration({"0 1000 5 5 10"}, {"edge.txt 2 2"}));
+     },
+     ""},
+    // A record reaches a station when its hull can: its reference point within the hull's
+    // radius (5.39 m) beyond either end of the axis (along it, 2.49 m before its start or
+    // beyond its stop; 5.47 m beyond is too far).
+    {"records 3 m beyond the axis's stop reach it",
+     [](Study &s) {
+         s.Trials(1);
+         s.folder.Write("Trials/t1.txt", "Time Heading Easting Northing\r\n0 90 103 5\r\n");
+     },
+     ""},
+    {"records 3 m before the axis's start reach it",
+     [](Study &s) {
+         s.Trials(1);
+         s.folder.Write("Trials/t1.txt", "Time Heading Easting Northing\r\n0 90 -3 5\r\n");
+     },
+     ""},
+    {"records 6 m beyond the axis's stop do not",
+     [](Study &s) {
+         s.Trials(1);
+         s.folder.Write("Trials/t1.txt", "Time Heading Easting Northing\r\n0 90 106 5\r\n");
+     },
+     "No record of any trial reaches a station of any axis: the first position of t1.txt is "
+     "E 106.00, N 5.00, the axes of viewer_Rirar10.cfg lie within E 0.00 .. 100.00, N 0.00 .. "
+     "10.00; check the coordinates (UTM or latitude and longitude) and where the heading comes "
+     "from"},
+    // A single latitude beyond 90 degrees shows a file of another layout.
+    {"one latitude beyond the pole",
+     [](Study &s) {
+         s.host.Coordinates = 1; // latitude and longitude
+         s.Trials(1);
+         s.folder.Write("Trials/t1.txt", "Time Heading Lat Lon\r\n0 90 100 12.5\r\n");
+     },
+     "{dir}/Trials/t1.txt, line 2: latitude 100, longitude 12.5 read as a geographic position: a "
+     "latitude lies within ±90°, a longitude within ±180°; positions in easting and northing "
+     "need UTM coordinates"},
+    // One record beyond the bounds is named alone, without a count of the others.
+    {"one record beyond the grid",
+     [](Study &s) {
+         s.Trials(1);
+         s.folder.Write("Trials/t1.txt",
+                        "Time Heading Easting Northing\r\n0 90 1 5\r\n1 90 1e300 5\r\n");
+     },
+     "{dir}/Trials/t1.txt, line 3: easting 1e+300 m: a grid position lies within ±1e8 m"},
+    // A trial of a header only adds no record, and the other trials still reach the axes.
+    {"a trial without records runs", [](Study &s) { s.Trials(1, 0); }, ""},
+    {"a trial without records beside one with records",
+     [](Study &s) {
+         s.Trials(2);
+         s.folder.Write("Trials/t2.txt", Track(0));
+     },
+     ""},
     {"5000 edge points",
      [](Study &s) {
          s.host.Collision = 0;
@@ -338,6 +422,124 @@ INSTANTIATE_TEST_SUITE_P(Limits, InputChecks, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Case> &info) {
                              return testing::CaseName(info.param.name);
                          });
+
+// A link chosen as an input that stands where the run writes a result file is the input:
+// the run would replace it, so it is refused, and the link and the file it leads to stay.
+TEST(InputChecksOfOutputs, AnOutputAtAnInputThatIsALinkOrASpecialFileIsRefused) {
+    State.TrialCount = 0;
+    StudyFolder folder;
+    TestHost host;
+    host.Coordinates = 0; // UTM
+    folder.Write("viewer_Rirar10.cfg", Configuration({Axis}));
+    const std::string ship = Ship({"-5 -2", "5 -2", "5 2", "-5 2", "-5 -2"});
+    folder.Write("ship.txt", ship);
+    folder.Write("Trials/t1.txt", Track(3));
+    host.Ship = {true, {folder / "ship.txt"}};
+    host.Trials = {true, {folder / "Trials/t1.txt"}};
+    folder.Enter();
+    ASSERT_NO_THROW(StartClick(host));
+    std::filesystem::remove(folder / "Results/pasy.txt");
+    std::filesystem::create_symlink(folder / "ship.txt", folder / "Results/pasy.txt");
+    host.Ship = {true, {folder / "Results/pasy.txt"}};
+    std::string message;
+    try {
+        StartClick(host);
+    } catch (const RunError &e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, folder / "Results/pasy.txt" +
+                           ": this run writes its output there, over the ship file " +
+                           folder / "Results/pasy.txt" +
+                           "; name another output file or move the input");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "Results/pasy.txt"));
+    EXPECT_EQ(folder.Read("ship.txt"), ship);
+
+    // A FIFO where a result file goes would hold the run, a folder where its manifest goes
+    // would take it: both are refused before anything is written.
+    host.Ship = {true, {folder / "ship.txt"}};
+    std::filesystem::remove(folder / "Results/pasy.txt");
+    ASSERT_EQ(::mkfifo((folder / "Results/pasy.txt").c_str(), 0600), 0);
+    message.clear();
+    try {
+        StartClick(host);
+    } catch (const RunError &e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, folder / "Results/pasy.txt" +
+                           ": a FIFO stands where this run writes a file; move it away");
+    std::filesystem::remove(folder / "Results/pasy.txt");
+    std::filesystem::remove(folder / "Results/run.json");
+    std::filesystem::create_directory(folder / "Results/run.json");
+    message.clear();
+    try {
+        StartClick(host);
+    } catch (const RunError &e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, folder / "Results/run.json" +
+                           ": a folder stands where this run writes a file; move it away");
+    folder.Leave();
+}
+
+// A trial of a single record far from every axis reaches no station: a warning, and with
+// strict checks a refusal, though the other trial reaches the axes.
+TEST(InputChecksWarnings, AOneRecordTrialOffTheAxes) {
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict ? "strict" : "not strict");
+        State.TrialCount = 0;
+        StudyFolder folder;
+        TestHost host;
+        host.Coordinates = 0; // UTM
+        folder.Write("viewer_Rirar10.cfg", Configuration({Axis}));
+        folder.Write("ship.txt", Ship({"-5 -2", "5 -2", "5 2", "-5 2", "-5 -2"}));
+        folder.Write("Trials/t1.txt", Track(3));
+        folder.Write("Trials/far.txt", "Time Heading Easting Northing\r\n0 90 100000 100000\r\n");
+        host.Ship = {true, {folder / "ship.txt"}};
+        host.Trials = {true, {folder / "Trials/t1.txt", folder / "Trials/far.txt"}};
+        folder.Enter();
+        StrictChecks = strict;
+        std::string message;
+        try {
+            StartClick(host);
+        } catch (const RunError &e) {
+            message = e.what();
+        }
+        StrictChecks = false;
+        folder.Leave();
+        const std::string warning = folder / "Trials/far.txt" +
+                                    ": no record reaches a station of any axis (first position "
+                                    "E 100000.00, N 100000.00)";
+        if (strict) {
+            EXPECT_EQ(message, warning + " (with strict checks every warning refuses the run)");
+        } else {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(RunWarnings(), std::vector<std::string>{warning});
+        }
+    }
+}
+
+// A port file's data lines are checked as its starboard file's are: one line short of a
+// record is a warning naming the port file and the line.
+TEST(InputChecksWarnings, AShortLineOfAPortFile) {
+    State.TrialCount = 0;
+    StudyFolder folder;
+    TestHost host;
+    host.Coordinates = 0; // UTM
+    host.Heading = 0;     // 2 positions
+    folder.Write("viewer_Rirar10.cfg", Configuration({Axis}));
+    folder.Write("ship.txt", Ship({"-5 -2", "5 -2", "5 2", "-5 2", "-5 -2"}));
+    folder.Write("Trials/runS1.txt", Track(3, "{e} 5"));
+    folder.Write("Trials/runP1.txt", Track(3, "{e} 25") + "3 7\r\n");
+    host.Ship = {true, {folder / "ship.txt"}};
+    host.Trials = {true, {folder / "Trials/runS1.txt"}};
+    folder.Enter();
+    EXPECT_NO_THROW(StartClick(host));
+    folder.Leave();
+    EXPECT_EQ(RunWarnings(),
+              std::vector<std::string>{folder / "Trials/runP1.txt" +
+                                       ", line 5: 1 data line holds fewer than the 3 numbers "
+                                       "of a record"});
+}
 
 } // namespace
 } // namespace navorel

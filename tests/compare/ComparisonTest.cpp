@@ -234,7 +234,22 @@ TEST_F(ComparisonTest, SetsWithOtherAxesOrStationsAreRefused) {
          two,
          "axis 1 runs from (0.000, 0.000) to (160.000, 0.000) every 50.000 m, the baseline's "
          "from (0.000, 0.000) to (150.000, 0.000)"},
+        {"an axis that ends 1 cm further",
+         Configuration({"0 150.01 0 0 50"}),
+         {3},
+         two + Unreached,
+         "axis 1 runs from (0.000, 0.000) to (150.010, 0.000) every 50.000 m"},
+        {"an axis whose stations lie 1 cm apart",
+         Configuration({"0 150 0 0 50.01"}),
+         {3},
+         two + Unreached,
+         "axis 1 runs from (0.000, 0.000) to (150.000, 0.000) every 50.010 m"},
         {"another number of stations", OneAxis, {2}, two, "axis 1: 2 stations, the baseline's 3"},
+        {"fewer axes",
+         Configuration({}),
+         {},
+         "",
+         "axis 1 of the baseline base is missing: the set has 0 axes"},
         {"another number of axes",
          Configuration({"0 150 0 0 50", "150 300 0 0 50"}),
          {1, 1},
@@ -255,6 +270,134 @@ TEST_F(ComparisonTest, SetsWithOtherAxesOrStationsAreRefused) {
     }
 }
 
+// A station whose statistics give one tolerance bound only has no tolerance extents: both
+// bounds are needed for the station's tolerance width.
+TEST_F(ComparisonTest, AToleranceOfOneBoundOnlyIsNotKnown) {
+    wide.study.Write("Results/station_statistics.csv",
+                     std::string(StationStatisticsHeader) + "\r\n" +
+                         "1,1,50.00,0.00,4,0.000,1.000,0.000,1.000,12.000,-13.000,,,,,0.9500,"
+                         "0.9500,3.0000,21.000,,,,,\r\n" +
+                         "1,2,100.00,0.00,4,0.000,1.000,0.000,1.000,10.000,-11.000,,,,,0.9500,"
+                         "0.9500,3.0000,,-20.000,,,,\r\n" +
+                         "1,3,150.00,-0.00,0,,,,,,,,,,,0.9500,0.9500,,,,,,,\r\n");
+    const std::vector<TResultSet> sets = Read();
+    ASSERT_EQ(sets[1].Axes.size(), 1u);
+    const std::size_t tolerance = static_cast<std::size_t>(BoundaryKind::Tolerance);
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE("station " + std::to_string(k + 1));
+        EXPECT_FALSE(sets[1].Axes[0].Stations[k].Extents[tolerance].Known);
+    }
+    EXPECT_TRUE(sets[0].Axes[0].Stations[0].Extents[tolerance].Known);
+    const auto table = CsvRows(ComparisonTableText(sets));
+    EXPECT_EQ(table[2][14], ""); // tolerance_right of the scenario at station 1
+    EXPECT_EQ(table[1][14], "18.000");
+}
+
+// A set whose run read another area configuration than the file now in its study is
+// compared on the axes of the file as it is now, with a warning; the file the run read
+// gives none. The digest is the configuration's SHA-256, worked out apart.
+TEST_F(ComparisonTest, AConfigurationChangedSinceTheRunIsAWarning) {
+    const std::string config = base.study / "viewer_Rirar10.cfg";
+    base.study.Write(
+        "Results/run.json",
+        "{\"study_folder\": \"" + base.study.Path() +
+            "\", \"counts\": {\"stations\": [3]}, \"inputs\": [{\"role\": "
+            "\"area configuration\", \"path\": \"" +
+            config +
+            "\", \"sha256\": "
+            "\"d55141542f0e3bf671bce80b91ebd47b006d4d535dc7c08e8488c740f9284cd6\"}]}\n");
+    TResultSet set;
+    std::string error;
+    ASSERT_TRUE(ReadResultSet("base", base.Folder(), set, error)) << error;
+    EXPECT_EQ(set.Warnings, std::vector<std::string>{});
+    base.study.Write("viewer_Rirar10.cfg", OneAxis + "\n");
+    ASSERT_TRUE(ReadResultSet("base", base.Folder(), set, error)) << error;
+    EXPECT_EQ(set.Warnings,
+              std::vector<std::string>{config + " has changed since the run of " + base.Folder() +
+                                       ": the axes are those of the file as it "
+                                       "is now"});
+}
+
+// The summary goes beside the table, its name before the table's extension; a dot in a
+// folder's name is no extension of the table.
+TEST(ComparisonSummaryPath, BesideTheTableBeforeItsExtension) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"comparison.csv", "comparison_summary.csv"},
+        {"out/table.CSV", "out/table_summary.CSV"},
+        {"out.v2/table", "out.v2/table_summary"},
+        {"out.v2/table.csv", "out.v2/table_summary.csv"},
+        {"/a.b/c.d/t.x.csv", "/a.b/c.d/t.x_summary.csv"},
+        {"table", "table_summary"},
+    };
+    for (const auto &[table, summary] : cases)
+        EXPECT_EQ(SummaryPathFor(table), summary) << table;
+}
+
+// Brackets inside a text of the manifest, after an escaped quote, are text: they do not
+// nest the manifest.
+TEST_F(ComparisonTest, BracketsInAManifestTextAreText) {
+    base.study.Write("Results/run.json", "{\"study_folder\": \"" + base.study.Path() +
+                                             "\", \"note\": \"\\\"" + std::string(40, '[') +
+                                             "\", \"counts\": {\"stations\": [3]}}\n");
+    TResultSet set;
+    std::string error;
+    EXPECT_TRUE(ReadResultSet("base", base.Folder(), set, error)) << error;
+}
+
+// A blank line in the station statistics is passed over; a boundary row one of whose
+// sides lies at the extent of an unreached station is not reached.
+TEST_F(ComparisonTest, BlankLinesAndHalfReachedRows) {
+    base.study.Write("Results/station_statistics.csv",
+                     base.study.Read("Results/station_statistics.csv") + "\r\n");
+    base.study.Write("Results/pasy.txt",
+                     "header\r\n" + BoundaryRow(50, 10, 12, 4, 5, 14, 16) +
+                         BoundaryRow(100, 13, 100000000, 6, 100000000, 17, 100000000) + Unreached);
+    TResultSet set;
+    std::string error;
+    ASSERT_TRUE(ReadResultSet("base", base.Folder(), set, error)) << error;
+    ASSERT_EQ(set.Axes.size(), 1u);
+    EXPECT_TRUE(set.Axes[0].Stations[0].Reached);
+    EXPECT_FALSE(set.Axes[0].Stations[1].Reached);
+    EXPECT_FALSE(set.Axes[0].Stations[1].Extents[0].Known);
+}
+
+// A manifest may count as many stations as an axis holds (4000): the boundary file then
+// falls short; an area configuration of more axes than the run counted is refused.
+TEST_F(ComparisonTest, TheManifestsCountsAgainstTheStudy) {
+    const std::string manifest =
+        "{\"study_folder\": \"" + base.study.Path() + "\", \"counts\": {\"stations\": [4000]}}\n";
+    base.study.Write("Results/run.json", manifest);
+    TResultSet set;
+    std::string error;
+    EXPECT_FALSE(ReadResultSet("base", base.Folder(), set, error));
+    EXPECT_NE(error.find("pasy.txt: ends in axis 1 at station 4 of 4000"), std::string::npos)
+        << error;
+    base.study.Write("Results/run.json", "{\"study_folder\": \"" + base.study.Path() +
+                                             "\", \"counts\": {\"stations\": [3]}}\n");
+    base.study.Write("viewer_Rirar10.cfg", Configuration({"0 150 0 0 50", "150 300 0 0 50"}));
+    EXPECT_FALSE(ReadResultSet("base", base.Folder(), set, error));
+    EXPECT_NE(error.find("run.json: 1 axes, its study's viewer_Rirar10.cfg now 2"),
+              std::string::npos)
+        << error;
+}
+
+// A boundary line breaks at a station no passage reached, and a piece of one station is no
+// line: reached, unreached and reached again draw nothing.
+TEST_F(ComparisonTest, BoundaryLinesBreakAtUnreachedStations) {
+    base.study.Write("Results/pasy.txt", "header\r\n" + BoundaryRow(50, 10, 12, 4, 5, 14, 16) +
+                                             Unreached + BoundaryRow(150, 11, 13, 5, 6, 15, 17));
+    std::remove((base.Folder() + "/station_statistics.csv").c_str());
+    TResultSet set;
+    std::string error;
+    ASSERT_TRUE(ReadResultSet("base", base.Folder(), set, error)) << error;
+    for (const bool right : {true, false})
+        EXPECT_TRUE(BoundaryLines(set.Axes[0], BoundaryKind::Outermost, right).empty());
+    const std::vector<TResultSet> sets = Read(); // the scenario: stations 1 and 2 reached
+    const auto lines = BoundaryLines(sets[1].Axes[0], BoundaryKind::Outermost, true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].size(), 2u);
+}
+
 TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
     struct Case {
         const char *description;
@@ -267,6 +410,42 @@ TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
          "pasy.txt:2: not a boundary row of 12 numbers"},
         {"a boundary file with too few rows", "Results/pasy.txt",
          "header\r\n" + BoundaryRow(50, 1, 1, 1, 1, 1, 1), "ends in axis 1 at station 2 of 3"},
+        // A number followed by letters is no number: "12abc" is not 12.
+        {"a boundary field of digits and letters", "Results/pasy.txt",
+         "header\r\n12abc 2 3 4 5 6 7 8 9 10 11 12\r\n",
+         "pasy.txt:2: not a boundary row of 12 numbers"},
+        {"a boundary row of 13 numbers", "Results/pasy.txt",
+         "header\r\n1 2 3 4 5 6 7 8 9 10 11 12 13\r\n",
+         "pasy.txt:2: not a boundary row of 12 numbers"},
+        {"a boundary field of infinity", "Results/pasy.txt",
+         "header\r\ninf 2 3 4 5 6 7 8 9 10 11 12\r\n",
+         "pasy.txt:2: not a boundary row of 12 numbers"},
+        {"a boundary field that is no number", "Results/pasy.txt",
+         "header\r\n1 2 3 4 5 6 7 8 9 10 11 nan\r\n",
+         "pasy.txt:2: not a boundary row of 12 numbers"},
+        {"a manifest nested 40 deep", "Results/run.json",
+         std::string(40, '[') + std::string(40, ']'),
+         "run.json: not a run manifest (nested deeper than any manifest)"},
+        {"a boundary field below the least double", "Results/pasy.txt",
+         "header\r\n1e-400 2 3 4 5 6 7 8 9 10 11 12\r\n",
+         "pasy.txt:2: not a boundary row of 12 numbers"},
+        {"a station statistics field of digits and letters", "Results/station_statistics.csv",
+         std::string(StationStatisticsHeader) + "\r\n" +
+             "1,1,50.00,0.00,4,0.000,1.000,0.000,1.000,12abc,-10.000,,,,,0.95,0.95,3.0,"
+             "20.000,-18.000,,,,\r\n",
+         "station_statistics.csv:2: not a row of the station statistics"},
+        {"a station statistics row of 19 fields", "Results/station_statistics.csv",
+         std::string(StationStatisticsHeader) +
+             "\r\n1,1,50,0,4,0,1,0,1,12,-10,,,,,0.95,0.95,3,20\r\n",
+         "station_statistics.csv:2: not a row of the station statistics"},
+        {"station statistics of an axis the set lacks", "Results/station_statistics.csv",
+         std::string(StationStatisticsHeader) + "\r\n" +
+             StatisticsRow(1, 50, 12, -10, 20, -18).replace(0, 1, "2"),
+         "station_statistics.csv:2: axis 2, station 1 out of order or beyond the boundary file"},
+        {"station statistics of fewer stations", "Results/station_statistics.csv",
+         std::string(StationStatisticsHeader) + "\r\n" + StatisticsRow(1, 50, 12, -10, 20, -18) +
+             StatisticsRow(2, 100, 13, -11, 21, -19),
+         "station_statistics.csv: axis 1 has 2 stations, the boundary file 3"},
         {"a manifest that is not JSON", "Results/run.json", "{", "run.json: not a run manifest"},
         {"station statistics of another run", "Results/station_statistics.csv", "axis,station\r\n",
          "station_statistics.csv:1: not the header"},
@@ -279,6 +458,10 @@ TEST_F(ComparisonTest, UnreadableSetsAreNamedWithTheFileAndLine) {
         {"a manifest counting more stations than an axis holds", "Results/run.json",
          "{\"counts\": {\"stations\": [4001]}}\n",
          "run.json: 4001 stations on an axis, at most 4000"},
+        {"a manifest counting stations by a negative number", "Results/run.json",
+         "{\"counts\": {\"stations\": [-1]}}\n", "run.json: a station count that is not a count"},
+        {"a manifest counting stations by a fraction", "Results/run.json",
+         "{\"counts\": {\"stations\": [2.5]}}\n", "run.json: a station count that is not a count"},
         {"a manifest of brackets without end", "Results/run.json", std::string(1 << 20, '['),
          "run.json: not a run manifest (nested deeper than any manifest)"},
     };
@@ -383,6 +566,24 @@ TEST(ComparisonOfRuns, StationPointsJoinTheStationStatistics) {
 testing::BatchOutcome Compare(const std::string &arguments) {
     return testing::RunBatch(arguments,
                              std::string(testing::BoundedProcess) + NAVOREL_COMPARE_PROGRAM);
+}
+
+// The program compares two to eight sets: eight are taken, each a row of every station;
+// nine are refused as a usage error, writing nothing.
+TEST_F(ComparisonTest, ProgramTakesEightSetsAndRefusesNine) {
+    StudyFolder out;
+    std::string sets = "base=" + base.Folder();
+    for (int i = 2; i <= 8; ++i)
+        sets += " s" + std::to_string(i) + "=" + wide.Folder();
+    const auto eight = Compare(sets + " --quiet --table " + out / "eight.csv");
+    ASSERT_EQ(eight.status, 0) << eight.output;
+    const auto rows = CsvRows(out.Read("eight.csv"));
+    ASSERT_EQ(rows.size(), 1u + 3 * 8);
+    EXPECT_EQ(rows[8][4], "s8");
+    const auto nine = Compare(sets + " s9=" + wide.Folder() + " --table " + out / "nine.csv");
+    EXPECT_EQ(nine.status, 2);
+    EXPECT_NE(nine.output.find("give two to eight sets, not 9"), std::string::npos) << nine.output;
+    EXPECT_FALSE(out.Exists("nine.csv"));
 }
 
 // A set's files, and the files its manifest names, are read as any input is: a regular

@@ -679,6 +679,244 @@ TEST_F(Clearances, ReportCountsOnlyObstaclesAndEdgesAsContacts) {
 // The crossings by a second route: every time step's placed hull against every line by
 // the geometry library's intersection test, the runs of steps counted, on passages that
 // wander and turn, with every feature of the study a line to cross.
+// A small study of its own: the channel's axis (x = 500000 .. 500200 at y = 6000000), the
+// given feature lines, ship and trials; the clearances of its run.
+const ClearanceResults &RunStudy(StudyFolder &study, const std::vector<std::string> &features,
+                                 const std::string &ship, const std::vector<std::string> &trials) {
+    std::string config = "small\r\n\r\n\r\n\r\n499900 500400 5999900\r\n\r\n\r\n\r\n1\r\n\r\n"
+                         "500000 500200 6000000 6000000 50\r\n\r\n\r\n\r\n\r\n\r\n" +
+                         std::to_string(features.size()) + "\r\n";
+    for (const std::string &f : features)
+        config += f + "\r\n";
+    study.Write("viewer_Rirar10.cfg", config);
+    study.Write("ship.txt", "ship\r\nx y\r\n" + ship);
+    const ExtraOptionSettings saved = ExtraOptions;
+    State.TrialCount = 0;
+    ExtraOptions.Clearances = true;
+    SetClearanceComputation(RunClearances);
+    TestHost host;
+    host.Coordinates = 0; // UTM
+    host.Ship = {true, {study / "ship.txt"}};
+    host.Trials = {true, {}};
+    for (std::size_t i = 0; i < trials.size(); ++i) {
+        const std::string name = "Trials/run" + std::to_string(i + 1) + ".txt";
+        study.Write(name, "Time Heading Easting Northing\r\n" + trials[i]);
+        host.Trials.Files.push_back(study / name);
+    }
+    study.Enter();
+    EXPECT_NO_THROW(StartClick(host));
+    study.Leave();
+    ExtraOptions = saved;
+    SetClearanceComputation(nullptr);
+    return LastClearances();
+}
+
+// Records t = 0 .. last every 10 m from (e0, n0) along heading 90 (de = 10) or 0 (dn = 10).
+std::string Straight(int last, double e0, double n0, int heading) {
+    std::string text;
+    for (int t = 0; t <= last; ++t) {
+        char row[100];
+        std::snprintf(row, sizeof row, "%d %d %.2f %.2f\r\n", t, heading,
+                      e0 + (heading == 90 ? 10 * t : 0), n0 + (heading == 0 ? 10 * t : 0));
+        text += row;
+    }
+    return text;
+}
+
+// The placed hull is an area whatever its contour file holds: three points make a
+// triangle, closed onto its first point, and a contour not closed by its file is closed,
+// also when its first and last points share a grid coordinate (heading 0, where the bow
+// corners lie on one northing). Worked by hand in the ship frame (x ahead, y to port).
+TEST(ClearancesOfHullShapes, ThreePointsAndUnclosedContoursAreAreas) {
+    {
+        SCOPED_TRACE("a triangle over a buoy");
+        // Bow (10, 0), stern corners (-10, +-5); the buoy at E 500105 N 5999999 lies at
+        // (5, -1) at t = 10 and (-5, -1) at t = 11: inside the triangle (its sides there
+        // at y = -1.25 and -3.75), 2.18 m from the open line of the three points.
+        // Its file's name holds a comma and quotes, written as one quoted CSV field.
+        StudyFolder study;
+        study.Write("chart/buoy,\"red\".txt", "500105 5999999\r\n");
+        const ClearanceResults &r =
+            RunStudy(study, {"chart/buoy,\"red\".txt 1 3"}, "10 0\r\n-10 5\r\n-10 -5\r\n",
+                     {Straight(20, 500000, 6000000, 90)});
+        ASSERT_EQ(r.Rows.size(), 1u);
+        EXPECT_EQ(r.Rows[0].Distance, 0);
+        EXPECT_TRUE(r.Rows[0].Contact);
+        EXPECT_EQ(r.Rows[0].FirstContact, 11);
+        EXPECT_EQ(r.Rows[0].LastContact, 12);
+        EXPECT_NE(
+            study.Read("Results/clearances.csv").find(",1,\"chart/buoy,\"\"red\"\".txt\",3,0.000,"),
+            std::string::npos)
+            << study.Read("Results/clearances.csv");
+    }
+    {
+        SCOPED_TRACE("an unclosed box heading north");
+        // E - 3 .. E + 3 and N - 10 .. N + 10 at heading 0; the buoy 8 m east of the track
+        // is 5 m from the hull's side at t = 4, 5 and 6, the first of them step 5.
+        StudyFolder study;
+        study.Write("chart/buoy.txt", "500108 6000000\r\n");
+        const ClearanceResults &r =
+            RunStudy(study, {"chart/buoy.txt 1 3"}, "10 3\r\n-10 3\r\n-10 -3\r\n10 -3\r\n",
+                     {Straight(10, 500100, 5999950, 0)});
+        ASSERT_EQ(r.Rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(r.Rows[0].Distance, 5);
+        EXPECT_EQ(r.Rows[0].Step, 5);
+        EXPECT_FALSE(r.Rows[0].Contact);
+    }
+}
+
+// The summary over the passages: the least clearance names the first passage that reached
+// it, a line to cross counts the passages whose hull went over it, the standard deviation
+// needs two passages; a track of two records that crosses a line is found crossing it.
+// A 20 m x 6 m box eastward past a buoy at E 500150 N 6000020 (17 m, 10 m, 10 m and
+// hypot(20, 17) m away) and a line to cross at E 500100 from N 5999990 to 6000010.
+TEST(ClearancesOfPassages, SummaryOverThePassagesAndCrossings) {
+    const std::string box = "10 3\r\n-10 3\r\n-10 -3\r\n10 -3\r\n10 3\r\n";
+    // A line to cross whose file is missing is not measured, and a feature of a type that
+    // is not drawn (7) is not listed.
+    const std::vector<std::string> features = {"chart/gate.txt 2 5", "chart/buoy.txt 1 3",
+                                               "chart/missing.txt 2 5", "chart/other.txt 1 7"};
+    const auto write = [](StudyFolder &study) {
+        study.Write("chart/gate.txt", "500100 5999990\r\n500100 6000010\r\n");
+        study.Write("chart/buoy.txt", "500150 6000020\r\n");
+        study.Write("chart/other.txt", "500150 6000000\r\n");
+    };
+    StudyFolder study;
+    write(study);
+    const ClearanceResults &r = RunStudy(
+        study, features, box,
+        {Straight(20, 500000, 6000000, 90), Straight(20, 500000, 6000007, 90),
+         Straight(20, 500000, 6000033, 90), "0 90 500080 6000000\r\n1 90 500120 6000000\r\n"});
+    ASSERT_EQ(r.Rows.size(), 8u);
+    const int crossings[] = {1, 1, 0, 0};
+    for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE("passage " + std::to_string(p + 1));
+        const Clearance &gate = r.Rows[static_cast<std::size_t>(2 * p)];
+        ASSERT_EQ(gate.Role, FeatureRole::Line);
+        EXPECT_EQ(gate.Crossings, crossings[p]);
+        EXPECT_FALSE(gate.Contact);
+        // The fourth's reference point passes the line between its two records, its hull
+        // at neither.
+        EXPECT_EQ(gate.Crossed, p != 2);
+    }
+    const std::string summary = study.Read("Results/clearance_summary.csv");
+    EXPECT_NE(summary.find("\r\n1,chart/gate.txt,5,4,"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(",line,measured,2\r\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\r\n3,chart/missing.txt,5,0,,,,,,,line,file not found,\r\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(summary.find("chart/other.txt"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\r\n2,chart/buoy.txt,3,4,10.000,2,run2.txt,15.812,7.701,0,obstacle,"
+                           "measured,\r\n"),
+              std::string::npos)
+        << summary;
+
+    StudyFolder one;
+    write(one);
+    RunStudy(one, features, box, {Straight(20, 500000, 6000000, 90)});
+    EXPECT_NE(one.Read("Results/clearance_summary.csv")
+                  .find("\r\n2,chart/buoy.txt,3,1,17.000,1,run1.txt,17.000,,0,obstacle,"
+                        "measured,\r\n"),
+              std::string::npos)
+        << one.Read("Results/clearance_summary.csv");
+}
+
+// The bound of a time step is the least over every piece of a line, not the last piece's:
+// a line of 16 segments (two pieces) whose first eight run 7 m beside the track at
+// N 6000010 from E 500000 to 500080; the last eight go on to E 500400, turn south and
+// come back west at N 5999900, their box around the track but their segments no nearer
+// than point 8 until E 500070. The hull (N - 3 .. N + 3, E - 10 .. E + 10 at
+// E = 499900 + 10 t) is 7 m from the line from t = 9, step 10, the first step at that
+// distance.
+TEST(ClearancesCulling, TheFirstStepBesideALineOfSeveralPieces) {
+    std::string line;
+    for (int i = 0; i <= 8; ++i)
+        line += std::to_string(500000 + 10 * i) + " 6000010\r\n";
+    line += "500400 6000010\r\n500400 5999900\r\n";
+    for (int i = 11; i <= 16; ++i)
+        line += std::to_string(500300 - 100 * (i - 11)) + " 5999900\r\n";
+    StudyFolder study;
+    study.Write("chart/lead.txt", line);
+    const ClearanceResults &r =
+        RunStudy(study, {"chart/lead.txt 17 5"}, "10 3\r\n-10 3\r\n-10 -3\r\n10 -3\r\n10 3\r\n",
+                 {Straight(30, 499900, 6000000, 90)});
+    ASSERT_EQ(r.Rows.size(), 1u);
+    EXPECT_EQ(r.Rows[0].Distance, 7);
+    EXPECT_EQ(r.Rows[0].Step, 10);
+}
+
+// The last of the 5000 chart feature points the run holds is measured: a multipoint of 4998
+// points far away, then a red mark of two points whose second, point 5000, lies 13 m north
+// of the track, 10 m from the hull's side.
+TEST(ClearancesOfFeatures, TheLastOfTheFeaturePointsIsMeasured) {
+    std::string far;
+    for (int i = 0; i < 4998; ++i)
+        far += "400000 6100000\r\n";
+    StudyFolder study;
+    study.Write("chart/far.txt", far);
+    study.Write("chart/red,mark.txt", "499000 6000000\r\n500100 6000013\r\n");
+    const ClearanceResults &r = RunStudy(study, {"chart/far.txt 4998 3", "chart/red,mark.txt 2 4"},
+                                         "10 3\r\n-10 3\r\n-10 -3\r\n10 -3\r\n10 3\r\n",
+                                         {Straight(20, 500000, 6000000, 90)});
+    ASSERT_EQ(r.Rows.size(), 2u);
+    EXPECT_EQ(r.Rows[1].Feature, 2);
+    EXPECT_EQ(r.Rows[1].Distance, 10);
+    EXPECT_EQ(r.Rows[1].FeaturePoint.x, 500100);
+    // A file name with a comma is one quoted CSV field.
+    EXPECT_NE(study.Read("Results/clearances.csv").find(",2,\"chart/red,mark.txt\",4,10.000,"),
+              std::string::npos)
+        << study.Read("Results/clearances.csv");
+}
+
+// The widths of a station need what they are made of: with one passage no spread, with
+// one edge no available width or margin, at a station no passage reached no swept width
+// or margin, and a hull of no beam no beam. The beam is the contour's
+// extent across, its last point too (the triangle's stern corners span 10 m).
+TEST_F(Clearances, WidthsOfOnePassageOneEdgeUnreachedStationsAndNoBeam) {
+    const std::string edges = "499900 5999975\r\n500400 5999975\r\n";
+    {
+        SCOPED_TRACE("one passage, the right edge only, a triangle");
+        StudyFolder study;
+        study.Write("chart/south.txt", edges);
+        RunStudy(study, {"chart/south.txt 2 2"}, "10 0\r\n-10 5\r\n-10 -5\r\n",
+                 {Straight(20, 500000, 6000000, 90)});
+        const std::string csv = study.Read("Results/station_statistics.csv");
+        EXPECT_EQ(FieldOf(csv, 1, "edge_right[m]"), "25.000");
+        EXPECT_EQ(FieldOf(csv, 1, "edge_left[m]"), "");
+        EXPECT_EQ(FieldOf(csv, 1, "available_width[m]"), "");
+        EXPECT_EQ(FieldOf(csv, 1, "beam[m]"), "10.000");
+        // Of one passage the outermost and the mean boundaries are the same, and apart.
+        EXPECT_EQ(FieldOf(csv, 1, "width_outermost[m]"), FieldOf(csv, 1, "width_mean[m]"));
+        EXPECT_GT(std::stod(FieldOf(csv, 1, "width_mean[m]")), 0);
+        EXPECT_EQ(FieldOf(csv, 1, "width_2sd[m]"), "");
+        EXPECT_EQ(FieldOf(csv, 1, "width_tolerance[m]"), "");
+        EXPECT_EQ(FieldOf(csv, 1, "margin[m]"), "");
+    }
+    {
+        SCOPED_TRACE("both edges, stations 2 to 4 not reached");
+        StudyFolder study;
+        study.Write("chart/south.txt", edges);
+        study.Write("chart/north.txt", "499900 6000030\r\n500400 6000030\r\n");
+        RunStudy(study, {"chart/south.txt 2 2", "chart/north.txt 2 2"},
+                 "10 3\r\n-10 3\r\n-10 -3\r\n10 -3\r\n10 3\r\n",
+                 {Straight(8, 500000, 6000000, 90), Straight(8, 500000, 6000002, 90)});
+        const std::string csv = study.Read("Results/station_statistics.csv");
+        EXPECT_EQ(FieldOf(csv, 1, "margin[m]"), "47.000"); // 55 m less -3 .. 5
+        EXPECT_EQ(FieldOf(csv, 3, "available_width[m]"), "55.000");
+        EXPECT_EQ(FieldOf(csv, 3, "width_outermost[m]"), "");
+        EXPECT_EQ(FieldOf(csv, 3, "margin[m]"), "");
+    }
+    {
+        SCOPED_TRACE("a hull of no beam");
+        StudyFolder study;
+        study.Write("chart/south.txt", edges);
+        RunStudy(study, {"chart/south.txt 2 2"}, "10 0\r\n-10 0\r\n",
+                 {Straight(20, 500000, 6000000, 90)});
+        const std::string csv = study.Read("Results/station_statistics.csv");
+        EXPECT_EQ(FieldOf(csv, 1, "beam[m]"), "");
+    }
+}
+
 TEST(ClearancesCrossings, AreTheRunsOfStepsWhoseHullMeetsTheLine) {
     const ExtraOptionSettings saved = ExtraOptions;
     perfstudy::StudyShape shape = perfstudy::SmallShape();

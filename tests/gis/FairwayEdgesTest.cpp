@@ -15,6 +15,7 @@
 #include "gis/Clearances.h"
 #include "gis/GeosContext.h"
 #include "gis/GisExport.h"
+#include "io/AreaConfiguration.h"
 #include "state/ExtraOptions.h"
 #include "state/Variables_graph.h"
 #include "stats/FairwayWidths.h"
@@ -427,11 +428,63 @@ TEST(OffsetSide, PositiveOffsetsRightFollowsTheStationPoints) {
         }
 }
 
+// The counts of an earlier test's configuration (the points its files held) would cut the
+// features these tests place in the tables short: a folder without a configuration is read.
+void ForgetTheLastConfiguration() {
+    StudyFolder none;
+    none.Enter();
+    ReadAreaConfiguration(904, 602);
+    none.Leave();
+    ExtraOptions.FeatureRoles.clear();
+}
+
+// On an oblique axis a vertex given on a station's cross-section is not exactly on it once
+// read: the tip of a V whose two sides both lie before the cross-section still bounds the
+// fairway there, 30 m to the left, on every one of many directions. A red mark of two
+// points across the cross-section on the right is no fairway edge.
+TEST(CrossSections, TheTipOfAnEdgeOnAnObliqueCrossSection) {
+    ForgetTheLastConfiguration();
+    int found = 0;
+    for (int i = 0; i < 60; ++i) {
+        const double angle = 0.1 + 0.1 * i, d = 17.3;
+        const double ux = std::cos(angle), uy = std::sin(angle);
+        const TPoint start{401234.567, 6012345.678};
+        const auto at = [&](double s, double t) {
+            return TPoint{start.x + s * ux - t * uy, start.y + s * uy + t * ux};
+        };
+        State.AxisCount = 1;
+        State.AxisTable.StartX[1] = start.x;
+        State.AxisTable.StartY[1] = start.y;
+        State.AxisTable.StopX[1] = start.x + 100 * ux;
+        State.AxisTable.StopY[1] = start.y + 100 * uy;
+        State.AxisTable.Discretization[1] = d;
+        State.FeatureCount = 2;
+        State.FeatureTable[1].PointCount = 3;
+        State.FeatureTable[1].TypeCode = 2;
+        State.FeaturePoints[1] = at(3 * d - 5, 20);
+        State.FeaturePoints[2] = at(3 * d, 30);
+        State.FeaturePoints[3] = at(3 * d - 5, 40);
+        State.FeatureTable[2].PointCount = 2;
+        State.FeatureTable[2].TypeCode = 4;
+        State.FeaturePoints[4] = at(3 * d - 1, -10);
+        State.FeaturePoints[5] = at(3 * d + 1, -10);
+        const CrossSectionEdgeDistances edges = CrossSectionEdges(1, 3);
+        EXPECT_FALSE(edges.Right) << angle;
+        EXPECT_TRUE(edges.Left) << angle;
+        if (edges.Left) {
+            EXPECT_NEAR(edges.LeftDistance, 30, 1e-6) << angle;
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 60);
+}
+
 // Generated axes and edges against the geometry library: axes in the four grid directions
 // with edges of whole metres whose vertices often lie on cross-sections, on the axis at a
 // station point or along a cross-section (all exact, so the two routes agree to rounding),
 // and oblique axes with edges anywhere.
 TEST(CrossSections, EveryStationAgainstEveryEdgeSegment) {
+    ForgetTheLastConfiguration();
     GeosContext geos;
     std::mt19937 random(20270105);
     const auto whole = [&random](int low, int high) {

@@ -149,6 +149,18 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"TimeNoClockHolds", "time=t,heading=h,east=e,north=n",
                 "t,h,e,n\n0,10,1,2\n1e300,10,1,2\n2,10,1,2\n",
                 "3: column 1 (t): '1e300' gives a time beyond 1e10 s"},
+        // A byte order mark before the header is no part of its first name.
+        RowCase{"AByteOrderMarkBeforeTheHeader", "time=t,heading=h,east=e,north=n",
+                "\xEF\xBB\xBFt,h,e,n\n0,10,1,2\n1,1O,1,2\n2,10,1,2\n",
+                "3: column 2 (h): '1O' is not a number"},
+        // A CR LF ends one line, not two: the row is named by its line in an editor.
+        RowCase{"LineNumbersOfCrLfLines", "time=t,heading=h,east=e,north=n",
+                "t,h,e,n\r\n0,10,1,2\r\n1,1O,1,2\r\n2,10,1,2\r\n",
+                "3: column 2 (h): '1O' is not a number"},
+        // In a comma-delimited export a quoted comma is no decimal mark.
+        RowCase{"AQuotedCommaInACommaFile", "time=t,heading=h,east=e,north=n",
+                "t,h,e,n\n0,10,1,2\n1,\"10,5\",1,2\n2,10,1,2\n",
+                "3: column 2 (h): '10,5' is not a number"},
         RowCase{"BadIsoTime", "time=t,heading=h,east=e,north=n",
                 "t,h,e,n\n2024-02-28T10:00:00Z,1,1,2\n2024-02-30T10:00:00Z,1,1,2\n"
                 "2024-02-29T10:00:00Z,1,1,2\n",
@@ -202,6 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"EmptyFile", "time=t,heading=h,east=e,north=n", "", "bad.csv: no rows"},
         RefusalCase{"NoSuchColumn", "time=t,heading=h,east=e,north=n", "t,h,x,n\n0,1,2,3\n",
                     "bad.csv:1: no column 'e' for 'east' in the header (t, h, x, n)"},
+        // A name that matches two header names only when case is folded chooses neither.
+        RefusalCase{"AFoldedNameOfTwoColumns", "time=Time,heading=h,east=e,north=n",
+                    "time,TIME,h,e,n\n0,0,1,2,3\n",
+                    "bad.csv:1: no column 'Time' for 'time' in the header (time, TIME, h, e, n)"},
         RefusalCase{"MoreRowsThanATrialHolds", "time=t,heading=h,east=e,north=n", Rows4001.c_str(),
                     "bad.csv: 4001 usable rows, a trial holds at most 4000"},
         RefusalCase{"ReadingStopsAtTheRowLimit", "time=t,heading=h,east=e,north=n",
@@ -375,8 +391,197 @@ INSTANTIATE_TEST_SUITE_P(
         IsoCase{"Hour24", "2024-05-01T24:00:00Z", false, 0, 0},
         IsoCase{"TrailingText", "2024-05-01T12:00:00Zx", false, 0, 0},
         IsoCase{"EmptyFraction", "2024-05-01T12:00:00.Z", false, 0, 0},
-        IsoCase{"DateOnly", "2024-05-01", false, 0, 0}),
+        IsoCase{"DateOnly", "2024-05-01", false, 0, 0},
+        IsoCase{"LowerCaseZulu", "2024-05-01T12:30:15z", true, 19844LL * 86400 + 45015, 0},
+        // The leap second that ended 2016 (day 17166) is 1483228800 s, as 2017 begins.
+        IsoCase{"LeapSecond", "2016-12-31T23:59:60Z", true, 1483228800LL, 0},
+        IsoCase{"SecondSixtyOne", "2016-12-31T23:59:61Z", false, 0, 0},
+        IsoCase{"OffsetOf24Hours", "2024-05-01T12:30:15+24:00", false, 0, 0},
+        IsoCase{"OffsetOf60Minutes", "2024-05-01T12:30:15+01:60", false, 0, 0},
+        // Digits of the fraction beyond the ninth are below a nanosecond.
+        IsoCase{"TenDigitsOfFraction", "1970-01-01T00:00:00.1234567891Z", true, 0, 123456789}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Quoted fields of a delimited line: a doubled quote inside quotes is one quote, and a
+// quote that does not open the field is text.
+TEST(CsvFields, QuotesAsSpreadsheetsWriteThem) {
+    struct Case {
+        const char *name;
+        const char *line;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"a doubled quote inside quotes", "\"a\"\"b\",c", {"a\"b", "c"}},
+        {"a quoted field of only a doubled quote", "\"\"\"\",c", {"\"", "c"}},
+        {"a quote inside a field", "ab\"c,d", {"ab\"c", "d"}},
+        {"a delimiter inside quotes", "\"x,y\",z", {"x,y", "z"}},
+        {"an empty quoted field", "\"\",z", {"", "z"}},
+        {"blanks after a closing quote", "\"a\" \t,b", {"a", "b"}},
+        {"blanks inside quotes kept", "\" a \",b", {" a ", "b"}},
+        {"tabs and blanks trimmed", "\t a\t , b \t", {"a", "b"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SplitDelimitedFields(c.line, ','), c.fields);
+    }
+    // Blank-separated fields: runs of blanks and tabs.
+    EXPECT_EQ(SplitDelimitedFields(" 1\t2 \t 3\t", ' '), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+// The delimiter splits every sampled line into the same number of fields, more than one;
+// the sample is the first ten lines.
+TEST(CsvFields, TheDelimiterSplitsEverySampledLineAlike) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> lines;
+        char delimiter;
+    };
+    std::vector<std::string> eleven(10, "1;2");
+    eleven.push_back("1;2;3");
+    const Case cases[] = {
+        {"semicolons in a different count on each line", {"t;h,e", "0;1;2,3"}, ','},
+        {"semicolons alike", {"t;h;e", "0;1,5;2"}, ';'},
+        {"a different line after the first ten", eleven, ';'},
+        {"one field on every line", {"abc", "def"}, 0},
+        {"blanks only", {"t h e n", "0 1 2 3"}, ' '},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DetectDelimiterOf(c.lines), c.delimiter);
+    }
+}
+
+// ISO times whose fraction takes a point in an export of decimal commas: the time column
+// does not decide the decimal mark, and the fractions count.
+TEST(CsvImport, IsoTimesWithFractionsInADecimalCommaExport) {
+    StudyFolder study;
+    study.Write("run.csv", "2024-05-01T12:00:00.5Z;10,5;1,25;2\n"
+                           "2024-05-01T12:00:01.25Z;11,5;2,5;3\n");
+    CsvOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseColumnSpec("time=1,heading=2,east=3,north=4", options, error));
+    const CsvTrial trial = ReadCsvTrial(study / "run.csv", options);
+    ASSERT_EQ(trial.Refusal, "");
+    EXPECT_TRUE(trial.DecimalComma);
+    ASSERT_EQ(trial.Records.size(), 2u);
+    EXPECT_EQ(trial.Records[0].Time, 0.0);
+    EXPECT_EQ(trial.Records[1].Time, 0.75);
+    EXPECT_EQ(trial.Records[0].Heading, 10.5L);
+    EXPECT_EQ(trial.Records[1].Easting, 2.5L);
+}
+
+// A field of an export of decimal commas that holds a point is no number ("1.234,5" is no
+// thousands mark), and a file holding NUL bytes is no text export.
+TEST(CsvImport, PointsInADecimalCommaExportAndNulBytes) {
+    StudyFolder study;
+    study.Write("run.csv", "0;10,5;1;2\n1;10.5;1;2\n2;1.234,5;1;2\n");
+    CsvOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseColumnSpec("time=1,heading=2,east=3,north=4", options, error));
+    options.DecimalMark = CsvOptions::Decimal::Comma;
+    const CsvTrial trial = ReadCsvTrial(study / "run.csv", options);
+    ASSERT_EQ(trial.Refusal, "");
+    ASSERT_EQ(trial.Records.size(), 1u);
+    EXPECT_EQ(trial.SkippedRows, 2);
+    EXPECT_EQ(trial.Records[0].Heading, 10.5L);
+
+    study.Write("nul.csv", std::string("t,h,e,n\n0,10,1,2\n1,10\0,1,2\n", 27));
+    ASSERT_TRUE(ParseColumnSpec("time=t,heading=h,east=e,north=n", options, error));
+    EXPECT_EQ(ReadCsvTrial(study / "nul.csv", options).Refusal,
+              study / "nul.csv" + ": holds NUL bytes, not a text export");
+}
+
+// What the first lines tell: the decimal mark from the first 20 rows (a comma first met in
+// the twelfth), a first line of comma-decimal numbers is no header, a header given is
+// passed over though it holds numbers, and of two header names alike the first is taken.
+TEST(CsvImport, TheFirstLinesTellTheDecimalMarkAndTheHeader) {
+    struct Case {
+        const char *name;
+        std::string text;
+        const char *columns;
+        CsvOptions::Header header;
+        std::size_t records;
+        double time, heading; // of the last record
+    };
+    std::string twelve;
+    for (int i = 0; i < 11; ++i)
+        twelve += std::to_string(i) + ";10;1;2\n";
+    twelve += "11;10,5;1;2\n";
+    const Case cases[] = {
+        {"a decimal comma first in the twelfth row", twelve, "time=1,heading=2,east=3,north=4",
+         CsvOptions::Header::Auto, 12, 11, 10.5},
+        {"a first line of comma decimals", "0,5;10,5;1,5;2,5\n1,5;11,5;1,5;2,5\n",
+         "time=1,heading=2,east=3,north=4", CsvOptions::Header::Auto, 2, 1.5, 11.5},
+        {"a header line given", "1,2,3,4\n0,10,1,2\n", "time=1,heading=2,east=3,north=4",
+         CsvOptions::Header::Yes, 1, 0, 10},
+        {"two header names alike", "t,h,e,n,t\n0,10,1,2,99\n", "time=t,heading=h,east=e,north=n",
+         CsvOptions::Header::Auto, 1, 0, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StudyFolder study;
+        study.Write("run.csv", c.text);
+        CsvOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseColumnSpec(c.columns, options, error));
+        options.HeaderLine = c.header;
+        const CsvTrial trial = ReadCsvTrial(study / "run.csv", options);
+        ASSERT_EQ(trial.Refusal, "");
+        ASSERT_EQ(trial.Records.size(), c.records);
+        EXPECT_EQ(trial.Records.back().Time, c.time);
+        EXPECT_EQ(trial.Records.back().Heading, static_cast<Extended>(c.heading));
+    }
+}
+
+// The rows passed over are all counted, and the first 1000 named.
+TEST(CsvImport, TheFirstThousandRowsPassedOverAreNamed) {
+    std::string text = "t,h,e,n\n0,10,1,2\n";
+    for (int i = 0; i < 1001; ++i)
+        text += "x,10,1,2\n";
+    StudyFolder study;
+    study.Write("run.csv", text);
+    CsvOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseColumnSpec("time=t,heading=h,east=e,north=n", options, error));
+    const CsvTrial trial = ReadCsvTrial(study / "run.csv", options);
+    EXPECT_EQ(trial.Records.size(), 1u);
+    EXPECT_EQ(trial.SkippedRows, 1001);
+    EXPECT_EQ(trial.Skipped.size(), 1000u);
+}
+
+// The bounds of a grid position (1e8 m), a time (1e10 s), a latitude (90 degrees) and a
+// longitude (180 degrees) are taken.
+TEST(CsvImport, ValuesAtTheirBoundsAreTaken) {
+    StudyFolder study;
+    const std::pair<const char *, const char *> files[] = {
+        {"time=t,heading=h,east=e,north=n", "t,h,e,n\n0,10,1e8,-1e8\n1e10,10,1,2\n"},
+        {"time=t,heading=h,lat=la,lon=lo", "t,h,la,lo\n0,10,90,-180\n1,10,-90,180\n"},
+    };
+    for (const auto &[columns, text] : files) {
+        SCOPED_TRACE(text);
+        study.Write("run.csv", text);
+        CsvOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseColumnSpec(columns, options, error));
+        const CsvTrial trial = ReadCsvTrial(study / "run.csv", options);
+        EXPECT_EQ(trial.Refusal, "");
+        EXPECT_EQ(trial.Records.size(), 2u);
+        EXPECT_EQ(trial.SkippedRows, 0);
+    }
+}
+
+// A trial holds 4000 records: an export of exactly 4000 usable rows is taken whole.
+TEST(CsvImport, AsManyRowsAsATrialHoldsAreTaken) {
+    StudyFolder study;
+    study.Write("run.csv", ManyRows(4000));
+    CsvOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseColumnSpec("time=t,heading=h,east=e,north=n", options, error));
+    const CsvTrial trial = ReadCsvTrial(study / "run.csv", options);
+    EXPECT_EQ(trial.Refusal, "");
+    ASSERT_EQ(trial.Records.size(), 4000u);
+    EXPECT_EQ(trial.Records.back().Time, 3999.0);
+}
 
 TEST(CsvColumns, BadChoicesAreNamed) {
     CsvOptions o;
@@ -388,6 +593,11 @@ TEST(CsvColumns, BadChoicesAreNamed) {
     EXPECT_FALSE(ParseColumnSpec("time=,east=2", o, error));
     EXPECT_NE(error.find("'time' names no column"), std::string::npos) << error;
     EXPECT_FALSE(ParseColumnSpec("time=0", o, error));
+    // A column number of seven digits is beyond any export.
+    EXPECT_FALSE(ParseColumnSpec("time=1000000", o, error));
+    EXPECT_NE(error.find("column number 1000000 of 'time' is not usable"), std::string::npos)
+        << error;
+    EXPECT_TRUE(ParseColumnSpec("time=999999", o, error)) << error;
     ASSERT_TRUE(ParseColumnSpec("time=1,heading=2,east=3", o, error));
     TrialLayout layout;
     EXPECT_FALSE(LayoutOfColumns(o, layout, error));

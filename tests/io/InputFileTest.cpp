@@ -2,6 +2,7 @@
 // block the reader reads, and the bounds of lines and files.
 
 #include "io/InputFile.h"
+#include "io/TextReader.h"
 
 #include "InputFolder.h"
 
@@ -68,6 +69,41 @@ TEST(InputLines, RefuseWhatNoInputIs) {
               "1001 bytes, more than the 1000 bytes such a file can hold");
     EXPECT_EQ(ReadInputFile(longLine, content, 1000), "");
     EXPECT_EQ(content.size(), 105u);
+}
+
+// The bounds of an input are inclusive: a line of exactly 1 MiB (its line end not counted,
+// LF or CR LF) and a file of exactly 64 MiB are taken, one byte more is not.
+TEST(InputFileProblem, TakesALineAndAFileAtTheirBounds) {
+    InputFolder folder;
+    const std::string line(static_cast<std::size_t>(MaxInputLineBytes), 'x');
+    struct Case {
+        const char *name;
+        std::string content;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"a line of 1 MiB ended by LF", "a\n" + line + "\nb\n", ""},
+        {"a line of 1 MiB ended by CR LF", "a\r\n" + line + "\r\nb\r\n", ""},
+        {"a last line of 1 MiB without a line end", "a\r\n" + line, ""},
+        {"a line of 1 MiB and a byte", "a\n" + line + "y\n",
+         "line 2 is longer than 1 MiB: no input of this program has such lines"},
+        {"a line of 1 MiB and a CR within it", "a\r\n" + line.substr(1) + "\ry\r\n",
+         "line 2 is longer than 1 MiB: no input of this program has such lines"},
+        {"a file of 64 MiB", std::string(static_cast<std::size_t>(MaxInputFileBytes), '\n'), ""},
+        {"a file of 64 MiB and a byte",
+         std::string(static_cast<std::size_t>(MaxInputFileBytes) + 1, '\n'),
+         "67108865 bytes, more than the 64 MiB that any input of the capacities can need"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Write("input.txt", c.content);
+        EXPECT_EQ(InputFileProblem(path), c.problem);
+    }
+    std::string content;
+    const std::string whole =
+        folder.Write("whole.txt", std::string(static_cast<std::size_t>(MaxInputFileBytes), 'z'));
+    EXPECT_EQ(ReadInputFile(whole, content, MaxInputFileBytes), "");
+    EXPECT_EQ(static_cast<long long>(content.size()), MaxInputFileBytes);
 }
 
 } // namespace

@@ -204,6 +204,44 @@ TEST_F(StudyFileTest, EveryRefusalNamesTheFileLineAndKey) {
          }(),
          "25: scenario: 9 scenarios, at most 8"},
         {"a TOML syntax error", "[[scenario]]\nname = \"a\n", "2: "},
+        {"a proportion of 1", "[options]\nconfidence = 1.0\n" + scenario,
+         "2: options.confidence: takes a proportion between 0 and 1"},
+        {"a proportion of 0", "[options]\ncoverage = 0\n" + scenario,
+         "2: options.coverage: takes a proportion between 0 and 1"},
+        {"no threads", scenario + "threads = 0\n",
+         "4: scenario a.threads: takes a whole number from 1 to 1024, not 0"},
+        {"more threads than a run takes", scenario + "threads = 1025\n",
+         "4: scenario a.threads: takes a whole number from 1 to 1024, not 1025"},
+        {"an interval beyond its range", scenario + "interval = 101\n",
+         "4: scenario a.interval: takes a whole number from 1 to 100, not 101"},
+        {"a zoom of 0", scenario + "zoom = 0\n",
+         "4: scenario a.zoom: takes a whole number from 1 to 10, not 0"},
+        {"more jobs than the limit", "jobs = 65\n" + scenario,
+         "1: jobs: takes a whole number from 1 to 64"},
+        {"no jobs", "jobs = 0\n" + scenario, "1: jobs: takes a whole number from 1 to 64"},
+        {"a scenario name of 65 characters",
+         "[[scenario]]\nname = \"" + std::string(65, 'a') + "\"\ntrials = \"Trials/A1.txt\"\n",
+         "2: scenario.name: \"" + std::string(65, 'a') + "\" cannot name a folder"},
+        {"a comparison zone that is no zone", scenario + "[comparison]\nutm-zone = \"61N\"\n",
+         "5: comparison.utm-zone: takes a zone such as 33N or 33S, not \"61N\""},
+        {"a comparison report that is no PDF", scenario + "[comparison]\nreport = \"r.png\"\n",
+         "5: comparison.report: names a .pdf file"},
+        {"options that are no table", "options = 3\n" + scenario,
+         "1: options: is a table: [options]"},
+        {"a zoom that is no whole number", scenario + "zoom = 2.5\n",
+         "4: scenario a.zoom: takes a whole number"},
+        {"a role for an empty file name",
+         "[options]\nfeature-role = { \"\" = \"line\" }\n" + scenario,
+         "2: options.feature-role: a role for an empty file name"},
+        {"a study folder that does not exist", "study = \"nowhere\"\n" + scenario,
+         "1: study: no folder " + study / "nowhere"},
+        {"a scenario named ..", "[[scenario]]\nname = \"..\"\ntrials = \"Trials/A1.txt\"\n",
+         "2: scenario.name: \"..\" cannot name a folder"},
+        {"a scenario named .", "[[scenario]]\nname = \".\"\ntrials = \"Trials/A1.txt\"\n",
+         "2: scenario.name: \".\" cannot name a folder"},
+        {"a scenario name with a slash",
+         "[[scenario]]\nname = \"a/b\"\ntrials = \"Trials/A1.txt\"\n",
+         "2: scenario.name: \"a/b\" cannot name a folder"},
         // The table is a CSV file: a name of another kind is most likely a file of the study.
         {"a comparison table that is no CSV file",
          scenario + "[comparison]\ntable = \"ship.txt\"\n",
@@ -283,6 +321,67 @@ TEST_F(StudyFileTest, ItsOwnOutputsNeverReplaceAnInput) {
         Read("results = \".\"\n[[scenario]]\nname = \"Results\"\ntrials = \"Trials/A1.txt\"\n",
              plan, error))
         << error;
+}
+
+// A shared ship file is looked for only where each scenario runs: one that lies in the
+// scenario's own study folder alone is taken.
+TEST_F(StudyFileTest, ASharedShipFileIsLookedForWhereTheScenarioRuns) {
+    TStudyPlan plan;
+    std::string error;
+    ASSERT_TRUE(Read(
+        "jobs = 1\n[options]\nship = \"C1.txt\"\n[[scenario]]\nname = \"a\"\nstudy = \"Other\"\n"
+        "trials = \"C1.txt\"\n",
+        plan, error))
+        << error;
+    EXPECT_EQ(plan.Scenarios[0].Arguments, (std::vector<std::string>{"--ship", "C1.txt"}));
+    EXPECT_EQ(plan.Jobs, 1);
+    // A number of another kind is refused as such, whatever value it holds.
+    EXPECT_FALSE(
+        Read("[[scenario]]\nname = \"a\"\ntrials = \"Trials/A1.txt\"\nzoom = 2.5\n", plan, error));
+    EXPECT_EQ(error, study / "study.toml:4: scenario a.zoom: takes a whole number");
+}
+
+// Values at the ends of their ranges are taken: 1 and 1024 threads, zooms of 1 and 10,
+// intervals of 1 and 100, 64 jobs, eight scenarios, a name of 64 characters, names and result
+// folders with a dot that are not reserved.
+TEST_F(StudyFileTest, ValuesAtTheEndsOfTheirRangesAreTaken) {
+    std::string text = "jobs = 64\n[options]\nzoom = 1\ninterval = 1\ncoverage = 0.999\n";
+    for (int i = 1; i <= 8; ++i)
+        text += "[[scenario]]\nname = \"" +
+                (i == 2 ? std::string(59, 'x') + "-0_Z9" : "v" + std::to_string(i) + ".2") +
+                "\"\ntrials = \"Trials/A1.txt\"\n" +
+                (i == 1 ? "zoom = 10\ninterval = 100\nthreads = 1024\n" : "");
+    text += "threads = 1\nresults = \"R/earlier.2/.staging-old\"\n";
+    TStudyPlan plan;
+    std::string error;
+    ASSERT_TRUE(Read(text, plan, error)) << error;
+    EXPECT_EQ(plan.Jobs, 64);
+    ASSERT_EQ(plan.Scenarios.size(), 8u);
+    EXPECT_EQ(plan.Scenarios[0].Name, "v1.2");
+    EXPECT_EQ(plan.Scenarios[0].ResultsDir, "Results/v1.2");
+    EXPECT_EQ(plan.Scenarios[1].Name, std::string(59, 'x') + "-0_Z9");
+    EXPECT_EQ(plan.Scenarios[0].Arguments,
+              (std::vector<std::string>{"--coverage", "0.999", "--interval", "100", "--threads",
+                                        "1024", "--zoom", "10"}));
+    EXPECT_EQ(plan.Scenarios[7].ResultsDir, "R/earlier.2/.staging-old");
+    EXPECT_TRUE(plan.Scenarios[7].ThreadsGiven);
+    EXPECT_EQ(plan.Scenarios[7].Arguments,
+              (std::vector<std::string>{"--coverage", "0.999", "--interval", "1", "--threads", "1",
+                                        "--zoom", "1"}));
+}
+
+// A study that shares its processors out one thread to each scenario says so: --threads 1
+// is passed on, not left to the run, which would take every processor.
+TEST(ScenarioArgumentsTest, OneThreadEachIsPassedOn) {
+    TStudyScenario scenario;
+    scenario.StudyDir = "/s";
+    scenario.ResultsDir = "R";
+    scenario.Trials = {"t.txt"};
+    EXPECT_EQ(ScenarioArguments(scenario, 1, {}),
+              (std::vector<std::string>{"--study", "/s", "--results", "R", "--quiet", "--threads",
+                                        "1", "t.txt"}));
+    EXPECT_EQ(ScenarioArguments(scenario, 0, {}),
+              (std::vector<std::string>{"--study", "/s", "--results", "R", "--quiet", "t.txt"}));
 }
 
 TEST(ShareProcessorsTest, EveryProcessorBusyNoneShared) {

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace navorel {
 namespace {
@@ -80,6 +83,27 @@ TEST_F(StudyRunTest, EachScenarioWritesWhatTheBatchRunnerWritesByHand) {
     // The comparison of the two, beside the default result folders.
     EXPECT_NE(bySteps.Read("Results/comparison.csv").find("\r\n1,1,"), std::string::npos);
     EXPECT_TRUE(bySteps.Exists("Results/comparison_summary.csv"));
+}
+
+// The processors given by NAVOREL_THREADS are a whole number: "3" shares three, a number
+// followed by letters ("14abc") is no count, and the machine's processors are shared.
+TEST_F(StudyRunTest, TheThreadsVariableIsAWholeNumberOrNone) {
+    bySteps.Write("one.toml", "[options]\nship = \"ship_200x30.txt\"\ncoordinates = \"utm\"\n"
+                              "[[scenario]]\nname = \"one\"\ntrials = [\"Trials/Run01.txt\"]\n");
+    const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
+    const std::pair<std::string, unsigned> cases[] = {
+        {"3", 3u}, {std::to_string(machine + 2) + "abc", machine}};
+    for (const auto &[value, threads] : cases) {
+        SCOPED_TRACE(value);
+        ::setenv("NAVOREL_THREADS", value.c_str(), 1);
+        const auto run = RunBatch(bySteps / "one.toml", NAVOREL_STUDY);
+        ::unsetenv("NAVOREL_THREADS");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("1 scenarios, 1 at once on " + std::to_string(threads) +
+                                  " threads each"),
+                  std::string::npos)
+            << run.output;
+    }
 }
 
 // A refusal of the batch runner's input checks in the last scenario stops the study before
