@@ -506,6 +506,9 @@ int main(int argc, char **argv) {
 
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     navorel::BatchHost host(options, options.Quiet ? nullptr : stderr, terminal);
+    // The picture, the GIS file and the report are made before the run publishes its
+    // files, so that those in the result folder are published with the others.
+    host.SetOutputs(output);
     int status = 0;
     bool plotterShown = false;
     std::string failure;
@@ -530,41 +533,13 @@ int main(int argc, char **argv) {
     }
     if (plotterShown && !options.Quiet)
         std::fprintf(stderr, "Results: %s\n", navorel::ResultsDir().c_str());
-    if (plotterShown && !options.PlotFile.empty()) {
-        const bool drawn =
-            options.Figure.Figure
-                ? output->RenderFigure(options.PlotFile, options.Figure, options.Interval,
-                                       plotError)
-                : output->RenderPlot(options.PlotFile, options.Zoom, options.Interval, plotError);
-        if (!drawn) {
-            std::fprintf(stderr, "navorel-batch: %s\n", plotError.c_str());
+    for (const navorel::BatchHost::OutputMessage &message : host.OutputMessages()) {
+        if (message.error) {
+            std::fprintf(stderr, "navorel-batch: %s\n", message.text.c_str());
             status = 1;
         } else if (!options.Quiet) {
-            std::fprintf(stderr, "Picture: %s\n", options.PlotFile.c_str());
+            std::fprintf(stderr, "%s\n", message.text.c_str());
         }
     }
-    if (plotterShown && !options.GisFile.empty()) {
-        navorel::UtmZone zone;
-        std::string gisError;
-        if (!output->ExportRunGis(options.GisFile, options.Zone, zone, gisError)) {
-            std::fprintf(stderr, "navorel-batch: --gis: %s\n", gisError.c_str());
-            status = 1;
-        } else if (!options.Quiet) {
-            std::fprintf(stderr, "GIS (UTM %s): %s\n", navorel::UtmZoneText(zone).c_str(),
-                         options.GisFile.c_str());
-        }
-    }
-    if (plotterShown && !options.ReportFile.empty()) {
-        if (!output->WriteReportFile(options.ReportFile, reportError)) {
-            std::fprintf(stderr, "navorel-batch: --report: %s\n", reportError.c_str());
-            status = 1;
-        } else if (!options.Quiet) {
-            std::fprintf(stderr, "Report: %s\n", options.ReportFile.c_str());
-        }
-    }
-    // The manifest again, now with the files written after the computation.
-    if (plotterShown &&
-        (!options.PlotFile.empty() || !options.GisFile.empty() || !options.ReportFile.empty()))
-        navorel::WriteResultsManifest();
     return status;
 }

@@ -28,6 +28,19 @@ constexpr off_t MaxJournalBytes = off_t{64} << 20;
 
 int Moved = 0;
 
+// The earlier run's files (its manifest included) that the last publication could not
+// move into "earlier", and the first of them with the system's reason.
+int NotMoved = 0;
+std::string FirstNotMoved;
+
+// Whether the last run's staged files were withheld rather than published.
+bool Withheld = false;
+
+void NoteNotMoved(const std::string &path, const std::string &reason) {
+    if (NotMoved++ == 0)
+        FirstNotMoved = path + ": " + reason;
+}
+
 // The renames left before a cut (CutPublicationAfter); 0: no cut.
 long RenamesBeforeCut = 0;
 
@@ -137,9 +150,34 @@ RenameAll(const std::vector<std::string> &names, const std::string &from, const 
     return failed;
 }
 
+// The folder "earlier" as an older run left it, set aside in the staging folder while the
+// run before takes its place there, and removed at the end of the publication.
+std::string OlderEarlierDir() { return StagingDir() + OlderEarlierName; }
+
+// Makes room in "earlier/" for the run before: what an older run left there goes into the
+// staging folder, to be removed once the publication has ended. Done once, before the
+// first file goes into "earlier/": the older folder, made empty when there was nothing
+// to set aside, marks it done, and once the staged manifest has taken its place (the
+// older folder may be gone by then) there is nothing more to do.
+void RetireOlderEarlierFiles(bool manifestStillEarlier) {
+    const std::string earlier = PublishedResultsDir() + EarlierResultsFolder;
+    const std::string older = OlderEarlierDir();
+    if (!manifestStillEarlier || Exists(older))
+        return;
+    CutHere();
+    if (Exists(earlier)) {
+        if (::rename(earlier.c_str(), older.c_str()) == 0)
+            return;
+        AddRunWarning(earlier + ": the files of an older run there could not be removed (" +
+                      std::strerror(errno) + "); the files of the run before join them");
+    }
+    ::mkdir(older.c_str(), 0777);
+}
+
 // The earlier run's files named into "earlier/", each still in the result folder, and
 // its manifest with them when any is named and the staged manifest has not taken its
-// place yet. Failures are warnings: the file stays where it is.
+// place yet; "earlier/" then holds the run before only. Failures are warnings: the file
+// stays where it is.
 int MoveEarlierFiles(const std::vector<std::string> &names, bool manifestStillEarlier) {
     const std::string results = PublishedResultsDir();
     const std::string earlier = results + EarlierResultsFolder;
@@ -147,19 +185,29 @@ int MoveEarlierFiles(const std::vector<std::string> &names, bool manifestStillEa
     for (const std::string &name : names)
         if (Exists(results + name)) // else moved before the publication was cut short
             present.push_back(name);
+    if (!names.empty())
+        RetireOlderEarlierFiles(manifestStillEarlier);
     if (!present.empty())
         ::mkdir(earlier.c_str(), 0777);
     const auto failed = RenameAll(present, results, earlier + "/");
-    for (const auto &[name, reason] : failed)
+    for (const auto &[name, reason] : failed) {
         AddRunWarning(results + name + ": an earlier run's file that could not be moved into " +
-                      earlier + "/");
+                      earlier + "/ (" + reason + ")");
+        NoteNotMoved(results + name, reason);
+    }
     const int moved = static_cast<int>(present.size() - failed.size());
     // The manifest that describes the files moved goes with them.
     if (!names.empty() && manifestStillEarlier && Exists(results + RunManifestName)) {
         CutHere();
         ::mkdir(earlier.c_str(), 0777);
-        (void)::rename((results + RunManifestName).c_str(),
-                       (earlier + "/" + RunManifestName).c_str());
+        if (::rename((results + RunManifestName).c_str(),
+                     (earlier + "/" + RunManifestName).c_str()) != 0) {
+            const std::string reason = std::strerror(errno);
+            AddRunWarning(results + RunManifestName +
+                          ": the earlier run's manifest could not be moved into " + earlier +
+                          "/ (" + reason + ")");
+            NoteNotMoved(results + RunManifestName, reason);
+        }
     }
     return moved;
 }
@@ -179,7 +227,7 @@ long long FinishPublication(const std::vector<std::string> &earlier,
         while (const dirent *entry = ::readdir(folder)) {
             const std::string name = entry->d_name;
             if (name != "." && name != ".." && name != PublicationJournalName &&
-                name != RunManifestName)
+                name != RunManifestName && name != OlderEarlierName)
                 staged.push_back(name);
         }
         ::closedir(folder);
@@ -192,11 +240,17 @@ long long FinishPublication(const std::vector<std::string> &earlier,
         failures.insert(failures.end(), manifest.begin(), manifest.end());
     }
     for (const auto &[name, reason] : failures) {
+        WrittenResults.Forget(results + name);
         failed(results + name, reason);
         std::error_code ignored;
         std::filesystem::remove_all(staging + name, ignored);
     }
     const auto published = static_cast<long long>(staged.size() - failures.size());
+    if (Exists(OlderEarlierDir())) {
+        CutHere();
+        std::error_code error;
+        std::filesystem::remove_all(OlderEarlierDir(), error);
+    }
     CutHere();
     ::unlink((staging + PublicationJournalName).c_str());
     CutHere();
@@ -214,6 +268,8 @@ void WarnOfFailure(const std::string &path, const std::string &reason) {
 } // namespace
 
 void RecoverInterruptedRun() {
+    NotMoved = 0;
+    FirstNotMoved.clear();
     const std::string staging = StagingDir();
     const std::string folder = staging.substr(0, staging.size() - 1);
     struct stat info {};
@@ -251,11 +307,34 @@ bool StartStagingResults() {
     return true;
 }
 
+void WithholdStagedResults() {
+    Withheld = true;
+    const std::string staging = StagingDir();
+    const std::string folder = staging.substr(0, staging.size() - 1);
+    ResultsStaged = false;
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    AddRunWarning(
+        "the run's files could not all be written, so they were not published" +
+        std::string(error ? " (" + folder + " could not be removed: " + error.message() + ")"
+                          : "") +
+        "; " + PublishedResultsDir() + " holds the run before it, as it was");
+}
+
 bool PublishStagedResults() {
+    Withheld = false;
+    NotMoved = 0;
+    FirstNotMoved.clear();
     if (!ResultsStaged)
         return WriteResultsManifest();
     // The manifest describes the staged files by their places in the result folder.
     const bool manifest = WriteResultsManifest();
+    // A run whose files, or whose manifest, could not all be written (a full disk) is never
+    // published over the run before.
+    if (WriteFailures.Count > 0) {
+        WithholdStagedResults();
+        return false;
+    }
     const std::vector<std::string> &earlier = EarlierResultNames();
     WholeFile journal(StagingDir() + PublicationJournalName, WholeFile::Durability::Synced);
     journal.Write(JournalText(earlier));
@@ -279,7 +358,17 @@ bool PublishStagedResults() {
 
 long CutPublicationAfter = 0;
 
-void SetAsideEarlierResults() { Moved = MoveEarlierFiles(EarlierResultNames(), true); }
+void SetAsideEarlierResults() {
+    NotMoved = 0;
+    FirstNotMoved.clear();
+    Moved = MoveEarlierFiles(EarlierResultNames(), true);
+}
+
+int EarlierFilesNotMoved() { return NotMoved; }
+
+bool RunWithheld() { return Withheld; }
+
+const std::string &FirstEarlierFileNotMoved() { return FirstNotMoved; }
 
 int MovedToEarlier() { return Moved; }
 
