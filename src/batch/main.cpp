@@ -11,6 +11,7 @@
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
 #include "stats/ResultsManifest.h"
+#include "stats/ResultsPublication.h"
 #include "stats/RunExtras.h"
 
 #include <CLI/CLI.hpp>
@@ -441,6 +442,14 @@ int RecoverOnly() {
     }
     for (const std::string &warning : navorel::RunWarnings())
         std::fprintf(stderr, "navorel-batch: warning: %s\n", warning.c_str());
+    // Files of the run before left beside the published run's: no one run in the folder.
+    if (const int left = navorel::EarlierFilesNotMoved(); left > 0) {
+        std::fprintf(stderr,
+                     "navorel-batch: Results holds files of two runs: %d of the run before "
+                     "could not be moved into earlier/ (%s)\n",
+                     left, navorel::FirstEarlierFileNotMoved().c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -402,6 +402,8 @@ void PlanRunOutput(const std::string &path) { PlannedOutputs.push_back(path); }
 
 const std::vector<std::string> &PlannedRunOutputs() { return PlannedOutputs; }
 
+void ForgetPlannedRunOutputs() { PlannedOutputs.clear(); }
+
 void AddWrittenResult(const std::string &path) {
     if (State.BaseDir.empty() || FolderPart(path) + "/" != PublishedResultsDir())
         return;

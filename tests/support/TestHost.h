@@ -18,6 +18,7 @@ class TestHost : public RunHost {
     FileChoice Trials; // default: cancelled
     std::string NorthText = "0";
     std::function<void()> DuringDialogs; // what the user does while a dialog is open
+    std::function<bool()> Outputs;       // the front end's outputs of a completed run
     int Extra = 1, Heading = 1, Coordinates = 1, Collision = 1; // the groups' start items
 
     // What the run did, one line per operation ("ShowStatus: ...").
@@ -69,6 +70,7 @@ class TestHost : public RunHost {
     void ShowHullCount(int n) override { HullCount = n; }
     void AddTrialName(const std::string &name) override { TrialNames.push_back(name); }
     void ShowAxis(double, double, double, double, double) override { Calls.push_back("ShowAxis"); }
+    bool WriteRunOutputs() override { return Outputs ? Outputs() : true; }
     void ShowPlotter() override {
         ++PlotterShown;
         Calls.push_back("ShowPlotter");
