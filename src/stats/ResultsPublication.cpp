@@ -165,6 +165,16 @@ void RetireOlderEarlierFiles(bool manifestStillEarlier) {
     if (!manifestStillEarlier || Exists(older))
         return;
     CutHere();
+    // A run without a staging folder writes into the result folder directly, before its
+    // computation: the older files are removed at once.
+    if (!Exists(StagingDir())) {
+        std::error_code error;
+        std::filesystem::remove_all(earlier, error);
+        if (error)
+            AddRunWarning(earlier + ": the files of an older run there could not be removed (" +
+                          error.message() + "); the files of the run before join them");
+        return;
+    }
     if (Exists(earlier)) {
         if (::rename(earlier.c_str(), older.c_str()) == 0)
             return;
