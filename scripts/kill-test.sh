@@ -265,7 +265,8 @@ study_file B > study-B.toml
 run_study() { # kind; prints the study's milliseconds
     local start end
     start=$(date +%s%N)
-    "$STUDY" --quiet "study-$1.toml" > /dev/null
+    # The scenario runs after a kill say there what they cleared.
+    "$STUDY" --quiet "study-$1.toml" > /dev/null 2>> "$work/study.err"
     end=$(date +%s%N)
     echo $(((end - start) / 1000000))
 }
