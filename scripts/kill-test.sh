@@ -301,10 +301,12 @@ for ((k = 1; k <= study_kills; k++)); do
     # The study runner with its scenario runs, as a job is ended.
     kill -KILL -- "-$pid" 2> /dev/null || true
     wait "$pid" 2> /dev/null || true
+    # A killed scenario run holds its result folder until it has ended.
+    while kill -0 -- "-$pid" 2> /dev/null; do sleep 0.05; done
     whole=yes new=0
     for s in s1 s2; do
         if [ -f Results/$s/.staging/.publication ]; then
-            "$BATCH" --results Results/$s --recover 2> "$work/recover.err"
+            "$BATCH" --results Results/$s --recover --wait 2> "$work/recover.err"
         fi
         snapshot exact Results/$s > "$work/now"
         if cmp -s "$work/now" "$work/study-state-$s"; then
