@@ -292,7 +292,7 @@ void CheckTrackFilesSpareTheResults(const FileChoice &trials) {
         const std::string track = TrackFileName(trial);
         // The folders of the result folder and the publication's journal keep their names.
         for (const char *reserved :
-             {ResultsStagingName, EarlierResultsFolder, PublicationJournalName})
+             {ResultsStagingName, EarlierResultsFolder, PublicationJournalName, OlderEarlierName})
             if (NamePart(track) == reserved)
                 Refuse(trial + ": its track file in Results would be named " + reserved +
                        ", which the result folder keeps for itself; rename the trial file");

@@ -106,6 +106,30 @@ void ReportWriteFailures() {
     throw ResultsWriteError(message);
 }
 
+// Files of the run before that stayed in the result folder beside this run's: the folder
+// holds no one run, which a completed run must not leave unsaid.
+void ReportFilesNotSetAside() {
+    const int left = EarlierFilesNotMoved();
+    if (left == 0)
+        return;
+    throw ResultsWriteError("Results holds files of two runs: " + std::to_string(left) +
+                            (left == 1 ? " file" : " files") +
+                            " of the run before could not be moved into " + PublishedResultsDir() +
+                            EarlierResultsFolder + "/ (" + FirstEarlierFileNotMoved() + ")");
+}
+
+// Publishes the run (a run whose front-end outputs in the result folder failed is not)
+// and shows the warnings that the publication added.
+void PublishRun(RunHost &host, bool outputsWritten) {
+    const std::size_t warningsBefore = RunWarnings().size();
+    if (outputsWritten || !ResultsStaged)
+        PublishStagedResults();
+    else
+        WithholdStagedResults();
+    for (std::size_t w = warningsBefore; w < RunWarnings().size(); ++w)
+        host.ShowWarning(RunWarnings()[w]);
+}
+
 } // namespace
 
 std::int16_t NorthOrientationFromText(const std::string &text) {
@@ -228,18 +252,28 @@ void StartClick(RunHost &host) {
         // the error in it.
         RecordRunError(dynamic_cast<const std::bad_alloc *>(&e) != nullptr ? OutOfMemoryMessage
                                                                            : e.what());
-        PublishStagedResults();
+        PublishRun(host, true);
         throw;
     } catch (...) {
-        PublishStagedResults();
+        PublishRun(host, true);
         throw;
     }
-    PublishStagedResults();
-    // The track files of the completed run, where they are now.
+    // The outputs of the front end are made from the completed run, its track files where
+    // they are staged, before the run publishes, so that they are published with it.
+    // A run whose files failed is not published, and gets none.
     KeepCompletedRun(TrackFileNames());
+    const bool outputsWritten = WriteFailures.Count != 0 || host.WriteRunOutputs();
+    PublishRun(host, outputsWritten);
+    // The track files of the completed run, where they are now; a run that was not
+    // published left none for the exports after it.
+    if (RunWithheld())
+        ForgetCompletedRun();
+    else
+        KeepCompletedRun(TrackFileNames());
     ReturnToBaseDir();
     host.ShowPlotter();
     ReportWriteFailures();
+    ReportFilesNotSetAside();
 }
 
 namespace {

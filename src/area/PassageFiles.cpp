@@ -137,6 +137,8 @@ std::vector<std::vector<int>> WriteStationFiles(const std::vector<StationFilePas
                                                 j)][static_cast<std::size_t>(p)][axis.axis]);
             const std::string path = StationExtentFileName(axis.axis, j);
             const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd >= 0)
+                WrittenResults.Record(path);
             bool ok = fd >= 0 && WriteWhole(fd, text);
             if (fd >= 0 && !CloseFile(fd))
                 ok = false;

@@ -641,14 +641,15 @@ FaultMark FirstReadFault(std::size_t p, int raised) {
 // makes regular files that way, else by opening and closing it. True when the file was
 // made.
 bool CreateEmptyFile(const std::string &path) {
-    if (::mknod(path.c_str(), S_IFREG | 0666, 0) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    ::close(fd);
+    if (::mknod(path.c_str(), S_IFREG | 0666, 0) != 0) {
+        if (errno == EEXIST)
+            return false;
+        const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+    }
+    WrittenResults.Record(path);
     return true;
 }
 

@@ -1,7 +1,11 @@
 #include "batch/BatchHost.h"
 
 #include "app/Options.h"
+#include "batch/BatchOutput.h"
+#include "gis/GisFormat.h"
+#include "state/RunRecords.h"
 #include "state/Variables_graph.h"
+#include "stats/ResultsManifest.h"
 
 #include <chrono>
 #include <climits>
@@ -15,6 +19,16 @@ constexpr const char *LinesPrefix = "Lines calculated: ";
 constexpr int BarWidth = 30;
 
 bool StartsWith(const std::string &text, const char *prefix) { return text.rfind(prefix, 0) == 0; }
+
+// A message of an output written at its staged place, naming the place it takes in the
+// result folder.
+std::string NamedInResults(std::string text) {
+    const std::string published = PublishedResultsDir();
+    const std::string staged = published + ResultsStagingName + "/";
+    for (std::size_t at = text.find(staged); at != std::string::npos; at = text.find(staged, at))
+        text.replace(at, staged.size(), published);
+    return text;
+}
 
 } // namespace
 
@@ -155,6 +169,57 @@ void BatchHost::ShowWarning(const std::string &text) {
         lineOpen_ = false;
     }
     std::fprintf(stderr, "navorel-batch: warning: %s\n", text.c_str());
+}
+
+bool BatchHost::WriteRunOutputs() {
+    outputMessages_.clear();
+    if (output_ == nullptr)
+        return true;
+    bool whole = true;
+    // Each output is written at its staged place; the note names the place it takes.
+    const auto written = [&](const std::string &file, bool ok, const std::string &error,
+                             const std::string &note) {
+        const std::string path = AbsolutePath(file);
+        if (ok) {
+            WrittenResults.Record(StagedResultPath(path));
+            outputMessages_.push_back({false, note});
+            return;
+        }
+        outputMessages_.push_back({true, error});
+        if (StagedResultPath(path) != path)
+            whole = false;
+    };
+    if (!options_.PlotFile.empty()) {
+        const std::string at = StagedResultPath(AbsolutePath(options_.PlotFile));
+        std::string error;
+        const bool drawn =
+            options_.Figure.Figure
+                ? output_->RenderFigure(at, options_.Figure, options_.Interval, error)
+                : output_->RenderPlot(at, options_.Zoom, options_.Interval, error);
+        written(options_.PlotFile, drawn, NamedInResults(error), "Picture: " + options_.PlotFile);
+    }
+    if (!options_.GisFile.empty()) {
+        UtmZone zone;
+        std::string error;
+        const bool exported = output_->ExportRunGis(
+            StagedResultPath(AbsolutePath(options_.GisFile)), options_.Zone, zone, error);
+        written(options_.GisFile, exported, "--gis: " + NamedInResults(error),
+                "GIS (UTM " + UtmZoneText(zone) + "): " + options_.GisFile);
+    }
+    if (!options_.ReportFile.empty()) {
+        std::string error;
+        const bool reported =
+            output_->WriteReportFile(StagedResultPath(AbsolutePath(options_.ReportFile)), error);
+        written(options_.ReportFile, reported, "--report: " + NamedInResults(error),
+                "Report: " + options_.ReportFile);
+        if (reported)
+            WrittenResults.Record(
+                StagedResultPath(AbsolutePath(ManifestPathFor(options_.ReportFile))));
+        else if (StagedResultPath(AbsolutePath(ManifestPathFor(options_.ReportFile))) !=
+                 AbsolutePath(ManifestPathFor(options_.ReportFile)))
+            whole = false;
+    }
+    return whole;
 }
 
 void BatchHost::Finish() {

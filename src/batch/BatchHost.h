@@ -59,6 +59,18 @@ class BatchHost : public RunHost {
     void ShowPlotter() override;
     // On standard error, also with --quiet.
     void ShowWarning(const std::string &text) override;
+    // The picture, the GIS file and the report of the options, made with output (which
+    // must be set when one is asked for), each in its staged place when it lies in the
+    // result folder. What they say is kept for OutputMessages.
+    bool WriteRunOutputs() override;
+    void SetOutputs(const struct BatchOutputFunctions *output) { output_ = output; }
+    // What the outputs said, in their order: the note of each file written ("Picture:
+    // FILE", shown without --quiet) or its error (always shown).
+    struct OutputMessage {
+        bool error;
+        std::string text;
+    };
+    const std::vector<OutputMessage> &OutputMessages() const { return outputMessages_; }
 
     // Ends the progress line on a terminal.
     void Finish();
@@ -68,6 +80,8 @@ class BatchHost : public RunHost {
     void FlushPassage();
 
     BatchOptions options_;
+    const struct BatchOutputFunctions *output_ = nullptr;
+    std::vector<OutputMessage> outputMessages_;
     std::FILE *progress_;
     bool progressBar_;
     std::string status_;

@@ -12,6 +12,7 @@
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
 #include "stats/ResultsManifest.h"
+#include "stats/ResultsPublication.h"
 #include "stats/RunExtras.h"
 
 #include <CLI/CLI.hpp>
@@ -469,6 +470,14 @@ int RecoverOnly() {
     }
     for (const std::string &warning : navorel::RunWarnings())
         std::fprintf(stderr, "navorel-batch: warning: %s\n", warning.c_str());
+    // Files of the run before left beside the published run's: no one run in the folder.
+    if (const int left = navorel::EarlierFilesNotMoved(); left > 0) {
+        std::fprintf(stderr,
+                     "navorel-batch: Results holds files of two runs: %d of the run before "
+                     "could not be moved into earlier/ (%s)\n",
+                     left, navorel::FirstEarlierFileNotMoved().c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -534,6 +543,9 @@ int main(int argc, char **argv) {
 
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     navorel::BatchHost host(options, options.Quiet ? nullptr : stderr, terminal);
+    // The picture, the GIS file and the report are made before the run publishes its
+    // files, so that those in the result folder are published with the others.
+    host.SetOutputs(output);
     int status = 0;
     bool plotterShown = false;
     std::string failure;
@@ -558,41 +570,13 @@ int main(int argc, char **argv) {
     }
     if (plotterShown && !options.Quiet)
         std::fprintf(stderr, "Results: %s\n", navorel::ResultsDir().c_str());
-    if (plotterShown && !options.PlotFile.empty()) {
-        const bool drawn =
-            options.Figure.Figure
-                ? output->RenderFigure(options.PlotFile, options.Figure, options.Interval,
-                                       plotError)
-                : output->RenderPlot(options.PlotFile, options.Zoom, options.Interval, plotError);
-        if (!drawn) {
-            std::fprintf(stderr, "navorel-batch: %s\n", plotError.c_str());
+    for (const navorel::BatchHost::OutputMessage &message : host.OutputMessages()) {
+        if (message.error) {
+            std::fprintf(stderr, "navorel-batch: %s\n", message.text.c_str());
             status = 1;
         } else if (!options.Quiet) {
-            std::fprintf(stderr, "Picture: %s\n", options.PlotFile.c_str());
+            std::fprintf(stderr, "%s\n", message.text.c_str());
         }
     }
-    if (plotterShown && !options.GisFile.empty()) {
-        navorel::UtmZone zone;
-        std::string gisError;
-        if (!output->ExportRunGis(options.GisFile, options.Zone, zone, gisError)) {
-            std::fprintf(stderr, "navorel-batch: --gis: %s\n", gisError.c_str());
-            status = 1;
-        } else if (!options.Quiet) {
-            std::fprintf(stderr, "GIS (UTM %s): %s\n", navorel::UtmZoneText(zone).c_str(),
-                         options.GisFile.c_str());
-        }
-    }
-    if (plotterShown && !options.ReportFile.empty()) {
-        if (!output->WriteReportFile(options.ReportFile, reportError)) {
-            std::fprintf(stderr, "navorel-batch: --report: %s\n", reportError.c_str());
-            status = 1;
-        } else if (!options.Quiet) {
-            std::fprintf(stderr, "Report: %s\n", options.ReportFile.c_str());
-        }
-    }
-    // The manifest again, now with the files written after the computation.
-    if (plotterShown &&
-        (!options.PlotFile.empty() || !options.GisFile.empty() || !options.ReportFile.empty()))
-        navorel::WriteResultsManifest();
     return status;
 }

@@ -15,16 +15,20 @@ bool WriteWhole(int fd, std::string_view content) { return WriteAll(fd, content)
 
 namespace {
 
-bool WriteFileUnrecorded(const std::string &path, int flags, std::string_view content) {
+bool WriteFileUnrecorded(const std::string &path, int flags, std::string_view content,
+                         bool *opened = nullptr) {
     const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
+    if (opened != nullptr)
+        *opened = fd >= 0;
     bool ok = fd >= 0 && WriteWhole(fd, content);
     if (fd >= 0 && !CloseFile(fd))
         ok = false;
     return ok;
 }
 
-bool WriteFile(const std::string &path, int flags, std::string_view content) {
-    const bool ok = WriteFileUnrecorded(path, flags, content);
+bool WriteFile(const std::string &path, int flags, std::string_view content,
+               bool *opened = nullptr) {
+    const bool ok = WriteFileUnrecorded(path, flags, content, opened);
     if (!ok)
         WriteFailures.Record(path);
     return ok;
@@ -33,7 +37,13 @@ bool WriteFile(const std::string &path, int flags, std::string_view content) {
 } // namespace
 
 bool CreateResultFile(const std::string &path, std::string_view content) {
-    return WriteFile(path, O_CREAT | O_TRUNC, content);
+    bool opened = false;
+    const bool ok = WriteFile(path, O_CREAT | O_TRUNC, content, &opened);
+    // Made anew even when its content then failed: a file of the run, named among the
+    // failures too.
+    if (opened)
+        WrittenResults.Record(path);
+    return ok;
 }
 
 bool AppendResultFile(const std::string &path, std::string_view content) {

@@ -35,6 +35,12 @@ class RunHost {
     // A warning of the input checks or of the result folder: likely wrong, but it can be
     // meant, so the run goes on.
     virtual void ShowWarning(const std::string &text) { (void)text; }
+    // The files that the front end writes from a completed run (a picture, a report, a
+    // GIS file), written before the run publishes its result files, so that those in the
+    // result folder are published with the others, each written at StagedResultPath of
+    // its place. Returns false when one of those in the result folder could not be
+    // written: the run is then not published.
+    virtual bool WriteRunOutputs() { return true; }
 };
 
 } // namespace navorel

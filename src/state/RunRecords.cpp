@@ -8,6 +8,7 @@
 namespace navorel {
 
 WriteFailureLog WriteFailures;
+WrittenResultLog WrittenResults;
 ConvertedPositionsRecord ConvertedPositions{};
 ConvergenceRangeRecord ConvergenceRange;
 
@@ -30,6 +31,29 @@ void WriteFailureLog::Clear() {
     const std::lock_guard<std::mutex> lock(mutex_);
     Count = 0;
     FirstFile.clear();
+    files_.clear();
+}
+
+void WrittenResultLog::Record(const std::string &path) {
+    const std::string published = PublishedResultPath(path);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    files_.insert(published);
+}
+
+void WrittenResultLog::Forget(const std::string &path) {
+    const std::string published = PublishedResultPath(path);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    files_.erase(published);
+}
+
+bool WrittenResultLog::Holds(const std::string &path) const {
+    const std::string published = PublishedResultPath(path);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return files_.count(published) != 0;
+}
+
+void WrittenResultLog::Clear() {
+    const std::lock_guard<std::mutex> lock(mutex_);
     files_.clear();
 }
 
@@ -73,6 +97,7 @@ void ForgetCompletedRun() { Completed = CompletedRunRecord{}; }
 
 void ResetRunRecords() {
     WriteFailures.Clear();
+    WrittenResults.Clear();
     ForgetConvertedPositions();
     ResetConvergenceRange();
     ForgetCompletedRun();

@@ -32,6 +32,25 @@ struct WriteFailureLog {
 // Failures of the run in progress.
 extern WriteFailureLog WriteFailures;
 
+// The result files that the run in progress made, each by its place in the result folder
+// (a file made in the staging folder by the place it takes when published): what decides
+// which files the run's manifest lists as the run's own, so that a file left there by an
+// earlier run is never taken for one of this run's however recent its time. Record may be
+// called from any thread of the run.
+struct WrittenResultLog {
+    void Record(const std::string &path);
+    void Forget(const std::string &path);
+    bool Holds(const std::string &path) const;
+    void Clear();
+
+  private:
+    mutable std::mutex mutex_;
+    std::set<std::string> files_;
+};
+
+// Files made by the run in progress (and the files saved after it into the result folder).
+extern WrittenResultLog WrittenResults;
+
 // The geographic trial positions that the trial reading has converted to the grid in this
 // run: how many, and their extent in degrees. The grid values carry no zone, so this is
 // what names the UTM zone of a geographic run's grid.

@@ -51,6 +51,15 @@ std::string ReservedResultsFolderPart(const std::string &folder) {
     return std::string();
 }
 
+std::string StagedResultPath(const std::string &path) {
+    const std::string published = PublishedResultsDir();
+    const auto slash = path.rfind('/');
+    if (!ResultsStaged || slash == std::string::npos ||
+        path.compare(0, slash + 1, published) != 0 || slash + 1 != published.size())
+        return path;
+    return ResultsDir() + path.substr(slash + 1);
+}
+
 void AdviseFilledRange(const void *begin, const void *end) {
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;

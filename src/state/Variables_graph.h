@@ -217,6 +217,10 @@ std::string ResultsDir();
 // path of its name in the result folder; any other path as it is.
 std::string PublishedResultPath(const std::string &path);
 
+// The place where the run writes a file of the result folder: while ResultsStaged, its
+// name in the staging folder; any other path as it is.
+std::string StagedResultPath(const std::string &path);
+
 // The result folder chosen for the runs of the process; empty: "Results".
 extern std::string ResultsFolder;
 

@@ -41,7 +41,6 @@ struct TResultsManifest {
     std::vector<std::string> planned; // full paths in the result folder
     std::vector<std::string> earlier; // names of the earlier run's files to set aside
     std::string error;                // the error that ended the run; empty: none
-    std::timespec start{};
 };
 
 TResultsManifest Manifest;
@@ -93,13 +92,9 @@ bool RegularFile(const std::string &path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Whether the file was written since the run started. File times come from the system's
-// coarse clock and some file systems keep them in whole seconds: two seconds of slack.
-bool WrittenThisRun(const std::string &path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    return info.st_mtim.tv_sec >= Manifest.start.tv_sec - 2;
+// Whether the run made the file (WrittenResults) and it is there, where it was written.
+bool WrittenThisRun(const std::string &path, const std::string &at) {
+    return WrittenResults.Holds(path) && RegularFile(at);
 }
 
 std::string UtcNow() {
@@ -230,13 +225,14 @@ std::vector<std::pair<std::string, std::string>> WrittenResultFiles() {
     for (const std::string &path : Manifest.planned) {
         const bool inResults = FolderPart(path) + "/" == results;
         const std::string at = inResults ? written + NamePart(path) : path;
-        if (path != manifest && WrittenThisRun(at))
+        if (path != manifest && WrittenThisRun(path, at))
             files.emplace(path, at);
     }
-    // The files written after the computation go straight into the result folder.
+    // The files written after the computation, staged with the others.
     for (const std::string &path : PlannedOutputs)
-        if (FolderPart(path) + "/" == results && path != manifest && WrittenThisRun(path))
-            files.emplace(path, path);
+        if (FolderPart(path) + "/" == results && path != manifest &&
+            WrittenThisRun(path, written + NamePart(path)))
+            files.emplace(path, written + NamePart(path));
     return {files.begin(), files.end()};
 }
 
@@ -356,10 +352,7 @@ void AddRunWarning(const std::string &text) { Manifest.warnings.push_back(text);
 
 void RecordRunError(const std::string &text) { Manifest.error = text; }
 
-void StartResultsManifest() {
-    Manifest = TResultsManifest{};
-    ::clock_gettime(CLOCK_REALTIME, &Manifest.start);
-}
+void StartResultsManifest() { Manifest = TResultsManifest{}; }
 
 std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
                                         bool withTrackFiles) {
@@ -402,11 +395,14 @@ void PlanRunOutput(const std::string &path) { PlannedOutputs.push_back(path); }
 
 const std::vector<std::string> &PlannedRunOutputs() { return PlannedOutputs; }
 
+void ForgetPlannedRunOutputs() { PlannedOutputs.clear(); }
+
 void AddWrittenResult(const std::string &path) {
     if (State.BaseDir.empty() || FolderPart(path) + "/" != PublishedResultsDir())
         return;
     Manifest.planned.push_back(path);
-    // Its time is after the run's start; a manifest that cannot be written again stays.
+    WrittenResults.Record(path);
+    // A manifest that cannot be written again stays as it was.
     WriteResultsManifest();
 }
 

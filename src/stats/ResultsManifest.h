@@ -66,10 +66,13 @@ std::vector<std::string> RunResultFiles(const std::vector<std::string> &trials,
 void PlanRunOutput(const std::string &path);
 // The files planned so far with PlanRunOutput.
 const std::vector<std::string> &PlannedRunOutputs();
+// No further file planned: the runs after it write none.
+void ForgetPlannedRunOutputs();
 
 // A file written after the last run completed (a picture or report saved from the
-// plotter): when it lies in the result folder it joins that run's files and the manifest
-// is written again, so that the next run sets it aside with the others.
+// plotter): when it lies in the result folder it joins that run's files (as one the run
+// wrote) and the manifest is written again, so that the next run sets it aside with the
+// others.
 void AddWrittenResult(const std::string &path);
 
 // Finds the files that the result folder's manifest lists and that are not among planned

@@ -32,6 +32,19 @@ constexpr off_t MaxJournalBytes = off_t{64} << 20;
 
 int Moved = 0;
 
+// The earlier run's files (its manifest included) that the last publication could not
+// move into "earlier", and the first of them with the system's reason.
+int NotMoved = 0;
+std::string FirstNotMoved;
+
+// Whether the last run's staged files were withheld rather than published.
+bool Withheld = false;
+
+void NoteNotMoved(const std::string &path, const std::string &reason) {
+    if (NotMoved++ == 0)
+        FirstNotMoved = path + ": " + reason;
+}
+
 // The renames left before a cut (CutPublicationAfter); 0: no cut.
 long RenamesBeforeCut = 0;
 
@@ -225,19 +238,64 @@ RenameAll(const std::vector<std::string> &names, const std::string &from, const 
 // Makes the result folder's folder for the earlier runs' files. A link at its name is
 // replaced by the folder, never followed, so that the earlier files stay in the result
 // folder whatever the link leads to; the link's target is left as it is.
-void MakeEarlierFolder(const std::string &earlier) {
+bool IsLink(const std::string &path) {
     struct stat info {};
-    if (::lstat(earlier.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (::unlink(earlier.c_str()) == 0)
-            AddRunWarning(earlier + ": a link, replaced by a folder for the earlier run's "
-                                    "files; what it led to was left as it was");
-    }
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+void WarnOfEarlierLink(const std::string &earlier) {
+    AddRunWarning(earlier + ": a link, replaced by a folder for the earlier run's files; what it "
+                            "led to was left as it was");
+}
+
+void MakeEarlierFolder(const std::string &earlier) {
+    if (IsLink(earlier) && ::unlink(earlier.c_str()) == 0)
+        WarnOfEarlierLink(earlier);
     ::mkdir(earlier.c_str(), 0777);
+}
+
+// The folder "earlier" as an older run left it, set aside in the staging folder while the
+// run before takes its place there, and removed at the end of the publication.
+std::string OlderEarlierDir() { return StagingDir() + OlderEarlierName; }
+
+// Makes room in "earlier/" for the run before: what an older run left there goes into the
+// staging folder, to be removed once the publication has ended. Done once, before the
+// first file goes into "earlier/": the older folder, made empty when there was nothing
+// to set aside, marks it done, and once the staged manifest has taken its place (the
+// older folder may be gone by then) there is nothing more to do.
+void RetireOlderEarlierFiles(bool manifestStillEarlier) {
+    const std::string earlier = PublishedResultsDir() + EarlierResultsFolder;
+    const std::string older = OlderEarlierDir();
+    if (!manifestStillEarlier || Exists(older))
+        return;
+    CutHere();
+    // A link at "earlier" goes aside (or is removed) as a link: what it leads to is never
+    // looked into.
+    if (IsLink(earlier))
+        WarnOfEarlierLink(earlier);
+    // A run without a staging folder writes into the result folder directly, before its
+    // computation: the older files are removed at once.
+    if (!Exists(StagingDir())) {
+        std::error_code error;
+        std::filesystem::remove_all(earlier, error);
+        if (error)
+            AddRunWarning(earlier + ": the files of an older run there could not be removed (" +
+                          error.message() + "); the files of the run before join them");
+        return;
+    }
+    if (Exists(earlier)) {
+        if (::rename(earlier.c_str(), older.c_str()) == 0)
+            return;
+        AddRunWarning(earlier + ": the files of an older run there could not be removed (" +
+                      std::strerror(errno) + "); the files of the run before join them");
+    }
+    ::mkdir(older.c_str(), 0777);
 }
 
 // The earlier run's files named into "earlier/", each still in the result folder, and
 // its manifest with them when any is named and the staged manifest has not taken its
-// place yet. Failures are warnings: the file stays where it is.
+// place yet; "earlier/" then holds the run before only. Failures are warnings: the file
+// stays where it is.
 int MoveEarlierFiles(const std::vector<std::string> &names, bool manifestStillEarlier) {
     const std::string results = PublishedResultsDir();
     const std::string earlier = results + EarlierResultsFolder;
@@ -245,19 +303,29 @@ int MoveEarlierFiles(const std::vector<std::string> &names, bool manifestStillEa
     for (const std::string &name : names)
         if (Exists(results + name)) // else moved before the publication was cut short
             present.push_back(name);
+    if (!names.empty())
+        RetireOlderEarlierFiles(manifestStillEarlier);
     if (!present.empty())
         MakeEarlierFolder(earlier);
     const auto failed = RenameAll(present, results, earlier + "/");
-    for (const auto &[name, reason] : failed)
+    for (const auto &[name, reason] : failed) {
         AddRunWarning(results + name + ": an earlier run's file that could not be moved into " +
-                      earlier + "/");
+                      earlier + "/ (" + reason + ")");
+        NoteNotMoved(results + name, reason);
+    }
     const int moved = static_cast<int>(present.size() - failed.size());
     // The manifest that describes the files moved goes with them.
     if (!names.empty() && manifestStillEarlier && Exists(results + RunManifestName)) {
         CutHere();
         MakeEarlierFolder(earlier);
-        (void)::rename((results + RunManifestName).c_str(),
-                       (earlier + "/" + RunManifestName).c_str());
+        if (::rename((results + RunManifestName).c_str(),
+                     (earlier + "/" + RunManifestName).c_str()) != 0) {
+            const std::string reason = std::strerror(errno);
+            AddRunWarning(results + RunManifestName +
+                          ": the earlier run's manifest could not be moved into " + earlier +
+                          "/ (" + reason + ")");
+            NoteNotMoved(results + RunManifestName, reason);
+        }
     }
     return moved;
 }
@@ -277,7 +345,7 @@ long long FinishPublication(const std::vector<std::string> &earlier,
         while (const dirent *entry = ::readdir(folder)) {
             const std::string name = entry->d_name;
             if (name != "." && name != ".." && name != PublicationJournalName &&
-                name != RunManifestName)
+                name != RunManifestName && name != OlderEarlierName)
                 staged.push_back(name);
         }
         ::closedir(folder);
@@ -290,11 +358,17 @@ long long FinishPublication(const std::vector<std::string> &earlier,
         failures.insert(failures.end(), manifest.begin(), manifest.end());
     }
     for (const auto &[name, reason] : failures) {
+        WrittenResults.Forget(results + name);
         failed(results + name, reason);
         std::error_code ignored;
         std::filesystem::remove_all(staging + name, ignored);
     }
     const auto published = static_cast<long long>(staged.size() - failures.size());
+    if (Exists(OlderEarlierDir())) {
+        CutHere();
+        std::error_code error;
+        std::filesystem::remove_all(OlderEarlierDir(), error);
+    }
     CutHere();
     ::unlink((staging + PublicationJournalName).c_str());
     CutHere();
@@ -312,6 +386,8 @@ void WarnOfFailure(const std::string &path, const std::string &reason) {
 } // namespace
 
 void RecoverInterruptedRun() {
+    NotMoved = 0;
+    FirstNotMoved.clear();
     const std::string staging = StagingDir();
     const std::string folder = staging.substr(0, staging.size() - 1);
     struct stat info {};
@@ -356,11 +432,34 @@ bool StartStagingResults() {
     return true;
 }
 
+void WithholdStagedResults() {
+    Withheld = true;
+    const std::string staging = StagingDir();
+    const std::string folder = staging.substr(0, staging.size() - 1);
+    ResultsStaged = false;
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    AddRunWarning(
+        "the run's files could not all be written, so they were not published" +
+        std::string(error ? " (" + folder + " could not be removed: " + error.message() + ")"
+                          : "") +
+        "; " + PublishedResultsDir() + " holds the run before it, as it was");
+}
+
 bool PublishStagedResults() {
+    Withheld = false;
+    NotMoved = 0;
+    FirstNotMoved.clear();
     if (!ResultsStaged)
         return WriteResultsManifest();
     // The manifest describes the staged files by their places in the result folder.
     const bool manifest = WriteResultsManifest();
+    // A run whose files, or whose manifest, could not all be written (a full disk) is never
+    // published over the run before.
+    if (WriteFailures.Count > 0) {
+        WithholdStagedResults();
+        return false;
+    }
     const std::vector<std::string> &earlier = EarlierResultNames();
     WholeFile journal(StagingDir() + PublicationJournalName, WholeFile::Durability::Synced);
     journal.Write(JournalText(earlier));
@@ -384,7 +483,17 @@ bool PublishStagedResults() {
 
 long CutPublicationAfter = 0;
 
-void SetAsideEarlierResults() { Moved = MoveEarlierFiles(EarlierResultNames(), true); }
+void SetAsideEarlierResults() {
+    NotMoved = 0;
+    FirstNotMoved.clear();
+    Moved = MoveEarlierFiles(EarlierResultNames(), true);
+}
+
+int EarlierFilesNotMoved() { return NotMoved; }
+
+bool RunWithheld() { return Withheld; }
+
+const std::string &FirstEarlierFileNotMoved() { return FirstNotMoved; }
 
 int MovedToEarlier() { return Moved; }
 

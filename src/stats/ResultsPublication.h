@@ -3,7 +3,10 @@
 // ".staging" inside the result folder; the result folder itself keeps the previous run's
 // files, complete and untouched, until the run has finished. Then the run publishes: the
 // previous run's files that it does not write again move into "earlier/", and its own
-// files, its manifest last, take their places in the result folder.
+// files, its manifest last, take their places in the result folder. "earlier/" then holds
+// the run before only: its files that this run did not write again and its manifest, which
+// lists every one of them; what an older run left there is removed at the same publication. A run
+// whose files could not all be written is not published at all.
 //
 // The publication is tens of thousands of renames on a large study, and the process can
 // be killed in the middle of them. The staging folder's journal (".publication") is its
@@ -26,6 +29,9 @@ namespace navorel {
 
 // The journal's name in the staging folder.
 inline constexpr const char *PublicationJournalName = ".publication";
+// The staging folder's place for what an older run left in "earlier/", while the run before
+// takes its place there; removed when the publication ends.
+inline constexpr const char *OlderEarlierName = ".older-earlier";
 
 // Finishes the publication of an interrupted run whose files were complete, or removes the
 // staging folder of one that was not, each with a warning (AddRunWarning). Nothing is done
@@ -44,13 +50,28 @@ bool StartStagingResults();
 
 // Publishes the run's staged files: writes the run's manifest into the staging folder,
 // the journal, and then moves the files as above. A file that cannot take its place is
-// recorded as a write failure of the run. Without staging, writes the manifest into the
-// result folder. Returns whether the manifest was written.
+// recorded as a write failure of the run. A run whose files or manifest could not all be
+// written (WriteFailures) is not published: WithholdStagedResults. Without staging, writes
+// the manifest into the result folder. Returns whether the manifest was written and
+// published.
 bool PublishStagedResults();
+
+// Removes the staging folder of a run that is not to be published, whose files could not
+// all be written, with a warning (AddRunWarning): the result folder keeps the run before it,
+// byte for byte, and no half-written file of this run stays behind to be taken for a result.
+void WithholdStagedResults();
+// Whether the last run was withheld so.
+bool RunWithheld();
 
 // Moves the earlier run's files (EarlierResultNames) into "earlier/" of the result folder
 // now, with its manifest; for a run that writes into the result folder directly.
 void SetAsideEarlierResults();
+
+// The earlier run's files, its manifest included, that the last publication (or
+// recovery, or SetAsideEarlierResults) could not move into "earlier/": the result folder
+// then holds files of two runs. Each is a warning too; the first with the system's reason.
+int EarlierFilesNotMoved();
+const std::string &FirstEarlierFileNotMoved();
 
 // For the tests, a publication cut short as a kill would cut it: with CutPublicationAfter
 // at n > 0, the next publication stops once its journal is written and n - 1 of its

@@ -229,6 +229,13 @@ const Case Cases[] = {
      },
      "{dir}/Trials/earlier: its track file in Results would be named earlier, which the "
      "result folder keeps for itself; rename the trial file"},
+    {"a trial named like the place of an older run's earlier files while a run publishes",
+     [](Study &s) {
+         s.folder.Write("Trials/.older-earlier", Track(3));
+         s.host.Trials = {true, {s.folder / "Trials/.older-earlier"}};
+     },
+     "{dir}/Trials/.older-earlier: its track file in Results would be named .older-earlier, "
+     "which the result folder keeps for itself; rename the trial file"},
     {"a trial named like the boundary file",
      [](Study &s) {
          s.folder.Write("Trials/pasy.txt", Track(3));

@@ -5,12 +5,14 @@
 #include "area/PassageSweep.h"
 #include "io/WholeFile.h"
 #include "state/RunError.h"
+#include "state/RunRecords.h"
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
 #include "stats/ResultsManifest.h"
 #include "stats/ResultsPublication.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <filesystem>
@@ -492,14 +494,31 @@ std::map<std::string, std::string> WholeResults(const StudyFolder &study) {
 // publication gives, the earlier run's other files in earlier/ included.
 TEST_F(RunSequence, APublicationCutShortIsFinishedByTheNextRun) {
     host.Extra = 0; // extra files saved, so that the runs differ in many files
+    // A picture made from each run, as the batch runner makes one, staged with the run's
+    // other files: a cut publication never leaves one run's picture beside another's
+    // files.
+    const std::string picture = study / "Results/plot.png";
+    PlanRunOutput(picture);
+    host.Outputs = [&] {
+        study.Write(StagedResultPath(picture).substr(study.Path().size() + 1),
+                    "picture of " + std::to_string(State.TrialCount) + " trials");
+        WrittenResults.Record(StagedResultPath(picture));
+        return true;
+    };
     ChooseTrials({"run1.txt", "run2.txt", "run3.txt"});
     ASSERT_EQ(Run(), "");
+    // earlier/ holds what the first run left, which the publication then replaces.
+    ChooseTrials({"run1.txt", "run2.txt"});
+    ASSERT_EQ(Run(), "");
+    ASSERT_TRUE(study.Exists("Results/earlier/run3.txt"));
     std::filesystem::copy(study / "Results", study / "first",
                           std::filesystem::copy_options::recursive);
     ChooseTrials({"run1.txt"});
     ASSERT_EQ(Run(), "");
     const auto published = WholeResults(study);
     ASSERT_TRUE(study.Exists("Results/earlier/run2.txt"));
+    ASSERT_FALSE(study.Exists("Results/earlier/run3.txt"));
+    ASSERT_EQ(published.at("plot.png"), "picture of 1 trials");
     bool whole = false;
     long cut = 1;
     for (; !whole && cut < 1000; ++cut) {
@@ -532,6 +551,7 @@ TEST_F(RunSequence, APublicationCutShortIsFinishedByTheNextRun) {
     }
     // The journal, the earlier files, the staged files and the manifest: many steps.
     EXPECT_GT(cut, 20);
+    ForgetPlannedRunOutputs();
 }
 
 // A run stopped before its files were complete leaves its staging folder without a
@@ -717,6 +737,152 @@ TEST_F(RunSequence, AStartOnAFolderAnotherRunWritesIsRefused) {
     EXPECT_TRUE(std::filesystem::is_empty(study / "Results"));
     ::close(held);
     EXPECT_EQ(Run(), "");
+}
+
+// Every file under Results, exactly as it is, by its path there.
+std::map<std::string, std::string> EveryResultFile(const StudyFolder &study) {
+    std::map<std::string, std::string> files;
+    const std::filesystem::path results = study / "Results";
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(results))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), results).string()] =
+                study.Read("Results/" + std::filesystem::relative(entry.path(), results).string());
+    return files;
+}
+
+// A full disk in the middle of a run, at its first write, within its files, at its
+// manifest: the run names the file that failed, and the result folder keeps the run before
+// it byte for byte, its manifest and earlier/ included; nothing of the cut run is left,
+// staged or published. The next sound run publishes as ever.
+TEST_F(RunSequence, ARunWhoseWritesFailedKeepsTheRunBefore) {
+    host.Extra = 0;
+    ChooseTrials({"run1.txt", "run2.txt", "run3.txt"});
+    ASSERT_EQ(Run(), "");
+    ChooseTrials({"run1.txt", "run2.txt"});
+    ASSERT_EQ(Run(), "");
+    const auto before = EveryResultFile(study);
+    ASSERT_EQ(before.count("earlier/run3.txt"), 1u);
+    ChooseTrials({"run1.txt"});
+    int shown = host.PlotterShown;
+    for (long write : {1L, 4L, 12L}) {
+        SCOPED_TRACE("write " + std::to_string(write) + " fails");
+        InjectedFileFaults.FailWriteIn = write;
+        const std::string message = Run();
+        InjectedFileFaults.Clear();
+        EXPECT_EQ(message.rfind("Results could not be written: " + study.Path() + "/Results/", 0),
+                  0u)
+            << message;
+        EXPECT_EQ(EveryResultFile(study), before);
+        ASSERT_FALSE(RunWarnings().empty());
+        EXPECT_NE(RunWarnings().back().find("not published"), std::string::npos)
+            << RunWarnings().back();
+        EXPECT_EQ(host.PlotterShown, shown + 1) << "the plotter shows the run";
+        shown = host.PlotterShown;
+    }
+    // The manifest's flush to disk fails: the run's files stay unpublished too.
+    InjectedFileFaults.FailFlush = true;
+    EXPECT_EQ(Run(), "Results could not be written: " + study.Path() + "/Results/run.json");
+    InjectedFileFaults.Clear();
+    EXPECT_EQ(EveryResultFile(study), before);
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(study.Read("Results/earlier/run2.txt"), before.at("run2.txt"));
+    EXPECT_EQ(study.Read("Results/nazwy.txt"), "ship.txt\r\n1\r\n1 run1.txt\r\n");
+}
+
+// A run's manifest lists the files the run made, not those whose time is recent: a picture
+// saved into Results after a run (as the window saves one) joins that run's manifest, and
+// the next run, started at once, does not take it for its own when it did not draw it
+// again; saved again after it, it joins the second run's.
+TEST_F(RunSequence, TheManifestListsTheFilesTheRunWrote) {
+    const std::string picture = study / "Results/plot.png";
+    PlanRunOutput(picture);
+    const auto listed = [this] {
+        return study.Read("Results/run.json").find("\"name\": \"plot.png\"") != std::string::npos;
+    };
+    ChooseTrials({"run1.txt"});
+    ASSERT_EQ(Run(), "");
+    study.Write("Results/plot.png", "picture of the first run");
+    AddWrittenResult(picture);
+    EXPECT_TRUE(listed());
+    ASSERT_EQ(Run(), "");
+    EXPECT_FALSE(listed());
+    study.Write("Results/plot.png", "picture of the second run");
+    AddWrittenResult(picture);
+    EXPECT_TRUE(listed());
+    ForgetPlannedRunOutputs();
+}
+
+// The front end's outputs of a completed run (the batch runner's picture, report and GIS
+// file) are written into the staging folder while Results still holds the run before, and
+// published with the run's files; an output in Results that fails leaves the run
+// unpublished, the run before whole.
+TEST_F(RunSequence, AfterRunOutputsArePublishedWithTheRun) {
+    const std::string picture = study / "Results/plot.png";
+    PlanRunOutput(picture);
+    std::string drawn;
+    bool fails = false;
+    host.Outputs = [&] {
+        // Results still holds the run before it, picture included.
+        EXPECT_EQ(study.Read("Results/plot.png"), drawn);
+        if (fails)
+            return false;
+        drawn = "picture of " + std::to_string(State.TrialCount) + " trials";
+        study.Write(StagedResultPath(picture).substr(study.Path().size() + 1), drawn);
+        WrittenResults.Record(StagedResultPath(picture));
+        return true;
+    };
+    ChooseTrials({"run1.txt", "run2.txt"});
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(study.Read("Results/plot.png"), "picture of 2 trials");
+    EXPECT_NE(study.Read("Results/run.json").find("\"name\": \"plot.png\""), std::string::npos);
+    ChooseTrials({"run1.txt"});
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(study.Read("Results/plot.png"), "picture of 1 trials");
+    const auto before = EveryResultFile(study);
+    fails = true;
+    ChooseTrials({"run2.txt"});
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(EveryResultFile(study), before);
+    EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
+    EXPECT_FALSE(CompletedRun().Completed) << "no exports of a run whose files are not there";
+    ForgetPlannedRunOutputs();
+}
+
+// After three runs of 3, 2 and 1 trials, earlier/ holds the second run's files that the
+// third did not write again, and the second run's manifest, which lists each of them with
+// its digest: every earlier file can be traced to its run. What the first run left there is
+// gone. A run that sets nothing aside leaves earlier/ as it is.
+TEST_F(RunSequence, EarlierHoldsTheRunBeforeWithItsManifest) {
+    host.Extra = 0;
+    ChooseTrials({"run1.txt", "run2.txt", "run3.txt"});
+    ASSERT_EQ(Run(), "");
+    ChooseTrials({"run1.txt", "run2.txt"});
+    ASSERT_EQ(Run(), "");
+    const auto second = EveryResultFile(study);
+    ChooseTrials({"run1.txt"});
+    ASSERT_EQ(Run(), "");
+    const auto files = EveryResultFile(study);
+    std::map<std::string, std::string> earlier;
+    for (const auto &[name, content] : files)
+        if (name.rfind("earlier/", 0) == 0)
+            earlier[name.substr(8)] = content;
+    const std::map<std::string, std::string> expected = {
+        {"run2.txt", second.at("run2.txt")},
+        {"passage  2.txt", second.at("passage  2.txt")},
+        {"run.json", second.at("run.json")}};
+    EXPECT_EQ(earlier, expected);
+    const nlohmann::json manifest = nlohmann::json::parse(earlier.at("run.json"));
+    std::map<std::string, std::string> digests;
+    for (const auto &entry : manifest["results"])
+        digests[entry["name"]] = entry["sha256"];
+    for (const auto &[name, content] : earlier) {
+        if (name == "run.json")
+            continue;
+        EXPECT_EQ(digests[name], DescribeFile("", study / ("Results/earlier/" + name)).Sha256)
+            << name;
+    }
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(EveryResultFile(study).at("earlier/run.json"), second.at("run.json"));
 }
 
 } // namespace

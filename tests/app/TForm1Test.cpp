@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -510,6 +511,31 @@ TEST_F(TForm1Test, FeatureRolesChecklistGivesTheRunItsRoles) {
     EXPECT_TRUE(ExtraOptions.FeatureRoles.empty()) << "without the clearances";
     study.Leave();
     ExtraOptions = ExtraOptionSettings();
+}
+
+// A picture saved from the plotter into Results after a run joins that run's manifest;
+// the next START sets it aside into earlier/ with that manifest, and does not list it as
+// its own.
+TEST_F(TForm1RunTest, APictureSavedAfterARunJoinsItsManifest) {
+    answerer.On(QStringLiteral("SavePictureDialog"), [](QWidget *dialog) {
+        QMetaObject::invokeMethod(qobject_cast<QFileDialog *>(dialog), "accept",
+                                  Qt::DirectConnection);
+    });
+    const auto listed = [this](const std::string &manifest) {
+        return study.Read(manifest).find("\"name\": \"plot.png\"") != std::string::npos;
+    };
+    form.show();
+    RunThroughStart();
+    ASSERT_EQ(errorText, "");
+    plotter.findChild<QAction *>(QStringLiteral("SavePicture"))->trigger();
+    ASSERT_TRUE(study.Exists("Results/plot.png"));
+    EXPECT_TRUE(listed("Results/run.json"));
+    const std::string picture = study.Read("Results/plot.png");
+    RunThroughStart();
+    ASSERT_EQ(errorText, "");
+    EXPECT_FALSE(listed("Results/run.json"));
+    EXPECT_EQ(study.Read("Results/earlier/plot.png"), picture);
+    EXPECT_TRUE(listed("Results/earlier/run.json"));
 }
 
 } // namespace

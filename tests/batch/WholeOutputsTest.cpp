@@ -4,6 +4,8 @@
 #include "BatchProcess.h"
 #include "StudyFolder.h"
 
+#include "stats/ResultsManifest.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -15,7 +17,9 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace navorel {
 namespace {
@@ -363,6 +367,136 @@ TEST(WholeOutputs, AnyNameTheFileSystemAllows) {
                                   "nazwy.txt, one name a line; rename the file"),
               std::string::npos)
         << refused.output;
+}
+
+// Results on a real full disk after a whole run: the run that fills it ends with status 1
+// naming a file, and Results keeps the run before, byte for byte, with its manifest: no
+// file cut short takes the place of the run before's, none is listed as a result.
+TEST(WholeOutputs, ARunOnAFullDiskKeepsTheRunBefore) {
+    StudyFolder study;
+    WriteStudy(study);
+    const FullDisk disk(study / "Results");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    study.Enter();
+    const std::string arguments = "--quiet --ship ship.txt --coordinates utm Trials/run1.txt "
+                                  "Trials/run2.txt Trials/run3.txt";
+    ASSERT_EQ(testing::RunBatch(arguments).status, 0);
+    const auto before = study.Results();
+    const std::string manifest = study.Read("Results/run.json");
+    disk.Fill();
+    const testing::BatchOutcome outcome = testing::RunBatch(arguments + " Trials/run4.txt");
+    disk.Empty();
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("navorel-batch: Results could not be written: " + study.Path() +
+                                  "/Results/"),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find("were not published"), std::string::npos) << outcome.output;
+    EXPECT_EQ(study.Results(), before);
+    EXPECT_EQ(study.Read("Results/run.json"), manifest);
+    EXPECT_FALSE(study.Exists("Results/.staging"));
+    EXPECT_FALSE(study.Exists("Results/earlier"));
+    study.Leave();
+}
+
+// The digest that a manifest lists for a file of its run, by name; "" when it lists none.
+std::string ListedDigest(const std::string &manifest, const std::string &name) {
+    std::ifstream in(manifest, std::ios::binary);
+    const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+    if (!json.is_object() || !json.contains("results"))
+        return "";
+    for (const auto &entry : json["results"])
+        if (entry.value("name", "") == name)
+            return entry.value("sha256", "");
+    return "";
+}
+
+// The picture and the report that a run writes into Results are published with its files
+// and listed in its manifest with their digests; the next run without them sets them aside
+// into earlier/ with the manifest that lists them.
+TEST(WholeOutputs, PictureAndReportInResultsArePublishedWithTheRun) {
+    StudyFolder study;
+    WriteStudy(study);
+    study.Enter();
+    const testing::BatchOutcome outcome =
+        testing::RunBatch("--plot Results/plot.png --report Results/report.pdf " + Arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_FALSE(study.Exists("Results/.staging"));
+    for (const char *name : {"plot.png", "report.pdf", "report.json"}) {
+        ASSERT_TRUE(study.Exists(std::string("Results/") + name)) << name;
+        EXPECT_EQ(ListedDigest(study / "Results/run.json", name),
+                  DescribeFile("", study / (std::string("Results/") + name)).Sha256)
+            << name;
+    }
+    const testing::BatchOutcome second = testing::RunBatch(Arguments);
+    ASSERT_EQ(second.status, 0) << second.output;
+    for (const char *name : {"plot.png", "report.pdf", "report.json"}) {
+        EXPECT_FALSE(study.Exists(std::string("Results/") + name)) << name;
+        EXPECT_EQ(ListedDigest(study / "Results/earlier/run.json", name),
+                  DescribeFile("", study / (std::string("Results/earlier/") + name)).Sha256)
+            << name;
+    }
+    study.Leave();
+}
+
+// Every file and folder under path given to the user.
+void GiveTo(const std::string &path, uid_t user, gid_t group) {
+    ASSERT_EQ(::chown(path.c_str(), user, group), 0) << path;
+    for (const auto &entry : fs::recursive_directory_iterator(path))
+        ASSERT_EQ(::lchown(entry.path().c_str(), user, group), 0) << entry.path();
+}
+
+// An earlier/ that the user of the run cannot write (another user's, read-only): every
+// file of the run before that cannot be set aside is a warning on standard error, also
+// with --quiet, and the run ends with status 1, since Results then holds two runs' files.
+// Run as root, the runs are those of another user, as root may write anywhere.
+TEST(WholeOutputs, FilesThatCannotBeSetAsideAreWarningsAndAFailure) {
+    StudyFolder study;
+    WriteStudy(study);
+    std::string program = NAVOREL_BATCH;
+    constexpr uid_t Nobody = 65534;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        if (::access("/usr/bin/setpriv", X_OK) != 0)
+            GTEST_SKIP() << "no setpriv to run as another user";
+        GiveTo(study.Path(), Nobody, Nobody);
+        program = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " + program;
+    }
+    study.Enter();
+    const std::string common = "--quiet --ship ship.txt --coordinates utm --extra-files yes";
+    ASSERT_EQ(testing::RunBatch(common + " Trials/run1.txt Trials/run2.txt Trials/run3.txt "
+                                         "Trials/run4.txt",
+                                program)
+                  .status,
+              0);
+    ASSERT_EQ(
+        testing::RunBatch(common + " Trials/run1.txt Trials/run2.txt Trials/run3.txt", program)
+            .status,
+        0);
+    ASSERT_TRUE(study.Exists("Results/earlier/run4.txt"));
+    // earlier/ as another user's folder that this user may read only.
+    if (root) {
+        ASSERT_EQ(::chown((study / "Results/earlier").c_str(), 0, 0), 0);
+    }
+    ASSERT_EQ(::chmod((study / "Results/earlier").c_str(), 0555), 0);
+    const testing::BatchOutcome outcome =
+        testing::RunBatch(common + " Trials/run1.txt Trials/run2.txt", program);
+    ::chmod((study / "Results/earlier").c_str(), 0755);
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("navorel-batch: warning: " + study.Path() +
+                                  "/Results/run3.txt: an earlier run's file that could not be "
+                                  "moved into " +
+                                  study.Path() + "/Results/earlier/"),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find("navorel-batch: Results holds files of two runs: "),
+              std::string::npos)
+        << outcome.output;
+    // What stayed is still the run before's, byte for byte, beside the new run's files.
+    EXPECT_TRUE(study.Exists("Results/run3.txt"));
+    EXPECT_TRUE(study.Exists("Results/earlier/run4.txt"));
+    study.Leave();
 }
 
 } // namespace

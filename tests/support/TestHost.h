@@ -21,6 +21,7 @@ class TestHost : public RunHost {
     // What happens as a trial's name goes into the list box, after the run's input checks
     // and before the run reads the trial.
     std::function<void(const std::string &)> OnTrialName;
+    std::function<bool()> Outputs; // the front end's outputs of a completed run
     int Extra = 1, Heading = 1, Coordinates = 1, Collision = 1; // the groups' start items
 
     // What the run did, one line per operation ("ShowStatus: ...").
@@ -76,6 +77,7 @@ class TestHost : public RunHost {
             OnTrialName(name);
     }
     void ShowAxis(double, double, double, double, double) override { Calls.push_back("ShowAxis"); }
+    bool WriteRunOutputs() override { return Outputs ? Outputs() : true; }
     void ShowPlotter() override {
         ++PlotterShown;
         Calls.push_back("ShowPlotter");
