@@ -1,6 +1,6 @@
 #include "app/InputChecks.h"
 
-#include "stats/ResultsManifest.h"
+#include "publish/ResultsManifest.h"
 
 #include "area/Collision.h"
 #include "area/HullContour.h"
@@ -14,11 +14,11 @@
 #include "io/ShipContour.h"
 #include "io/TextReader.h"
 #include "io/TrialFiles.h"
+#include "publish/ResultsPublication.h"
 #include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
-#include "stats/ResultsPublication.h"
 #include "stats/StationStatisticsFile.h"
 
 #include <algorithm>

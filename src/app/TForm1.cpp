@@ -10,11 +10,11 @@
 #include "plot/FormStyle.h"
 #include "plotter/RadioGroup.h"
 #include "plotter/TForm2.h"
+#include "publish/ResultsManifest.h"
+#include "publish/ResultsPublication.h"
 #include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
-#include "stats/ResultsManifest.h"
-#include "stats/ResultsPublication.h"
 
 #include <QAbstractButton>
 #include <QApplication>

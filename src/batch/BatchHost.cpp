@@ -3,9 +3,9 @@
 #include "app/Options.h"
 #include "batch/BatchOutput.h"
 #include "gis/GisFormat.h"
+#include "publish/ResultsManifest.h"
 #include "state/RunRecords.h"
 #include "state/Variables_graph.h"
-#include "stats/ResultsManifest.h"
 
 #include <chrono>
 #include <climits>

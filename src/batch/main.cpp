@@ -7,12 +7,12 @@
 #include "batch/BatchHost.h"
 #include "batch/BatchOutput.h"
 #include "gis/GisFormat.h"
+#include "publish/ResultsManifest.h"
+#include "publish/ResultsPublication.h"
 #include "state/ExtraOptions.h"
 #include "state/RunError.h"
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
-#include "stats/ResultsManifest.h"
-#include "stats/ResultsPublication.h"
 #include "stats/RunExtras.h"
 
 #include <CLI/CLI.hpp>

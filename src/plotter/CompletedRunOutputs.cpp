@@ -4,9 +4,9 @@
 #include "gis/CompletedRun.h"
 #include "gis/GisExport.h"
 #include "gis/UtmZone.h"
+#include "publish/ResultsManifest.h"
 #include "state/ExtraOptions.h"
 #include "state/RunRecords.h"
-#include "stats/ResultsManifest.h"
 
 #include <algorithm>
 

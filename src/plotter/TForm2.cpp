@@ -12,9 +12,9 @@
 #include "plotter/GisExportDialog.h"
 #include "plotter/RadioGroup.h"
 #include "plotter/UpDownPair.h"
+#include "publish/ResultsManifest.h"
 #include "state/ExtraOptions.h"
 #include "state/Variables_graph.h"
-#include "stats/ResultsManifest.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 // chart of the extents along its stations and the table of its station statistics. The
 // run manifest (JSON) goes beside it.
 
-#include "stats/ResultsManifest.h"
+#include "publish/ResultsManifest.h"
 
 #include <string>
 

@@ -191,12 +191,12 @@ extern RunState State;
 std::string PublishedResultsDir();
 
 // The folder inside the result folder where a run writes its result files until it has
-// finished and publishes them (stats/ResultsPublication.h). Its name starts with a dot, so
+// finished and publishes them (publish/ResultsPublication.h). Its name starts with a dot, so
 // that a listing of Results/* does not show it.
 inline constexpr const char *ResultsStagingName = ".staging";
 
 // The folder inside the result folder that holds the earlier runs' files which the last
-// run did not write again (stats/ResultsManifest.h).
+// run did not write again (publish/ResultsManifest.h).
 inline constexpr const char *EarlierResultsFolder = "earlier";
 
 // The first component of folder, a result folder's path as the user names it, that is a

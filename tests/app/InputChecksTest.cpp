@@ -7,9 +7,9 @@
 
 #include "app/InputChecks.h"
 #include "app/RunSequence.h"
+#include "publish/ResultsManifest.h"
 #include "state/RunError.h"
 #include "state/Variables_graph.h"
-#include "stats/ResultsManifest.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include "app/RunSequence.h"
 #include "area/PassageSweep.h"
 #include "io/WholeFile.h"
+#include "publish/ResultsManifest.h"
+#include "publish/ResultsPublication.h"
 #include "state/RunError.h"
 #include "state/RunRecords.h"
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
-#include "stats/ResultsManifest.h"
-#include "stats/ResultsPublication.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

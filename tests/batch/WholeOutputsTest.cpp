@@ -4,7 +4,7 @@
 #include "BatchProcess.h"
 #include "StudyFolder.h"
 
-#include "stats/ResultsManifest.h"
+#include "publish/ResultsManifest.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

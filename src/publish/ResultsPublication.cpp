@@ -1,11 +1,11 @@
-#include "stats/ResultsPublication.h"
+#include "publish/ResultsPublication.h"
 
 #include "io/ResultFiles.h"
 #include "io/WholeFile.h"
+#include "publish/ResultsManifest.h"
 #include "state/RunRecords.h"
 #include "state/Threads.h"
 #include "state/Variables_graph.h"
-#include "stats/ResultsManifest.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "stats/ResultsManifest.h"
+#include "publish/ResultsManifest.h"
 
 #include "area/Collision.h"
 #include "area/Stations.h"
