@@ -509,69 +509,92 @@ TEST_F(RunSequence, APublicationCutShortIsFinishedByTheNextRun) {
     };
     ChooseTrials({"run1.txt", "run2.txt", "run3.txt"});
     ASSERT_EQ(Run(), "");
-    // earlier/ holds what the first run left, which the publication then replaces.
+    std::filesystem::copy(study / "Results", study / "none",
+                          std::filesystem::copy_options::recursive);
     ChooseTrials({"run1.txt", "run2.txt"});
     ASSERT_EQ(Run(), "");
+    const auto publishedSecond = WholeResults(study);
+    // earlier/ holds what the first run left, which the publication then replaces.
     ASSERT_TRUE(study.Exists("Results/earlier/run3.txt"));
     std::filesystem::copy(study / "Results", study / "first",
                           std::filesystem::copy_options::recursive);
     ChooseTrials({"run1.txt"});
     ASSERT_EQ(Run(), "");
-    const auto published = WholeResults(study);
+    const auto publishedThird = WholeResults(study);
     ASSERT_TRUE(study.Exists("Results/earlier/run2.txt"));
     ASSERT_FALSE(study.Exists("Results/earlier/run3.txt"));
-    ASSERT_EQ(published.at("plot.png"), "picture of 1 trials");
-    bool whole = false;
+    ASSERT_EQ(publishedThird.at("plot.png"), "picture of 1 trials");
+    // The third run's publication, earlier/ there before it, and the second's, the first
+    // to make earlier/.
+    struct Start {
+        const char *before; // the copy of Results before the publication
+        std::initializer_list<const char *> trials;
+        const std::map<std::string, std::string> &published;
+    };
+    const Start starts[] = {{"first", {"run1.txt"}, publishedThird},
+                            {"none", {"run1.txt", "run2.txt"}, publishedSecond}};
     long cut = 1;
-    for (; !whole && cut < 1000; ++cut) {
-        SCOPED_TRACE("cut after " + std::to_string(cut - 1) + " renames");
-        std::filesystem::remove_all(study / "Results");
-        std::filesystem::copy(study / "first", study / "Results",
-                              std::filesystem::copy_options::recursive);
-        CutPublicationAfter = cut;
-        try {
-            Run();
-            whole = true; // fewer steps than the cut: the publication ran to its end
-        } catch (const PublicationCut &) {
-        }
-        EXPECT_EQ(CutPublicationAfter, 0);
-        if (!whole) {
-            EXPECT_TRUE(study.Exists(std::string("Results/") + ResultsStagingName));
-            // The staged files that the cut left to take their places.
-            long long left = 0;
-            bool journal = false;
-            for (const auto &entry : std::filesystem::directory_iterator(
-                     study / (std::string("Results/") + ResultsStagingName))) {
-                journal |= entry.path().filename() == PublicationJournalName;
-                left += entry.path().filename() != PublicationJournalName &&
-                        entry.path().filename() != OlderEarlierName;
+    for (const Start &start : starts) {
+        SCOPED_TRACE(std::string("from ") + start.before);
+        ChooseTrials(start.trials);
+        const auto &published = start.published;
+        bool whole = false;
+        cut = 1;
+        for (; !whole && cut < 1000; ++cut) {
+            SCOPED_TRACE("cut after " + std::to_string(cut - 1) + " renames");
+            std::filesystem::remove_all(study / "Results");
+            std::filesystem::copy(study / start.before, study / "Results",
+                                  std::filesystem::copy_options::recursive);
+            CutPublicationAfter = cut;
+            try {
+                Run();
+                whole = true; // fewer steps than the cut: the publication ran to its end
+            } catch (const PublicationCut &) {
             }
-            // Every other cut is finished by a run of its own, the others by a recovery;
-            // what the cut had moved already is no warning (a file not found to move).
-            std::vector<std::string> warnings;
-            if (cut % 2 == 0) {
-                EXPECT_EQ(Run(), "");
-                const auto manifest = nlohmann::json::parse(study.Read("Results/run.json"));
-                for (const auto &warning : manifest["warnings"])
-                    warnings.push_back(warning);
-            } else {
-                RecoverResultsFolder();
-                warnings = RunWarnings();
+            EXPECT_EQ(CutPublicationAfter, 0);
+            if (!whole) {
+                EXPECT_TRUE(study.Exists(std::string("Results/") + ResultsStagingName));
+                // The staged files that the cut left to take their places.
+                long long left = 0;
+                bool journal = false;
+                for (const auto &entry : std::filesystem::directory_iterator(
+                         study / (std::string("Results/") + ResultsStagingName))) {
+                    journal |= entry.path().filename() == PublicationJournalName;
+                    left += entry.path().filename() != PublicationJournalName &&
+                            entry.path().filename() != OlderEarlierName;
+                }
+                // The manifest takes its place last of the run's files.
+                if (left > 0) {
+                    EXPECT_TRUE(study.Exists(std::string("Results/") + ResultsStagingName + "/" +
+                                             RunManifestName));
+                }
+                // Every other cut is finished by a run of its own, the others by a recovery;
+                // what the cut had moved already is no warning (a file not found to move).
+                std::vector<std::string> warnings;
+                if (cut % 2 == 0) {
+                    EXPECT_EQ(Run(), "");
+                    const auto manifest = nlohmann::json::parse(study.Read("Results/run.json"));
+                    for (const auto &warning : manifest["warnings"])
+                        warnings.push_back(warning);
+                } else {
+                    RecoverResultsFolder();
+                    warnings = RunWarnings();
+                }
+                EXPECT_EQ(EarlierFilesNotMoved(), 0);
+                ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+                // Cut after its journal was removed, the publication had ended but for its
+                // folder.
+                EXPECT_NE(warnings[0].find(journal ? "interrupted while it published its result "
+                                                     "files; its publication was finished now (" +
+                                                         std::to_string(left) + " files)"
+                                                   : std::string("the empty staging folder of an "
+                                                                 "interrupted run was removed")),
+                          std::string::npos)
+                    << warnings[0];
             }
-            EXPECT_EQ(EarlierFilesNotMoved(), 0);
-            ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
-            // Cut after its journal was removed, the publication had ended but for its
-            // folder.
-            EXPECT_NE(warnings[0].find(journal ? "interrupted while it published its result "
-                                                 "files; its publication was finished now (" +
-                                                     std::to_string(left) + " files)"
-                                               : std::string("the empty staging folder of an "
-                                                             "interrupted run was removed")),
-                      std::string::npos)
-                << warnings[0];
+            EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
+            EXPECT_EQ(WholeResults(study), published);
         }
-        EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
-        EXPECT_EQ(WholeResults(study), published);
     }
     // The journal, the earlier files, the staged files and the manifest: many steps.
     EXPECT_GT(cut, 20);
@@ -665,6 +688,7 @@ TEST_F(RunSequence, AJournalThatCannotBeFollowedMovesNothing) {
          notTheNumber},
         {"a count beyond any number", header + "99999999999999999999999\nrun1.txt\0"s, noCount},
         {"a count of twenty digits", header + "18446744073709551616\nrun1.txt\0"s, noCount},
+        {"a count of nineteen digits", header + "1000000000000000000\nrun1.txt\0"s, beyondTheFile},
         {"a count beyond the file's names", header + "3\nrun1.txt\0"s, notTheNumber},
         {"a count beyond what the file can hold", header + "5\nrun1.txt\0"s, beyondTheFile},
         {"a count below them", header + "0\nrun1.txt\0"s, notTheNumber},
@@ -765,6 +789,38 @@ TEST_F(RunSequence, AStagedFileThatCannotTakeItsPlaceIsAFailureAndAWarning) {
                   study / (std::string("Results/") + ResultsStagingName) +
                       ": the previous run was interrupted while it published its result files; "
                       "its publication was finished now (1 files)"}));
+}
+
+// A publication cut once "earlier/" was emptied, finished by a recovery that cannot move
+// one of the run before's files (a folder of files at its place in earlier/): that file
+// alone stays, is a warning, and is the first file not moved; the others go as ever.
+TEST_F(RunSequence, AnEarlierFileThatCannotBeMovedIsNamedAlone) {
+    for (const std::string blocked : {"run2.txt", "run.json"}) {
+        SCOPED_TRACE(blocked);
+        std::filesystem::remove_all(study / "Results");
+        ChooseTrials({"run1.txt", "run2.txt"});
+        ASSERT_EQ(Run(), "");
+        ChooseTrials({"run1.txt"});
+        // After the journal and the older earlier/ set aside, before the first file.
+        CutPublicationAfter = 3;
+        EXPECT_THROW(Run(), PublicationCut);
+        ASSERT_TRUE(std::filesystem::is_empty(study / "Results/earlier"));
+        study.Write("Results/earlier/" + blocked + "/inside", "a file of the user's");
+        RecoverResultsFolder();
+        EXPECT_EQ(EarlierFilesNotMoved(), 1);
+        EXPECT_EQ(FirstEarlierFileNotMoved().rfind(study / ("Results/" + blocked) + ": ", 0), 0u)
+            << FirstEarlierFileNotMoved();
+        EXPECT_EQ(MovedToEarlier(), blocked == "run.json" ? 2 : 1);
+        ASSERT_EQ(RunWarnings().size(), 2u) << ::testing::PrintToString(RunWarnings());
+        EXPECT_EQ(RunWarnings()[0].rfind(study / ("Results/" + blocked) + ": ", 0), 0u)
+            << RunWarnings()[0];
+        EXPECT_NE(RunWarnings()[0].find("could not be moved into " + study / "Results/earlier/"),
+                  std::string::npos)
+            << RunWarnings()[0];
+        EXPECT_TRUE(study.Exists("Results/" + blocked));
+        EXPECT_TRUE(study.Exists("Results/earlier/passage  2.txt"));
+        EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
+    }
 }
 
 // The folder of the earlier files as a link to a folder outside the results: the link is
