@@ -820,6 +820,41 @@ TEST_F(RunSequence, AnEarlierFileThatCannotBeMovedIsNamedAlone) {
         EXPECT_TRUE(study.Exists("Results/" + blocked));
         EXPECT_TRUE(study.Exists("Results/earlier/passage  2.txt"));
         EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
+        // A recovery with nothing to do names no file of the one before it.
+        RecoverResultsFolder();
+        EXPECT_EQ(EarlierFilesNotMoved(), 0);
+    }
+}
+
+// A link at the staging folder's name is removed as a link: a journal in the folder it
+// leads to is never read, nothing moves from there, and what it led to stays as it was.
+TEST_F(RunSequence, ALinkAtTheStagingFolderIsRemovedUnfollowed) {
+    ChooseTrials({"run1.txt", "run2.txt"});
+    ASSERT_EQ(Run(), "");
+    const auto earlier = WholeResults(study);
+    const std::string staging = study / (std::string("Results/") + ResultsStagingName);
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "an empty folder" : "a folder with a journal");
+        std::filesystem::create_directory(study / "elsewhere");
+        if (!empty) {
+            study.Write(std::string("elsewhere/") + PublicationJournalName,
+                        std::string("navorel publication 1\n1\nrun1.txt") + '\0');
+            study.Write("elsewhere/pasy.txt", "not of this study");
+        }
+        std::filesystem::create_directory_symlink(study / "elsewhere", staging);
+        RecoverResultsFolder();
+        EXPECT_FALSE(std::filesystem::is_symlink(staging));
+        EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
+        EXPECT_EQ(WholeResults(study), earlier);
+        EXPECT_EQ(std::filesystem::is_empty(study / "elsewhere"), empty);
+        if (!empty) {
+            EXPECT_EQ(study.Read("elsewhere/pasy.txt"), "not of this study");
+        }
+        EXPECT_EQ(RunWarnings(), std::vector<std::string>{
+                                     staging + ": the files of a run that was interrupted before "
+                                               "it finished were removed; the result folder "
+                                               "holds the run before it"});
+        std::filesystem::remove_all(study / "elsewhere");
     }
 }
 
@@ -998,6 +1033,10 @@ TEST_F(RunSequence, AfterRunOutputsArePublishedWithTheRun) {
     EXPECT_EQ(EveryResultFile(study), before);
     EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
     EXPECT_FALSE(CompletedRun().Completed) << "no exports of a run whose files are not there";
+    // A run published after it has its exports again.
+    fails = false;
+    EXPECT_EQ(Run(), "");
+    EXPECT_TRUE(CompletedRun().Completed);
     ForgetPlannedRunOutputs();
 }
 
@@ -1036,6 +1075,32 @@ TEST_F(RunSequence, EarlierHoldsTheRunBeforeWithItsManifest) {
     }
     ASSERT_EQ(Run(), "");
     EXPECT_EQ(EveryResultFile(study).at("earlier/run.json"), second.at("run.json"));
+}
+
+// A publication of thousands of files shares its renames among threads: each file is
+// renamed once, the staged ones and the earlier ones, and none is said to have failed.
+TEST_F(RunSequence, ThousandsOfFilesArePublishedOnThreads) {
+    study.Write("viewer_Rirar10.cfg", Configuration("1", {"0 25000 0 0 10"}));
+    ChooseTrials({"run1.txt"});
+    SetPassageThreads(4);
+    host.Extra = 0; // a station file for each of 2500 stations
+    ASSERT_EQ(Run(), "");
+    const auto first = EveryResultFile(study);
+    ASSERT_GT(first.size(), 2500u);
+    EXPECT_TRUE(RunWarnings().empty()) << ::testing::PrintToString(RunWarnings());
+    host.Extra = 1; // none: every station file goes into earlier/
+    ASSERT_EQ(Run(), "");
+    SetPassageThreads(0);
+    EXPECT_TRUE(RunWarnings().empty()) << ::testing::PrintToString(RunWarnings());
+    EXPECT_EQ(EarlierFilesNotMoved(), 0);
+    EXPECT_GT(MovedToEarlier(), 2500);
+    std::size_t earlier = 0;
+    for (const auto &[name, content] : EveryResultFile(study))
+        if (name.rfind("earlier/", 0) == 0 && name != "earlier/run.json") {
+            ++earlier;
+            EXPECT_EQ(content, first.at(name.substr(8))) << name;
+        }
+    EXPECT_EQ(earlier, static_cast<std::size_t>(MovedToEarlier()));
 }
 
 } // namespace
