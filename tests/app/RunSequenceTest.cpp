@@ -1,6 +1,7 @@
 #include "StudyFolder.h"
 #include "TestHost.h"
 
+#include "app/InputChecks.h"
 #include "app/RunSequence.h"
 #include "area/PassageSweep.h"
 #include "io/WholeFile.h"
@@ -1101,6 +1102,53 @@ TEST_F(RunSequence, ThousandsOfFilesArePublishedOnThreads) {
             EXPECT_EQ(content, first.at(name.substr(8))) << name;
         }
     EXPECT_EQ(earlier, static_cast<std::size_t>(MovedToEarlier()));
+}
+
+// An earlier manifest edited by hand: a name listed twice is set aside once, with no
+// warning; a name_bytes that is no text falls back to the name; a manifest that cannot be
+// read keeps every file in place, and refuses the run under strict checks.
+TEST_F(RunSequence, AnEarlierManifestEditedByHand) {
+    const std::string sha2 = [&] {
+        ChooseTrials({"run1.txt", "run2.txt"});
+        EXPECT_EQ(Run(), "");
+        return DescribeFile("", study / "Results/run2.txt").Sha256;
+    }();
+    const std::string entry = "{\"name\": \"run2.txt\", \"sha256\": \"" + sha2 + "\"}";
+    struct Case {
+        const char *description;
+        std::string manifest;
+        bool setAside;
+    } cases[] = {
+        {"a name listed twice", "{\"results\": [" + entry + ", " + entry + "]}", true},
+        {"name_bytes no text",
+         "{\"results\": [{\"name_bytes\": 5, \"name\": \"run2.txt\", "
+         "\"sha256\": \"" +
+             sha2 + "\"}]}",
+         true},
+        {"no manifest to read", "{\"results\": ", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        std::filesystem::remove_all(study / "Results");
+        ChooseTrials({"run1.txt", "run2.txt"});
+        ASSERT_EQ(Run(), "");
+        study.Write("Results/run.json", c.manifest);
+        ChooseTrials({"run1.txt"});
+        ASSERT_EQ(Run(), "");
+        EXPECT_EQ(study.Exists("Results/earlier/run2.txt"), c.setAside);
+        EXPECT_EQ(study.Exists("Results/run2.txt"), !c.setAside);
+        EXPECT_EQ(RunWarnings().size(), c.setAside ? 0u : 1u)
+            << ::testing::PrintToString(RunWarnings());
+    }
+    // Under strict checks the unreadable manifest refuses the run before it writes.
+    study.Write("Results/run.json", "{\"results\": ");
+    StrictChecks = true;
+    const std::string message = Run();
+    StrictChecks = false;
+    EXPECT_NE(message.find("run.json: the earlier run's manifest cannot be read"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(study.Read("Results/run.json"), "{\"results\": ");
 }
 
 } // namespace
