@@ -376,7 +376,11 @@ long long FinishPublication(const std::vector<std::string> &earlier,
     return published;
 }
 
-void RecordFailure(const std::string &path, const std::string &) { WriteFailures.Record(path); }
+// A warning too, so that the manifest, written again, says why the file is not listed.
+void RecordFailure(const std::string &path, const std::string &reason) {
+    WriteFailures.Record(path);
+    AddRunWarning(path + ": a file of the run that could not take its place (" + reason + ")");
+}
 
 void WarnOfFailure(const std::string &path, const std::string &reason) {
     AddRunWarning(path + ": a file of the interrupted run that could not take its place (" +

@@ -1,6 +1,7 @@
 #include "StudyFolder.h"
 #include "TestHost.h"
 
+#include "app/InputChecks.h"
 #include "app/RunSequence.h"
 #include "area/PassageSweep.h"
 #include "io/WholeFile.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -507,47 +510,92 @@ TEST_F(RunSequence, APublicationCutShortIsFinishedByTheNextRun) {
     };
     ChooseTrials({"run1.txt", "run2.txt", "run3.txt"});
     ASSERT_EQ(Run(), "");
-    // earlier/ holds what the first run left, which the publication then replaces.
+    std::filesystem::copy(study / "Results", study / "none",
+                          std::filesystem::copy_options::recursive);
     ChooseTrials({"run1.txt", "run2.txt"});
     ASSERT_EQ(Run(), "");
+    const auto publishedSecond = WholeResults(study);
+    // earlier/ holds what the first run left, which the publication then replaces.
     ASSERT_TRUE(study.Exists("Results/earlier/run3.txt"));
     std::filesystem::copy(study / "Results", study / "first",
                           std::filesystem::copy_options::recursive);
     ChooseTrials({"run1.txt"});
     ASSERT_EQ(Run(), "");
-    const auto published = WholeResults(study);
+    const auto publishedThird = WholeResults(study);
     ASSERT_TRUE(study.Exists("Results/earlier/run2.txt"));
     ASSERT_FALSE(study.Exists("Results/earlier/run3.txt"));
-    ASSERT_EQ(published.at("plot.png"), "picture of 1 trials");
-    bool whole = false;
+    ASSERT_EQ(publishedThird.at("plot.png"), "picture of 1 trials");
+    // The third run's publication, earlier/ there before it, and the second's, the first
+    // to make earlier/.
+    struct Start {
+        const char *before; // the copy of Results before the publication
+        std::initializer_list<const char *> trials;
+        const std::map<std::string, std::string> &published;
+    };
+    const Start starts[] = {{"first", {"run1.txt"}, publishedThird},
+                            {"none", {"run1.txt", "run2.txt"}, publishedSecond}};
     long cut = 1;
-    for (; !whole && cut < 1000; ++cut) {
-        SCOPED_TRACE("cut after " + std::to_string(cut - 1) + " renames");
-        std::filesystem::remove_all(study / "Results");
-        std::filesystem::copy(study / "first", study / "Results",
-                              std::filesystem::copy_options::recursive);
-        CutPublicationAfter = cut;
-        try {
-            Run();
-            whole = true; // fewer steps than the cut: the publication ran to its end
-        } catch (const PublicationCut &) {
-        }
-        EXPECT_EQ(CutPublicationAfter, 0);
-        if (!whole) {
-            EXPECT_TRUE(study.Exists(std::string("Results/") + ResultsStagingName));
-            // Every other cut is finished by a run of its own, the others by a recovery.
-            std::string note;
-            if (cut % 2 == 0) {
-                EXPECT_EQ(Run(), "");
-                note = study.Read("Results/run.json");
-            } else {
-                RecoverResultsFolder();
-                note = RunWarnings().empty() ? std::string() : RunWarnings().back();
+    for (const Start &start : starts) {
+        SCOPED_TRACE(std::string("from ") + start.before);
+        ChooseTrials(start.trials);
+        const auto &published = start.published;
+        bool whole = false;
+        cut = 1;
+        for (; !whole && cut < 1000; ++cut) {
+            SCOPED_TRACE("cut after " + std::to_string(cut - 1) + " renames");
+            std::filesystem::remove_all(study / "Results");
+            std::filesystem::copy(study / start.before, study / "Results",
+                                  std::filesystem::copy_options::recursive);
+            CutPublicationAfter = cut;
+            try {
+                Run();
+                whole = true; // fewer steps than the cut: the publication ran to its end
+            } catch (const PublicationCut &) {
             }
-            EXPECT_NE(note.find("interrupted"), std::string::npos) << note;
+            EXPECT_EQ(CutPublicationAfter, 0);
+            if (!whole) {
+                EXPECT_TRUE(study.Exists(std::string("Results/") + ResultsStagingName));
+                // The staged files that the cut left to take their places.
+                long long left = 0;
+                bool journal = false;
+                for (const auto &entry : std::filesystem::directory_iterator(
+                         study / (std::string("Results/") + ResultsStagingName))) {
+                    journal |= entry.path().filename() == PublicationJournalName;
+                    left += entry.path().filename() != PublicationJournalName &&
+                            entry.path().filename() != OlderEarlierName;
+                }
+                // The manifest takes its place last of the run's files.
+                if (left > 0) {
+                    EXPECT_TRUE(study.Exists(std::string("Results/") + ResultsStagingName + "/" +
+                                             RunManifestName));
+                }
+                // Every other cut is finished by a run of its own, the others by a recovery;
+                // what the cut had moved already is no warning (a file not found to move).
+                std::vector<std::string> warnings;
+                if (cut % 2 == 0) {
+                    EXPECT_EQ(Run(), "");
+                    const auto manifest = nlohmann::json::parse(study.Read("Results/run.json"));
+                    for (const auto &warning : manifest["warnings"])
+                        warnings.push_back(warning);
+                } else {
+                    RecoverResultsFolder();
+                    warnings = RunWarnings();
+                }
+                EXPECT_EQ(EarlierFilesNotMoved(), 0);
+                ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+                // Cut after its journal was removed, the publication had ended but for its
+                // folder.
+                EXPECT_NE(warnings[0].find(journal ? "interrupted while it published its result "
+                                                     "files; its publication was finished now (" +
+                                                         std::to_string(left) + " files)"
+                                                   : std::string("the empty staging folder of an "
+                                                                 "interrupted run was removed")),
+                          std::string::npos)
+                    << warnings[0];
+            }
+            EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
+            EXPECT_EQ(WholeResults(study), published);
         }
-        EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
-        EXPECT_EQ(WholeResults(study), published);
     }
     // The journal, the earlier files, the staged files and the manifest: many steps.
     EXPECT_GT(cut, 20);
@@ -613,32 +661,55 @@ TEST_F(RunSequence, AJournalThatCannotBeFollowedMovesNothing) {
     const std::string journal = staging + PublicationJournalName;
     const std::string header = "navorel publication 1\n";
     using namespace std::string_literals;
+    // Why each is not followed, as its warning says.
+    const std::string notAFile = "which is not a file of the result folder";
+    const std::string keptForItself = "which the result folder keeps for itself";
+    const std::string noCount = "its second line is no count of names";
+    const std::string notTheNumber = "is not the number of names it holds";
+    const std::string beyondTheFile = "is more than the file holds";
+    const std::string tooLarge = "bytes, more than any journal holds";
     struct Case {
         const char *description;
         std::string text; // of the journal; "" for the cases made below
+        std::string reason;
     };
     const Case cases[] = {
-        {"a name of the study folder", header + "1\n../Trials\0"s},
-        {"the configuration", header + "2\nrun1.txt\0../viewer_Rirar10.cfg\0"s},
-        {"a file beside the results", header + "1\n../outside/file.txt\0"s},
-        {"a name with a folder", header + "1\nsub/run1.txt\0"s},
-        {"the folder itself", header + "1\n..\0"s},
-        {"an empty name", header + "1\n\0"s},
-        {"the manifest", header + "1\nrun.json\0"s},
-        {"the earlier files' folder", header + "1\nearlier\0"s},
-        {"the staging folder", header + "1\n.staging\0"s},
-        {"a name longer than a file name", header + "1\n" + std::string(300, 'a') + '\0'},
-        {"a count beyond any number", header + "99999999999999999999999\nrun1.txt\0"s},
-        {"a count of twenty digits", header + "18446744073709551616\nrun1.txt\0"s},
-        {"a count beyond the file's names", header + "3\nrun1.txt\0"s},
-        {"a count below them", header + "0\nrun1.txt\0"s},
-        {"a negative count", header + "-1\nrun1.txt\0"s},
-        {"a name without its end", header + "1\nrun1.txt"},
-        {"no count line", header},
-        {"another header", "navorel publication 2\n1\nrun1.txt\0"s},
-        {"an empty file", ""},
-        {"a link to a whole journal", ""},
-        {"a folder", ""},
+        {"a name of the study folder", header + "1\n../Trials\0"s, notAFile},
+        {"the configuration", header + "2\nrun1.txt\0../viewer_Rirar10.cfg\0"s, notAFile},
+        {"a file beside the results", header + "1\n../outside/file.txt\0"s, notAFile},
+        {"a name with a folder", header + "1\nsub/run1.txt\0"s, notAFile},
+        {"the folder itself", header + "1\n..\0"s, notAFile},
+        {"an empty name", header + "1\n\0"s, beyondTheFile},
+        {"an empty name and more", header + "1\n\0\0"s, notAFile},
+        {"the manifest", header + "1\nrun.json\0"s, keptForItself},
+        {"the earlier files' folder", header + "1\nearlier\0"s, keptForItself},
+        {"the staging folder", header + "1\n.staging\0"s, keptForItself},
+        {"a name longer than a file name", header + "1\n" + std::string(300, 'a') + '\0', notAFile},
+        {"a name of the longest length", header + "1\n" + std::string(255, 'a') + '\0' + "1\n",
+         notTheNumber},
+        {"a count beyond any number", header + "99999999999999999999999\nrun1.txt\0"s, noCount},
+        {"a count of twenty digits", header + "18446744073709551616\nrun1.txt\0"s, noCount},
+        {"a count of nineteen digits", header + "1000000000000000000\nrun1.txt\0"s, beyondTheFile},
+        {"a count beyond the file's names", header + "3\nrun1.txt\0"s, notTheNumber},
+        {"a count beyond what the file can hold", header + "5\nrun1.txt\0"s, beyondTheFile},
+        {"a count below them", header + "0\nrun1.txt\0"s, notTheNumber},
+        {"a count below them, one of them spoilt", header + "1\nrun1.txt\0../x\0"s, notTheNumber},
+        {"a negative count", header + "-1\nrun1.txt\0"s, noCount},
+        {"a count with a sign", header + "+1\nrun1.txt\0"s, noCount},
+        {"a count and more on its line", header + "1 \nrun1.txt\0"s, noCount},
+        {"a name without its end", header + "1\nrun1.txt", notTheNumber},
+        {"no count line", header, noCount},
+        // Read as a count of none, it would publish the staged file.
+        {"an empty count line", header + "\n", noCount},
+        {"an empty count line before a name", header + "\nrun1.txt\0"s, noCount},
+        {"another header", "navorel publication 2\n1\nrun1.txt\0"s, "no journal of a publication"},
+        {"an empty file", "", "no journal of a publication"},
+        {"a link to a whole journal", "", "a link, not a journal"},
+        {"a folder", "", "not a regular file"},
+        // Sparse files of zero bytes after the header: the largest is read and refused for
+        // its names, one byte more is refused unread.
+        {"a journal of 64 MiB", "", notAFile},
+        {"a journal over 64 MiB", "", std::to_string((64 << 20) + 1) + " " + tooLarge},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.description);
@@ -649,6 +720,11 @@ TEST_F(RunSequence, AJournalThatCannotBeFollowedMovesNothing) {
             std::filesystem::create_symlink(study / "whole.journal", study / journal);
         } else if (name == "a folder") {
             std::filesystem::create_directory(study / journal);
+        } else if (name.rfind("a journal ", 0) == 0) {
+            study.Write(journal, header + "1\n");
+            ASSERT_EQ(::truncate((study / journal).c_str(),
+                                 (off_t{64} << 20) + (name == "a journal over 64 MiB" ? 1 : 0)),
+                      0);
         } else {
             study.Write(journal, c.text);
         }
@@ -659,8 +735,9 @@ TEST_F(RunSequence, AJournalThatCannotBeFollowedMovesNothing) {
         EXPECT_EQ(outsideResults(), studyFiles);
         ASSERT_EQ(RunWarnings().size(), 2u);
         EXPECT_EQ(RunWarnings()[0].rfind(study / journal + ": ", 0), 0u) << RunWarnings()[0];
-        EXPECT_NE(RunWarnings()[0].find("the journal was not followed"), std::string::npos)
+        EXPECT_NE(RunWarnings()[0].find("; the journal was not followed"), std::string::npos)
             << RunWarnings()[0];
+        EXPECT_NE(RunWarnings()[0].find(c.reason), std::string::npos) << RunWarnings()[0];
     }
     // A run after such a journal is not refused and says what it found.
     study.Write(journal, header + "99999999999999999999999\n");
@@ -668,6 +745,118 @@ TEST_F(RunSequence, AJournalThatCannotBeFollowedMovesNothing) {
     ASSERT_EQ(Run(), "");
     EXPECT_NE(study.Read("Results/run.json").find("is no count of names"), std::string::npos);
     EXPECT_EQ(study.Read("Results/earlier/run2.txt"), earlier.at("run2.txt"));
+}
+
+// A staged file that cannot take its place (a folder of files stands at its name): the
+// run's other files are published, the run fails naming that file, its manifest does not
+// list it and says why; a recovery says so too and publishes the rest.
+TEST_F(RunSequence, AStagedFileThatCannotTakeItsPlaceIsAFailureAndAWarning) {
+    ChooseTrials({"run1.txt"});
+    ASSERT_EQ(Run(), "");
+    std::filesystem::remove(study / "Results/pasy.txt");
+    study.Write("Results/pasy.txt/inside", "a file of the user's");
+    ChooseTrials({"run1.txt", "run2.txt"});
+    EXPECT_EQ(Run(), "Results could not be written: " + study / "Results/pasy.txt");
+    EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
+    EXPECT_EQ(study.Read("Results/pasy.txt/inside"), "a file of the user's");
+    EXPECT_EQ(study.Read("Results/nazwy.txt"), "ship.txt\r\n2\r\n1 run1.txt\r\n2 run2.txt\r\n");
+    const nlohmann::json manifest = nlohmann::json::parse(study.Read("Results/run.json"));
+    std::vector<std::string> listed;
+    for (const auto &entry : manifest["results"])
+        listed.push_back(entry["name"]);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "pasy.txt"), 0);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "run2.txt"), 1);
+    ASSERT_EQ(manifest["warnings"].size(), 1u) << manifest["warnings"];
+    EXPECT_EQ(
+        manifest["warnings"][0].get<std::string>().rfind(
+            study / "Results/pasy.txt" + ": a file of the run that could not take its place (", 0),
+        0u)
+        << manifest["warnings"];
+
+    // The same left by a run cut short after its journal, which had nothing to set aside.
+    const std::string staging = std::string("Results/") + ResultsStagingName + "/";
+    study.Write(staging + PublicationJournalName, "navorel publication 1\n0\n");
+    study.Write(staging + "pasy.txt", "staged");
+    study.Write(staging + "plot.png", "staged picture");
+    RecoverResultsFolder();
+    EXPECT_FALSE(study.Exists(staging));
+    EXPECT_EQ(study.Read("Results/plot.png"), "staged picture");
+    EXPECT_EQ(study.Read("Results/pasy.txt/inside"), "a file of the user's");
+    EXPECT_EQ(RunWarnings(),
+              (std::vector<std::string>{
+                  study / "Results/pasy.txt" +
+                      ": a file of the interrupted run that could not take its place (" +
+                      std::strerror(EISDIR) + ")",
+                  study / (std::string("Results/") + ResultsStagingName) +
+                      ": the previous run was interrupted while it published its result files; "
+                      "its publication was finished now (1 files)"}));
+}
+
+// A publication cut once "earlier/" was emptied, finished by a recovery that cannot move
+// one of the run before's files (a folder of files at its place in earlier/): that file
+// alone stays, is a warning, and is the first file not moved; the others go as ever.
+TEST_F(RunSequence, AnEarlierFileThatCannotBeMovedIsNamedAlone) {
+    for (const std::string blocked : {"run2.txt", "run.json"}) {
+        SCOPED_TRACE(blocked);
+        std::filesystem::remove_all(study / "Results");
+        ChooseTrials({"run1.txt", "run2.txt"});
+        ASSERT_EQ(Run(), "");
+        ChooseTrials({"run1.txt"});
+        // After the journal and the older earlier/ set aside, before the first file.
+        CutPublicationAfter = 3;
+        EXPECT_THROW(Run(), PublicationCut);
+        ASSERT_TRUE(std::filesystem::is_empty(study / "Results/earlier"));
+        study.Write("Results/earlier/" + blocked + "/inside", "a file of the user's");
+        RecoverResultsFolder();
+        EXPECT_EQ(EarlierFilesNotMoved(), 1);
+        EXPECT_EQ(FirstEarlierFileNotMoved().rfind(study / ("Results/" + blocked) + ": ", 0), 0u)
+            << FirstEarlierFileNotMoved();
+        EXPECT_EQ(MovedToEarlier(), blocked == "run.json" ? 2 : 1);
+        ASSERT_EQ(RunWarnings().size(), 2u) << ::testing::PrintToString(RunWarnings());
+        EXPECT_EQ(RunWarnings()[0].rfind(study / ("Results/" + blocked) + ": ", 0), 0u)
+            << RunWarnings()[0];
+        EXPECT_NE(RunWarnings()[0].find("could not be moved into " + study / "Results/earlier/"),
+                  std::string::npos)
+            << RunWarnings()[0];
+        EXPECT_TRUE(study.Exists("Results/" + blocked));
+        EXPECT_TRUE(study.Exists("Results/earlier/passage  2.txt"));
+        EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
+        // A recovery with nothing to do names no file of the one before it.
+        RecoverResultsFolder();
+        EXPECT_EQ(EarlierFilesNotMoved(), 0);
+    }
+}
+
+// A link at the staging folder's name is removed as a link: a journal in the folder it
+// leads to is never read, nothing moves from there, and what it led to stays as it was.
+TEST_F(RunSequence, ALinkAtTheStagingFolderIsRemovedUnfollowed) {
+    ChooseTrials({"run1.txt", "run2.txt"});
+    ASSERT_EQ(Run(), "");
+    const auto earlier = WholeResults(study);
+    const std::string staging = study / (std::string("Results/") + ResultsStagingName);
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "an empty folder" : "a folder with a journal");
+        std::filesystem::create_directory(study / "elsewhere");
+        if (!empty) {
+            study.Write(std::string("elsewhere/") + PublicationJournalName,
+                        std::string("navorel publication 1\n1\nrun1.txt") + '\0');
+            study.Write("elsewhere/pasy.txt", "not of this study");
+        }
+        std::filesystem::create_directory_symlink(study / "elsewhere", staging);
+        RecoverResultsFolder();
+        EXPECT_FALSE(std::filesystem::is_symlink(staging));
+        EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
+        EXPECT_EQ(WholeResults(study), earlier);
+        EXPECT_EQ(std::filesystem::is_empty(study / "elsewhere"), empty);
+        if (!empty) {
+            EXPECT_EQ(study.Read("elsewhere/pasy.txt"), "not of this study");
+        }
+        EXPECT_EQ(RunWarnings(), std::vector<std::string>{
+                                     staging + ": the files of a run that was interrupted before "
+                                               "it finished were removed; the result folder "
+                                               "holds the run before it"});
+        std::filesystem::remove_all(study / "elsewhere");
+    }
 }
 
 // The folder of the earlier files as a link to a folder outside the results: the link is
@@ -845,6 +1034,10 @@ TEST_F(RunSequence, AfterRunOutputsArePublishedWithTheRun) {
     EXPECT_EQ(EveryResultFile(study), before);
     EXPECT_FALSE(study.Exists(std::string("Results/") + ResultsStagingName));
     EXPECT_FALSE(CompletedRun().Completed) << "no exports of a run whose files are not there";
+    // A run published after it has its exports again.
+    fails = false;
+    EXPECT_EQ(Run(), "");
+    EXPECT_TRUE(CompletedRun().Completed);
     ForgetPlannedRunOutputs();
 }
 
@@ -883,6 +1076,79 @@ TEST_F(RunSequence, EarlierHoldsTheRunBeforeWithItsManifest) {
     }
     ASSERT_EQ(Run(), "");
     EXPECT_EQ(EveryResultFile(study).at("earlier/run.json"), second.at("run.json"));
+}
+
+// A publication of thousands of files shares its renames among threads: each file is
+// renamed once, the staged ones and the earlier ones, and none is said to have failed.
+TEST_F(RunSequence, ThousandsOfFilesArePublishedOnThreads) {
+    study.Write("viewer_Rirar10.cfg", Configuration("1", {"0 25000 0 0 10"}));
+    ChooseTrials({"run1.txt"});
+    SetPassageThreads(4);
+    host.Extra = 0; // a station file for each of 2500 stations
+    ASSERT_EQ(Run(), "");
+    const auto first = EveryResultFile(study);
+    ASSERT_GT(first.size(), 2500u);
+    EXPECT_TRUE(RunWarnings().empty()) << ::testing::PrintToString(RunWarnings());
+    host.Extra = 1; // none: every station file goes into earlier/
+    ASSERT_EQ(Run(), "");
+    SetPassageThreads(0);
+    EXPECT_TRUE(RunWarnings().empty()) << ::testing::PrintToString(RunWarnings());
+    EXPECT_EQ(EarlierFilesNotMoved(), 0);
+    EXPECT_GT(MovedToEarlier(), 2500);
+    std::size_t earlier = 0;
+    for (const auto &[name, content] : EveryResultFile(study))
+        if (name.rfind("earlier/", 0) == 0 && name != "earlier/run.json") {
+            ++earlier;
+            EXPECT_EQ(content, first.at(name.substr(8))) << name;
+        }
+    EXPECT_EQ(earlier, static_cast<std::size_t>(MovedToEarlier()));
+}
+
+// An earlier manifest edited by hand: a name listed twice is set aside once, with no
+// warning; a name_bytes that is no text falls back to the name; a manifest that cannot be
+// read keeps every file in place, and refuses the run under strict checks.
+TEST_F(RunSequence, AnEarlierManifestEditedByHand) {
+    const std::string sha2 = [&] {
+        ChooseTrials({"run1.txt", "run2.txt"});
+        EXPECT_EQ(Run(), "");
+        return DescribeFile("", study / "Results/run2.txt").Sha256;
+    }();
+    const std::string entry = "{\"name\": \"run2.txt\", \"sha256\": \"" + sha2 + "\"}";
+    struct Case {
+        const char *description;
+        std::string manifest;
+        bool setAside;
+    } cases[] = {
+        {"a name listed twice", "{\"results\": [" + entry + ", " + entry + "]}", true},
+        {"name_bytes no text",
+         "{\"results\": [{\"name_bytes\": 5, \"name\": \"run2.txt\", "
+         "\"sha256\": \"" +
+             sha2 + "\"}]}",
+         true},
+        {"no manifest to read", "{\"results\": ", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        std::filesystem::remove_all(study / "Results");
+        ChooseTrials({"run1.txt", "run2.txt"});
+        ASSERT_EQ(Run(), "");
+        study.Write("Results/run.json", c.manifest);
+        ChooseTrials({"run1.txt"});
+        ASSERT_EQ(Run(), "");
+        EXPECT_EQ(study.Exists("Results/earlier/run2.txt"), c.setAside);
+        EXPECT_EQ(study.Exists("Results/run2.txt"), !c.setAside);
+        EXPECT_EQ(RunWarnings().size(), c.setAside ? 0u : 1u)
+            << ::testing::PrintToString(RunWarnings());
+    }
+    // Under strict checks the unreadable manifest refuses the run before it writes.
+    study.Write("Results/run.json", "{\"results\": ");
+    StrictChecks = true;
+    const std::string message = Run();
+    StrictChecks = false;
+    EXPECT_NE(message.find("run.json: the earlier run's manifest cannot be read"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(study.Read("Results/run.json"), "{\"results\": ");
 }
 
 } // namespace
