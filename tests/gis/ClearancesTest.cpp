@@ -4,6 +4,7 @@
 // red mark, a coast line, a quay and a short edge line that it crosses.
 
 #include "BatchProcess.h"
+#include "ClearanceRun.h"
 #include "PerfStudy.h"
 #include "StudyFolder.h"
 #include "TestHost.h"
@@ -31,6 +32,8 @@
 namespace navorel {
 namespace {
 
+using testing::CsvFieldOf;
+using testing::StartWithClearances;
 using testing::StudyFolder;
 using testing::TestHost;
 
@@ -83,47 +86,10 @@ class Clearances : public ::testing::Test {
         SetClearanceComputation(nullptr);
     }
 
-    void Run(bool withComputation = true) {
-        State.TrialCount = 0;
-        ExtraOptions.Clearances = true;
-        SetClearanceComputation(withComputation ? RunClearances : nullptr);
-        TestHost host;
-        host.Coordinates = 0; // UTM
-        host.Ship = {true, {study_ / "ship.txt"}};
-        host.Trials = {
-            true,
-            {study_ / "Trials/run1.txt", study_ / "Trials/run2.txt", study_ / "Trials/run3.txt"}};
-        study_.Enter();
-        try {
-            StartClick(host);
-        } catch (...) {
-            study_.Leave();
-            throw;
-        }
-        study_.Leave();
-    }
+    void Run(bool withComputation = true) { StartWithClearances(study_, withComputation); }
 
-    // The field of a CSV row by its header name.
     static std::string FieldOf(const std::string &file, std::size_t row, const std::string &name) {
-        std::vector<std::vector<std::string>> rows;
-        std::istringstream lines(file);
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            std::vector<std::string> fields;
-            std::string field;
-            std::istringstream cells(line);
-            while (std::getline(cells, field, ','))
-                fields.push_back(field);
-            if (!line.empty() && line.back() == ',')
-                fields.emplace_back();
-            rows.push_back(fields);
-        }
-        for (std::size_t c = 0; c < rows.at(0).size(); ++c)
-            if (rows[0][c] == name)
-                return rows.at(row).at(c);
-        ADD_FAILURE() << "no column " << name;
-        return "";
+        return CsvFieldOf(file, row, name);
     }
 
     StudyFolder study_;

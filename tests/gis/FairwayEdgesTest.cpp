@@ -7,8 +7,8 @@
 // finds the edges by intersecting every station's cross-section with every edge segment in
 // the geometry library, on the channel and on generated axes and edges.
 
+#include "ClearanceRun.h"
 #include "StudyFolder.h"
-#include "TestHost.h"
 
 #include "app/RunSequence.h"
 #include "area/Statistics.h"
@@ -146,26 +146,8 @@ void WriteChannel(StudyFolder &study, const Frame &f, const std::vector<ExtraFea
     }
 }
 
-// The field of a CSV row by its header name.
 std::string FieldOf(const std::string &file, std::size_t row, const std::string &name) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(file);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::vector<std::string> fields;
-        std::size_t start = 0;
-        for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos;
-             start = comma + 1)
-            fields.push_back(line.substr(start, comma - start));
-        fields.push_back(line.substr(start));
-        rows.push_back(fields);
-    }
-    for (std::size_t c = 0; c < rows.at(0).size(); ++c)
-        if (rows[0][c] == name)
-            return rows.at(row).at(c);
-    ADD_FAILURE() << "no column " << name;
-    return "";
+    return testing::CsvFieldOf(file, row, name);
 }
 
 // The nearest edge on each side of the cross-section of station k, by the geometry
@@ -267,23 +249,7 @@ class FairwayEdges : public ::testing::TestWithParam<Frame> {
 
     void Run(const std::vector<ExtraFeature> &extra = {}) {
         WriteChannel(study_, GetParam(), extra);
-        State.TrialCount = 0;
-        ExtraOptions.Clearances = true;
-        SetClearanceComputation(RunClearances);
-        TestHost host;
-        host.Coordinates = 0; // UTM
-        host.Ship = {true, {study_ / "ship.txt"}};
-        host.Trials = {
-            true,
-            {study_ / "Trials/run1.txt", study_ / "Trials/run2.txt", study_ / "Trials/run3.txt"}};
-        study_.Enter();
-        try {
-            StartClick(host);
-        } catch (...) {
-            study_.Leave();
-            throw;
-        }
-        study_.Leave();
+        testing::StartWithClearances(study_);
     }
 
     StudyFolder study_;
