@@ -1162,7 +1162,7 @@ std::set<std::string> ListedResults(const StudyFolder &study) {
 }
 
 // A file saved after the run is listed only when it is a file of Results that is there: not
-// one outside Results, not one that is not there, never the manifest itself.
+// one outside Results, not one that is not there, never the manifest itself, even planned.
 TEST_F(RunSequence, AFileSavedAfterTheRunIsListedWhenItIsThereInResults) {
     ChooseTrials({"run1.txt"});
     ASSERT_EQ(Run(), "");
@@ -1171,7 +1171,9 @@ TEST_F(RunSequence, AFileSavedAfterTheRunIsListedWhenItIsThereInResults) {
     AddWrittenResult(study / "Results/report.pdf");
     AddWrittenResult(study / "Results/gone.png");
     AddWrittenResult(study / "plot.png");
+    PlanRunOutput(study / "Results/run.json");
     AddWrittenResult(study / "Results/run.json");
+    ForgetPlannedRunOutputs();
     const std::set<std::string> listed = ListedResults(study);
     EXPECT_EQ(listed.count(study / "Results/report.pdf"), 1u);
     EXPECT_EQ(listed.count(study / "Results/run1.txt"), 1u);
