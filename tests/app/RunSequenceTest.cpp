@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -1149,6 +1150,123 @@ TEST_F(RunSequence, AnEarlierManifestEditedByHand) {
               std::string::npos)
         << message;
     EXPECT_EQ(study.Read("Results/run.json"), "{\"results\": ");
+}
+
+// The paths that Results/run.json lists as the run's files.
+std::set<std::string> ListedResults(const StudyFolder &study) {
+    std::set<std::string> paths;
+    const nlohmann::json manifest = nlohmann::json::parse(study.Read("Results/run.json"));
+    for (const auto &entry : manifest["results"])
+        paths.insert(entry["path"].get<std::string>());
+    return paths;
+}
+
+// A file saved after the run is listed only when it is a file of Results that is there: not
+// one outside Results, not one that is not there, never the manifest itself, even planned.
+TEST_F(RunSequence, AFileSavedAfterTheRunIsListedWhenItIsThereInResults) {
+    ChooseTrials({"run1.txt"});
+    ASSERT_EQ(Run(), "");
+    study.Write("Results/report.pdf", "report");
+    study.Write("plot.png", "outside");
+    AddWrittenResult(study / "Results/report.pdf");
+    AddWrittenResult(study / "Results/gone.png");
+    AddWrittenResult(study / "plot.png");
+    PlanRunOutput(study / "Results/run.json");
+    AddWrittenResult(study / "Results/run.json");
+    ForgetPlannedRunOutputs();
+    const std::set<std::string> listed = ListedResults(study);
+    EXPECT_EQ(listed.count(study / "Results/report.pdf"), 1u);
+    EXPECT_EQ(listed.count(study / "Results/run1.txt"), 1u);
+    for (const char *name : {"Results/gone.png", "plot.png", "Results/run.json"})
+        EXPECT_EQ(listed.count(study / name), 0u) << name;
+}
+
+// With no study folder a file saved is no result of a run: the manifest is not written.
+TEST_F(RunSequence, AFileSavedWithoutAStudyFolderIsNoResult) {
+    ChooseTrials({"run1.txt"});
+    ASSERT_EQ(Run(), "");
+    const std::string manifest = study.Read("Results/run.json");
+    const std::string baseDir = State.BaseDir;
+    ResultsFolder = study / "Results";
+    State.BaseDir.clear();
+    study.Write("Results/report.pdf", "report");
+    AddWrittenResult(study / "Results/report.pdf");
+    State.BaseDir = baseDir;
+    ResultsFolder.clear();
+    EXPECT_EQ(study.Read("Results/run.json"), manifest);
+}
+
+// An output planned outside Results is never a result of the run: it is not listed, and
+// an earlier result of its name is set aside all the same.
+TEST_F(RunSequence, AnOutputOutsideResultsIsNoResultOfTheRun) {
+    ChooseTrials({"run1.txt", "run2.txt"});
+    ASSERT_EQ(Run(), "");
+    const std::string inside = study / "Results/plot.png";
+    const std::string outside = study / "out/plot.png";
+    const std::string outsideRun2 = study / "out/run2.txt";
+    PlanRunOutput(inside);
+    PlanRunOutput(outside);
+    PlanRunOutput(outsideRun2);
+    host.Outputs = [&] {
+        study.Write(StagedResultPath(inside).substr(study.Path().size() + 1), "picture");
+        WrittenResults.Record(StagedResultPath(inside));
+        study.Write("out/plot.png", "picture elsewhere");
+        WrittenResults.Record(outside);
+        return true;
+    };
+    ChooseTrials({"run1.txt"});
+    const std::string error = Run();
+    ForgetPlannedRunOutputs();
+    EXPECT_TRUE(PlannedRunOutputs().empty());
+    ASSERT_EQ(error, "");
+    const std::set<std::string> listed = ListedResults(study);
+    EXPECT_EQ(listed.count(inside), 1u);
+    EXPECT_EQ(listed.count(outside), 0u);
+    EXPECT_TRUE(study.Exists("Results/earlier/run2.txt"));
+    EXPECT_FALSE(study.Exists("Results/run2.txt"));
+}
+
+// A folder at the name of an earlier result is no file of that run: it stays in place.
+TEST_F(RunSequence, AFolderAtAnEarlierResultsNameStaysInPlace) {
+    ChooseTrials({"run1.txt", "run2.txt"});
+    ASSERT_EQ(Run(), "");
+    std::filesystem::remove(study / "Results/run2.txt");
+    study.Write("Results/run2.txt/inside.txt", "kept");
+    ChooseTrials({"run1.txt"});
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(study.Read("Results/run2.txt/inside.txt"), "kept");
+    EXPECT_FALSE(study.Exists("Results/earlier/run2.txt"));
+}
+
+// A name from a manifest or journal that leads out of the result folder is no plain name.
+TEST(ResultsManifest, PlainFileNameRefusesNamesLeadingElsewhere) {
+    const std::pair<std::string, bool> cases[] = {
+        {"run2.txt", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"sub/run2.txt", false},
+        {std::string("run\0.txt", 8), false},
+    };
+    for (const auto &[name, plain] : cases)
+        EXPECT_EQ(PlainFileName(name), plain) << ::testing::PrintToString(name);
+}
+
+// A link at a result path is removed, not followed: its target is untouched, and a
+// result file that is no link stays.
+TEST_F(RunSequence, ALinkAtAResultPathIsReplacedItsTargetUntouched) {
+    ChooseTrials({"run1.txt"});
+    ASSERT_EQ(Run(), "");
+    study.Write("target.txt", "elsewhere");
+    std::filesystem::create_symlink(study / "target.txt", study / "Results/linked.txt");
+    const std::string run1 = study.Read("Results/run1.txt");
+    EXPECT_EQ(ReplaceLinksAtResultPaths({study / "Results/linked.txt", study / "Results/run1.txt",
+                                         study / "Results/missing.txt"}),
+              1);
+    EXPECT_FALSE(std::filesystem::is_symlink(study / "Results/linked.txt"));
+    EXPECT_FALSE(std::filesystem::exists(study / "Results/linked.txt"));
+    EXPECT_EQ(study.Read("target.txt"), "elsewhere");
+    EXPECT_EQ(study.Read("Results/run1.txt"), run1);
 }
 
 } // namespace
