@@ -883,6 +883,23 @@ TEST_F(Clearances, WidthsOfOnePassageOneEdgeUnreachedStationsAndNoBeam) {
     }
 }
 
+// The chart feature of a clearance row as the run placed it in the grid, in well-known text:
+// a line, or the points of a feature that is none.
+std::string FeatureWkt(const Clearance &c) {
+    std::size_t first = 1;
+    for (int f = 1; f < c.Feature; ++f)
+        first += State.FeatureTable[static_cast<std::size_t>(f)].PointCount;
+    const TFeature &feature = State.FeatureTable[static_cast<std::size_t>(c.Feature)];
+    std::string wkt = c.Line ? "LINESTRING(" : "MULTIPOINT(";
+    for (std::size_t i = first; i < first + feature.PointCount; ++i) {
+        const TPoint g = FeatureGridPoint(feature.TypeCode, State.FeaturePoints[i]);
+        char point[64];
+        std::snprintf(point, sizeof point, "%s%.17g %.17g", i == first ? "" : ",", g.x, g.y);
+        wkt += point;
+    }
+    return wkt + ")";
+}
+
 TEST(ClearancesCrossings, AreTheRunsOfStepsWhoseHullMeetsTheLine) {
     const ExtraOptionSettings saved = ExtraOptions;
     perfstudy::StudyShape shape = perfstudy::SmallShape();
@@ -921,18 +938,7 @@ TEST(ClearancesCrossings, AreTheRunsOfStepsWhoseHullMeetsTheLine) {
                      std::to_string(c.Feature));
         ASSERT_EQ(c.Role, FeatureRole::Line);
         EXPECT_FALSE(c.Contact);
-        std::size_t first = 1;
-        for (int f = 1; f < c.Feature; ++f)
-            first += State.FeatureTable[static_cast<std::size_t>(f)].PointCount;
-        const TFeature &feature = State.FeatureTable[static_cast<std::size_t>(c.Feature)];
-        std::string wkt = c.Line ? "LINESTRING(" : "MULTIPOINT(";
-        for (std::size_t i = first; i < first + feature.PointCount; ++i) {
-            const TPoint g = FeatureGridPoint(feature.TypeCode, State.FeaturePoints[i]);
-            char point[64];
-            std::snprintf(point, sizeof point, "%s%.17g %.17g", i == first ? "" : ",", g.x, g.y);
-            wkt += point;
-        }
-        GeosGeometry line(geos, GEOSGeomFromWKT_r(h, (wkt + ")").c_str()));
+        GeosGeometry line(geos, GEOSGeomFromWKT_r(h, FeatureWkt(c).c_str()));
         ASSERT_TRUE(line);
         int runs = 0;
         bool over = false;
@@ -996,18 +1002,7 @@ TEST(ClearancesCulling, FindWhatMeasuringEveryStepFinds) {
     for (const Clearance &c : results.Rows) {
         SCOPED_TRACE("passage " + std::to_string(c.Passage) + ", feature " +
                      std::to_string(c.Feature));
-        std::size_t first = 1;
-        for (int f = 1; f < c.Feature; ++f)
-            first += State.FeatureTable[static_cast<std::size_t>(f)].PointCount;
-        const TFeature &feature = State.FeatureTable[static_cast<std::size_t>(c.Feature)];
-        std::string wkt = c.Line ? "LINESTRING(" : "MULTIPOINT(";
-        for (std::size_t i = first; i < first + feature.PointCount; ++i) {
-            const TPoint g = FeatureGridPoint(feature.TypeCode, State.FeaturePoints[i]);
-            char point[64];
-            std::snprintf(point, sizeof point, "%s%.17g %.17g", i == first ? "" : ",", g.x, g.y);
-            wkt += point;
-        }
-        GeosGeometry featureGeometry(geos, GEOSGeomFromWKT_r(h, (wkt + ")").c_str()));
+        GeosGeometry featureGeometry(geos, GEOSGeomFromWKT_r(h, FeatureWkt(c).c_str()));
         ASSERT_TRUE(featureGeometry);
         double least = INFINITY;
         int step = 0, firstContact = 0, lastContact = 0;
